@@ -1,0 +1,368 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "engine/core/engine_parts.h"
+#include "engine/core/system.h"
+#include "engine/scene/scene_loader.h"
+
+namespace bc {
+
+Engine::Engine(std::unique_ptr<EngineParts> parts) : parts_(std::move(parts)) {
+    if (!parts_) throw std::invalid_argument("Engine needs its parts");
+    live_.reserve(1024);
+    toDestroy_.reserve(64);
+    pendingStart_.reserve(256);
+    routines_.reserve(64);
+}
+
+Engine::~Engine() {
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    systems_.clear();
+    // Components may look at their engine while they go; free objects before the services.
+    live_.clear();
+    owned_.clear();
+}
+
+SettingsStore& Engine::settings() { return *parts_->settings; }
+TouchControls& Engine::input() { return *parts_->input; }
+PlatformServices& Engine::services() { return *parts_->services; }
+MobileAds& Engine::mobileAds() { return *parts_->mobileAds; }
+VideoAds& Engine::videoAds() { return *parts_->videoAds; }
+
+void Engine::addSystem(std::unique_ptr<EngineSystem> s) { systems_.push_back(std::move(s)); }
+
+// ---- objects ----
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    owned_.push_back(std::move(obj));
+    registerObject(&ref);
+    if (parent) ref.transform().setParent(parent, false);
+    return ref;
+}
+
+void Engine::registerObject(GameObject* o) {
+    live_.push_back(o);
+    byId_[o->id()] = o;
+}
+
+GameObject* Engine::find(ObjectId id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+GameObject* Engine::findByName(std::string_view name) const {
+    for (GameObject* o : live_)
+        if (o->name() == name) return o;
+    return nullptr;
+}
+
+void Engine::componentAdded(GameObject& o, Component& c) {
+    for (auto& s : systems_) s->componentAdded(*this, c);
+    if (loadingDepth_ > 0) return;  // the loader wakes everything once the fields are read
+    if (o.activeInHierarchy()) {
+        if (!c.awoken_) { c.awoken_ = true; c.awake(); }
+        pendingStart_.emplace_back(&o, &c);
+    }
+}
+
+void Engine::runAwake(GameObject& o) {
+    if (!o.activeInHierarchy() || o.destroyed_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->awoken_) continue;
+        c->awoken_ = true;
+        c->awake();
+        pendingStart_.emplace_back(&o, c);
+    }
+    const auto children = o.transform_.children_;
+    for (GameObject* ch : children) runAwake(*ch);
+}
+
+void Engine::objectActivated(GameObject& o) {
+    if (loadingDepth_ > 0) return;
+    runAwake(o);
+}
+
+void Engine::destroy(GameObject* object) {
+    if (!object || object->destroyed_ || object->markedForDestroy_) return;
+    object->markedForDestroy_ = true;
+    toDestroy_.push_back(object);
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->transform_.parent_) root = root->transform_.parent_;
+    root->persistent_ = true;
+}
+
+GameObject* Engine::instantiateTemplate(const std::string& name) {
+    const std::string path = parts_->assetDir + "/templates/" + name + ".json";
+    SceneLoader loader(*this);
+    ++loadingDepth_;
+    GameObject* o = nullptr;
+    try {
+        o = loader.loadTemplateFile(path);
+    } catch (...) {
+        --loadingDepth_;
+        throw;
+    }
+    --loadingDepth_;
+    runAwake(*o);
+    return o;
+}
+
+GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+    SceneLoader loader(*this);
+    ++loadingDepth_;
+    GameObject* o = nullptr;
+    try {
+        o = loader.copyObject(original);
+    } catch (...) {
+        --loadingDepth_;
+        throw;
+    }
+    --loadingDepth_;
+    o->transform().setPositionAndRotation(position, rotation);
+    o->setActive(true);
+    runAwake(*o);
+    return o;
+}
+
+// ---- scenes ----
+
+std::string Engine::scenePath(const std::string& name) const {
+    std::string slug;
+    for (char ch : name) slug += ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return parts_->assetDir + "/scenes/" + slug + ".json";
+}
+
+void Engine::loadSceneAsync(const std::string& name) { pendingScene_ = name; }
+
+void Engine::loadSceneNow(const std::string& name) { performSceneLoad(scenePath(name)); }
+
+void Engine::loadSceneFile(const std::string& path) { performSceneLoad(path); }
+
+void Engine::unloadScene() {
+    for (auto& s : systems_) s->sceneUnloading(*this);
+    std::vector<GameObject*> kept;
+    for (GameObject* o : live_) {
+        GameObject* root = o;
+        while (root->transform_.parent_) root = root->transform_.parent_;
+        if (root->persistent_) { kept.push_back(o); continue; }
+        o->destroyed_ = true;
+        byId_.erase(o->id());
+    }
+    // Sequences end with their objects.
+    for (auto& r : routines_) {
+        if (r.handle && !find(r.owner)) { r.handle.destroy(); r.handle = {}; }
+    }
+    compactRoutines();
+    live_ = std::move(kept);
+    toDestroy_.clear();
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](auto& p) { return p.first->destroyed_; }),
+                        pendingStart_.end());
+    owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](auto& o) { return o->destroyed_; }), owned_.end());
+    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [this](auto& s) { return !find(s.first); }),
+                   sources_.end());
+}
+
+void Engine::performSceneLoad(const std::string& path) {
+    // Read the file before the old scene goes, so that a bad file leaves the old scene alone.
+    SceneLoader loader(*this);
+    auto doc = loader.readSceneFile(path);
+    unloadScene();
+    ++loadingDepth_;
+    std::vector<GameObject*> created;
+    try {
+        created = loader.build(doc);
+    } catch (...) {
+        --loadingDepth_;
+        throw;
+    }
+    --loadingDepth_;
+    sceneName_ = loader.sceneName();
+    time_.timeSinceLevelLoad = 0;
+    for (GameObject* o : created)
+        if (!o->transform_.parent_) runAwake(*o);
+    for (auto& s : systems_) s->sceneLoaded(*this);
+    for (auto& f : sceneLoaded_) f(sceneName_);
+}
+
+void Engine::rememberSource(ObjectId id, std::shared_ptr<const ObjectSource> source) {
+    sources_.emplace_back(id, std::move(source));
+}
+
+const ObjectSource* Engine::sourceOf(ObjectId id) const {
+    for (auto& s : sources_)
+        if (s.first == id) return s.second.get();
+    return nullptr;
+}
+
+// ---- the loop ----
+
+void Engine::runPendingStarts() {
+    // Start may add components or objects; those wait for the next pass.
+    const std::size_t n = pendingStart_.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto [o, c] = pendingStart_[i];
+        if (o->destroyed_ || o->markedForDestroy_) continue;
+        if (!c->enabled_ || !o->activeInHierarchy()) { pendingStart_[kept++] = pendingStart_[i]; continue; }
+        if (!c->started_) { c->started_ = true; c->start(); }
+    }
+    // Entries appended during the pass move down behind the kept ones.
+    for (std::size_t i = n; i < pendingStart_.size(); ++i) pendingStart_[kept++] = pendingStart_[i];
+    pendingStart_.resize(kept);
+}
+
+void Engine::fixedStep() {
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    const std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        GameObject* o = live_[i];
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        const std::size_t m = o->components_.size();
+        for (std::size_t j = 0; j < m; ++j) {
+            Component* c = o->components_[j].get();
+            if (c->enabled_ && c->started_) c->fixedUpdate();
+        }
+    }
+    for (auto& s : systems_) s->physicsStep(*this, time_.fixedDeltaTime);
+    ++time_.fixedStepCount;
+    time_.inFixedStep = false;
+    if (afterPhysicsStep_) afterPhysicsStep_();
+}
+
+void Engine::frame(float realDt) {
+    const float dt = std::clamp(realDt, 0.0f, kMaxFrameTime);
+    const float scale = time_.timeScale;
+    time_.unscaledDeltaTime = dt;
+    time_.realtimeSinceStartup += dt;
+    const float scaledDt = dt * scale;
+    time_.time += scaledDt;
+    time_.timeSinceLevelLoad += scaledDt;
+    ++time_.frameCount;
+
+    for (auto& s : systems_) s->beforeFrame(*this);
+    runPendingStarts();
+
+    physicsAccumulator_ += scaledDt;
+    const double step = time_.fixedDeltaTime;
+    while (physicsAccumulator_ >= step) {
+        physicsAccumulator_ -= step;
+        fixedStep();
+    }
+    time_.deltaTime = scaledDt;
+
+    runPendingStarts();
+    const std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        GameObject* o = live_[i];
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        const std::size_t m = o->components_.size();
+        for (std::size_t j = 0; j < m; ++j) {
+            Component* c = o->components_[j].get();
+            if (c->enabled_ && c->started_) c->update();
+        }
+    }
+    for (auto& s : systems_) s->afterUpdate(*this);
+    if (gizmos_) {
+        debugDraw_.shapes.clear();
+        for (GameObject* o : live_)
+            if (!o->destroyed_ && o->activeInHierarchy())
+                for (auto& c : o->components_) c->onDrawGizmos(debugDraw_);
+    }
+    runRoutines();
+    destroyMarked();
+    if (!pendingScene_.empty()) {
+        const std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(name);
+    }
+}
+
+void Engine::addRoutine(GameObject& owner, Routine r) {
+    if (r.done()) return;  // finished inside its first step
+    Routine::Handle h = r.release();
+    auto& p = h.promise();
+    const double now = p.waitKind == WaitKind::Real ? time_.realtimeSinceStartup : time_.time;
+    routines_.push_back({owner.id(), h, now + p.waitSeconds, p.waitKind});
+}
+
+void Engine::runRoutines() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Copy: resuming may start new sequences and grow the list.
+        RoutineSlot slot = routines_[i];
+        if (!slot.handle) continue;
+        const double now = slot.kind == WaitKind::Real ? time_.realtimeSinceStartup : time_.time;
+        if (now < slot.resumeAt) continue;
+        GameObject* owner = find(slot.owner);
+        if (!owner || owner->destroyed_) {
+            slot.handle.destroy();
+            routines_[i].handle = {};
+            continue;
+        }
+        slot.handle.resume();
+        auto& p = slot.handle.promise();
+        if (slot.handle.done()) {
+            auto err = p.error;
+            slot.handle.destroy();
+            routines_[i].handle = {};
+            if (err) std::rethrow_exception(err);
+            continue;
+        }
+        const double base = p.waitKind == WaitKind::Real ? time_.realtimeSinceStartup : time_.time;
+        routines_[i].resumeAt = base + p.waitSeconds;
+        routines_[i].kind = p.waitKind;
+    }
+    compactRoutines();
+}
+
+void Engine::compactRoutines() {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.handle; }),
+                    routines_.end());
+}
+
+void Engine::destroyMarked() {
+    if (toDestroy_.empty()) return;
+    // Children go with their parents; collect the whole trees first.
+    std::size_t i = 0;
+    while (i < toDestroy_.size()) {
+        GameObject* o = toDestroy_[i++];
+        for (GameObject* ch : o->transform_.children_)
+            if (!ch->markedForDestroy_ && !ch->destroyed_) {
+                ch->markedForDestroy_ = true;
+                toDestroy_.push_back(ch);
+            }
+    }
+    for (GameObject* o : toDestroy_) {
+        for (auto& s : systems_) s->objectDestroyed(*this, *o);
+        o->destroyed_ = true;
+        byId_.erase(o->id());
+    }
+    for (auto& r : routines_)
+        if (r.handle && !find(r.owner)) { r.handle.destroy(); r.handle = {}; }
+    compactRoutines();
+    live_.erase(std::remove_if(live_.begin(), live_.end(), [](GameObject* o) { return o->destroyed_; }), live_.end());
+    // Detach destroyed roots from live parents so the hierarchy only holds the living.
+    for (GameObject* o : toDestroy_) {
+        GameObject* p = o->transform_.parent_;
+        if (p && !p->destroyed_) {
+            auto& sib = p->transform_.children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        }
+    }
+    toDestroy_.clear();
+}
+
+}  // namespace bc

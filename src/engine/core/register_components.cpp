@@ -1,0 +1,76 @@
+#include "engine/core/register_components.h"
+
+#include "platform/input.h"
+#include "platform/presentation.h"
+#include "platform/reflect.h"
+
+namespace bc {
+
+template <>
+struct FieldCodec<Material> {
+    static void read(Material& m, const Json& v, LoadContext& ctx) {
+        static const std::vector<FieldInfo> fields = [] {
+            Fields<Material> f;
+            f.field("color", &Material::color).field("emission", &Material::emission);
+            return f.list;
+        }();
+        readDescribed(&m, fields, v, ctx);
+    }
+};
+
+namespace {
+
+void describeAudio(Fields<AudioSource>& f) {
+    f.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
+        .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)
+        .field("spatialBlend", &AudioSource::spatialBlend)
+        .op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
+}
+void describeLight(Fields<Light>& f) {
+    f.field("intensity", &Light::intensity).field("color", &Light::color).field("range", &Light::range)
+        .field("directional", &Light::directional);
+}
+void describeParticles(Fields<ParticleSystem>& f) {
+    f.field("kind", &ParticleSystem::kind).field("emissionEnabled", &ParticleSystem::emissionEnabled)
+        .field("rateOverTime", &ParticleSystem::rateOverTime).field("startColor", &ParticleSystem::startColor)
+        .field("startSize", &ParticleSystem::startSize).field("startLifetime", &ParticleSystem::startLifetime)
+        .field("startSpeed", &ParticleSystem::startSpeed);
+}
+void describeMesh(Fields<MeshRenderer>& f) {
+    f.field("mesh", &MeshRenderer::mesh).field("materials", &MeshRenderer::materials)
+        .field("castShadows", &MeshRenderer::castShadows);
+}
+void describeAnimator(Fields<Animator>& f) { f.field("controller", &Animator::controller).field("bools", &Animator::bools); }
+void describeCamera(Fields<Camera>& f) {
+    f.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip).field("depth", &Camera::depth);
+}
+template <class T>
+void describeUI(Fields<T>& f) {
+    f.field("x", &T::x).field("y", &T::y).field("width", &T::width).field("height", &T::height)
+        .field("anchor", &T::anchor).field("color", &T::color).field("text", &T::text)
+        .field("textScale", &T::textScale).field("layer", &T::layer);
+}
+void describeButton(Fields<UIButton>& f) {
+    describeUI(f);
+    f.field("onClick", &UIButton::onClick).field("interactable", &UIButton::interactable).op("press", &UIButton::press);
+}
+void describeRig(Fields<ControlRig>& f) { f.field("switches", &ControlRig::switches); }
+
+}  // namespace
+
+void registerEngineComponents() {
+    auto& r = ComponentRegistry::instance();
+    r.add<AudioSource>("AudioSource", describeAudio);
+    r.add<Light>("Light", describeLight);
+    r.add<ParticleSystem>("ParticleSystem", describeParticles);
+    r.add<MeshRenderer>("MeshRenderer", describeMesh);
+    r.add<Animator>("Animator", describeAnimator);
+    r.add<Camera>("Camera", describeCamera);
+    r.add<UIPanel>("UIPanel", describeUI<UIPanel>);
+    r.add<UIText>("UIText", describeUI<UIText>);
+    r.add<UIButton>("UIButton", describeButton);
+    r.add<ControlRig>("ControlRig", describeRig);
+}
+
+}  // namespace bc

@@ -1,0 +1,21 @@
+#pragma once
+// An engine system (physics, navigation, audio, input) hooks into the loop at fixed points.
+#include "platform/object.h"
+
+namespace bc {
+
+class Engine;
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void beforeFrame(Engine&) {}             // start of a frame: poll input
+    virtual void physicsStep(Engine&, float dt) {}   // after the physics-step calls: simulate, report contacts
+    virtual void afterUpdate(Engine&) {}             // after the frame calls: agents, sound clocks
+    virtual void sceneLoaded(Engine&) {}             // the new scene's objects exist and have awoken
+    virtual void sceneUnloading(Engine&) {}          // before the old scene's objects go
+    virtual void componentAdded(Engine&, Component&) {}
+    virtual void objectDestroyed(Engine&, GameObject&) {}  // at the end of the frame it was destroyed in
+};
+
+}  // namespace bc

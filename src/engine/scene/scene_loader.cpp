@@ -1,0 +1,210 @@
+#include "engine/scene/scene_loader.h"
+
+#include "engine/core/engine_parts.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace bc {
+namespace {
+
+std::shared_ptr<const Json> readJsonFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot open the file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return SceneLoader::parse(ss.str(), path).json;
+}
+
+Vec3 readVec3(const Json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        throw SceneError(where + ": expected a list of three numbers");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+}  // namespace
+
+// Resolves references and formats messages for the field readers.
+class LoaderContext : public LoadContext {
+public:
+    LoaderContext(const SceneLoader& loader, std::string where) : loader_(loader), where_(std::move(where)) {}
+
+    GameObject* resolve(const Json& ref) override {
+        if (ref.is_null()) return nullptr;
+        if (!ref.is_object() || !ref.contains("ref") || !ref["ref"].is_string() || ref.size() != 1)
+            fail(std::string("expected a reference {\"ref\": \"id\"} or null, found ") + detail::jsonTypeName(ref));
+        return loader_.resolveId(ref["ref"].get<std::string>(), location());
+    }
+    void pushField(const std::string& name) { path_.push_back(name); }
+    void popField() { path_.pop_back(); }
+    [[noreturn]] void fail(const std::string& what) { throw SceneError(location() + ": " + what); }
+
+    std::string location() const {
+        std::string s = where_;
+        if (!path_.empty()) {
+            s += ": field '";
+            for (std::size_t i = 0; i < path_.size(); ++i) {
+                if (i && path_[i][0] != '[') s += '.';
+                s += path_[i];
+            }
+            s += "'";
+        }
+        return s;
+    }
+
+private:
+    const SceneLoader& loader_;
+    std::string where_;
+    std::vector<std::string> path_;
+};
+
+SceneDocument SceneLoader::parse(const std::string& text, const std::string& file) {
+    try {
+        return {std::make_shared<const Json>(Json::parse(text)), file};
+    } catch (const Json::parse_error& e) {
+        throw SceneError(file + ": not valid JSON: " + e.what());
+    }
+}
+
+SceneDocument SceneLoader::readSceneFile(const std::string& path) { return {readJsonFile(path), path}; }
+
+GameObject* SceneLoader::resolveId(const std::string& id, const std::string& where) const {
+    auto it = ids_.find(id);
+    if (it != ids_.end()) {
+        if (it->second.size() > 1) throw SceneError(where + ": reference '" + id + "' is ambiguous: several objects have that id");
+        return it->second.front();
+    }
+    // A copy may refer to objects of the scene it is copied into.
+    for (GameObject* o : engine_.objects()) {
+        const ObjectSource* src = engine_.sourceOf(o->id());
+        if (src && src->id == id) return o;
+    }
+    throw SceneError(where + ": reference '" + id + "' names no object");
+}
+
+GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, const Json& node,
+                                      const std::string& file, GameObject* parent, const std::string& where) {
+    if (!node.is_object()) throw SceneError(where + ": an object must be a JSON object");
+    static const std::set<std::string> keys = {"name", "id", "tag", "active", "position", "rotation",
+                                               "scale", "template", "components", "children"};
+    for (auto& [k, v] : node.items())
+        if (!keys.count(k)) throw SceneError(where + ": unknown key '" + k + "'");
+    if (!node.contains("name") || !node["name"].is_string())
+        throw SceneError(where + ": field 'name': expected a text");
+    const std::string name = node["name"].get<std::string>();
+    const std::string here = file + ": object '" + name + "'";
+
+    GameObject* o = nullptr;
+    if (node.contains("template")) {
+        if (!node["template"].is_string()) throw SceneError(here + ": field 'template': expected a text");
+        const std::string tpath = engine_.parts().assetDir + "/templates/" + node["template"].get<std::string>() + ".json";
+        auto tdoc = readJsonFile(tpath);
+        templateDocs_.push_back(tdoc);
+        o = createObject(tdoc, *tdoc, tpath, parent, tpath);
+        o->setName(name);
+    } else {
+        o = &engine_.createObject(name, parent);
+    }
+
+    auto field = [&](const char* k) -> const Json* { return node.contains(k) ? &node[k] : nullptr; };
+    if (auto* v = field("tag")) {
+        if (!v->is_string()) throw SceneError(here + ": field 'tag': expected a text");
+        o->setTag(v->get<std::string>());
+    }
+    if (auto* v = field("active")) {
+        if (!v->is_boolean()) throw SceneError(here + ": field 'active': expected true or false");
+        o->setActive(v->get<bool>());
+    }
+    if (auto* v = field("position")) o->transform().setLocalPosition(readVec3(*v, here + ": field 'position'"));
+    if (auto* v = field("rotation")) o->transform().setLocalRotation(fromEuler(readVec3(*v, here + ": field 'rotation'")));
+    if (auto* v = field("scale")) o->transform().setLocalScale(readVec3(*v, here + ": field 'scale'"));
+
+    std::string id = name;
+    if (auto* v = field("id")) {
+        if (!v->is_string()) throw SceneError(here + ": field 'id': expected a text");
+        id = v->get<std::string>();
+    }
+    ids_[id].push_back(o);
+    auto src = std::make_shared<ObjectSource>();
+    src->document = doc;
+    src->node = &node;
+    src->file = file;
+    src->id = id;
+    engine_.rememberSource(o->id(), src);
+    created_.push_back(o);
+
+    if (auto* comps = field("components")) {
+        if (!comps->is_array()) throw SceneError(here + ": field 'components': expected a list");
+        for (std::size_t i = 0; i < comps->size(); ++i) {
+            const Json& c = (*comps)[i];
+            const std::string cwhere = here + ": component " + std::to_string(i);
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                throw SceneError(cwhere + ": expected an object with a \"type\"");
+            const std::string type = c["type"].get<std::string>();
+            const ComponentType* t = ComponentRegistry::instance().find(type);
+            if (!t) throw SceneError(here + ": unknown component '" + type + "'");
+            if (!t->create) throw SceneError(here + ": component '" + type + "' cannot be placed in a scene");
+            Component& comp = o->addComponent(t->create());
+            pending_.push_back({&comp, t, &c, o, file});
+        }
+    }
+    if (auto* children = field("children")) {
+        if (!children->is_array()) throw SceneError(here + ": field 'children': expected a list");
+        for (const Json& ch : *children) createObject(doc, ch, file, o, here + ": child");
+    }
+    return o;
+}
+
+void SceneLoader::readFields() {
+    for (auto& p : pending_) {
+        const std::string where = p.file + ": object '" + p.object->name() + "': component '" + p.type->name + "'";
+        LoaderContext ctx(*this, where);
+        for (auto& [key, value] : p.json->items()) {
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (!value.is_boolean()) ctx.fail("field 'enabled': expected true or false");
+                p.component->setEnabled(value.get<bool>());
+                continue;
+            }
+            const FieldInfo* f = nullptr;
+            for (auto& fi : p.type->fields)
+                if (fi.name == key) { f = &fi; break; }
+            if (!f) ctx.fail("unknown field '" + key + "'");
+            ctx.pushField(key);
+            f->read(p.component, value, ctx);
+            ctx.popField();
+        }
+    }
+    pending_.clear();
+}
+
+std::vector<GameObject*> SceneLoader::build(const SceneDocument& doc) {
+    const Json& j = *doc.json;
+    if (!j.is_object()) throw SceneError(doc.file + ": a scene must be a JSON object");
+    for (auto& [k, v] : j.items())
+        if (k != "name" && k != "objects") throw SceneError(doc.file + ": unknown key '" + k + "'");
+    if (!j.contains("name") || !j["name"].is_string()) throw SceneError(doc.file + ": field 'name': expected a text");
+    if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(doc.file + ": field 'objects': expected a list");
+    sceneName_ = j["name"].get<std::string>();
+    for (const Json& node : j["objects"]) createObject(doc.json, node, doc.file, nullptr, doc.file + ": object");
+    readFields();
+    return created_;
+}
+
+GameObject* SceneLoader::loadTemplateFile(const std::string& path) {
+    auto doc = readJsonFile(path);
+    GameObject* o = createObject(doc, *doc, path, nullptr, path);
+    readFields();
+    return o;
+}
+
+GameObject* SceneLoader::copyObject(const GameObject& original) {
+    const ObjectSource* src = engine_.sourceOf(original.id());
+    if (!src) throw SceneError("object '" + original.name() + "' was not made from a file and cannot be copied");
+    GameObject* o = createObject(src->document, *src->node, src->file, nullptr, src->file);
+    readFields();
+    return o;
+}
+
+}  // namespace bc

@@ -1,0 +1,72 @@
+#pragma once
+// Builds objects from scene and template files (JSON). A scene file:
+//
+//   {"name": "Game Play", "objects": [OBJECT, ...]}
+//
+// OBJECT: {"name": "Bike", "id": "bike", "tag": "Player", "active": true,
+//          "position": [x, y, z], "rotation": [ex, ey, ez], "scale": [x, y, z],
+//          "template": "NAME",            (start from assets/templates/NAME.json)
+//          "components": [{"type": "RigidBody", "enabled": true, "mass": 200, ...}],
+//          "children": [OBJECT, ...]}
+//
+// A reference to an object is {"ref": "id"}, where the id is the object's "id" or, without
+// one, its name; null leaves the field empty. Every error names the file, object and field.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/reflect.h"
+
+namespace bc {
+
+// Where an object came from, so that it can be copied later.
+struct ObjectSource {
+    std::shared_ptr<const Json> document;
+    const Json* node = nullptr;
+    std::string file;
+    std::string id;
+};
+
+struct SceneDocument {
+    std::shared_ptr<const Json> json;
+    std::string file;
+};
+
+class SceneLoader {
+public:
+    explicit SceneLoader(Engine& engine) : engine_(engine) {}
+
+    SceneDocument readSceneFile(const std::string& path);
+    static SceneDocument parse(const std::string& text, const std::string& file);
+    // Creates the scene's objects with their fields read; waking them is the engine's job.
+    std::vector<GameObject*> build(const SceneDocument& doc);
+    GameObject* loadTemplateFile(const std::string& path);
+    GameObject* copyObject(const GameObject& original);
+    const std::string& sceneName() const { return sceneName_; }
+
+private:
+    struct PendingComponent {
+        Component* component;
+        const ComponentType* type;
+        const Json* json;
+        GameObject* object;
+        std::string file;
+    };
+
+    GameObject* createObject(const std::shared_ptr<const Json>& doc, const Json& node, const std::string& file,
+                             GameObject* parent, const std::string& where);
+    void readFields();
+    GameObject* resolveId(const std::string& id, const std::string& where) const;
+
+    friend class LoaderContext;
+    Engine& engine_;
+    std::string sceneName_;
+    std::vector<PendingComponent> pending_;
+    std::map<std::string, std::vector<GameObject*>> ids_;
+    std::vector<GameObject*> created_;
+    std::vector<std::shared_ptr<const Json>> templateDocs_;
+};
+
+}  // namespace bc

@@ -1,0 +1,37 @@
+#pragma once
+// Navigation-mesh agents. The engine's navigation system (Recast and Detour) moves the object
+// of an enabled agent towards its destination along the mesh, never faster than its speed.
+#include "platform/object.h"
+
+namespace bc {
+
+class NavMeshAgent : public Component {
+public:
+    float speed = 3.5f;
+    float acceleration = 8.0f;
+    float angularSpeed = 120.0f;  // degrees per second
+    float stoppingDistance = 0.0f;
+    float radius = 0.5f;
+    float height = 2.0f;
+
+    // Ignored while the agent is disabled.
+    void setDestination(Vec3 d) {
+        if (!enabled()) return;
+        destination_ = d;
+        hasDestination_ = true;
+        ++destinationVersion_;
+    }
+    Vec3 destination() const { return destination_; }
+    bool hasDestination() const { return hasDestination_; }
+    unsigned long destinationVersion() const { return destinationVersion_; }
+
+    // Written by the navigation system.
+    Vec3 velocity{0, 0, 0};
+
+private:
+    Vec3 destination_{0, 0, 0};
+    bool hasDestination_ = false;
+    unsigned long destinationVersion_ = 0;
+};
+
+}  // namespace bc

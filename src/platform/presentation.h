@@ -1,0 +1,112 @@
+#pragma once
+// Presentation state that the game sets and the backends draw and play: sound sources,
+// lights, particle systems, meshes with materials, animation controllers, cameras and UI.
+// Headless, the same state is kept so that tests can read what a player would see or hear.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/object.h"
+
+namespace bc {
+
+class AudioSource : public Component {
+public:
+    std::string clip;        // name of a clip in the engine's clip library
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false;
+    float spatialBlend = 0.0f;  // 0: heard everywhere alike, 1: fades with distance
+
+    void play();
+    void stop();
+    bool isPlaying() const { return playing_; }
+    float playbackTime() const { return time_; }
+    long playCount() const { return playCount_; }  // how often play() started it
+
+    void awake() override { if (playOnAwake) play(); }
+
+    // Advanced by the audio system each frame; ends a clip that does not loop.
+    void advance(float dt, float clipLength);
+
+private:
+    bool playing_ = false;
+    float time_ = 0;
+    long playCount_ = 0;
+};
+
+class Light : public Component {
+public:
+    float intensity = 1.0f;
+    Color color{1, 1, 1, 1};
+    float range = 10.0f;
+    bool directional = false;
+};
+
+class ParticleSystem : public Component {
+public:
+    std::string kind = "dust";  // dust, skid, exhaust, explosion, sparks: how it is drawn
+    bool emissionEnabled = true;
+    float rateOverTime = 10.0f;
+    Color startColor{1, 1, 1, 1};
+    float startSize = 0.3f;
+    float startLifetime = 1.0f;
+    float startSpeed = 1.0f;
+};
+
+struct Material {
+    Color color{1, 1, 1, 1};  // the main colour
+    float emission = 0.0f;    // glow, 0 .. 1
+};
+
+class MeshRenderer : public Component {
+public:
+    std::string mesh = "box";  // a mesh of the engine's mesh library, or a named asset
+    std::vector<Material> materials{Material{}};
+    bool castShadows = true;
+};
+
+class Animator : public Component {
+public:
+    std::string controller;  // which animation the backend plays
+    std::map<std::string, bool> bools;
+    void setBool(const std::string& name, bool v) { bools[name] = v; }
+    bool getBool(const std::string& name) const {
+        auto it = bools.find(name);
+        return it != bools.end() && it->second;
+    }
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;
+    float nearClip = 0.1f;
+    float farClip = 800.0f;
+    int depth = 0;  // of the active cameras, the one with the highest depth is drawn
+};
+
+// UI elements live on objects; the rectangle is in units of a 1280 x 720 screen, anchored
+// to one of its corners or its centre so that layouts keep their place at other sizes.
+class UIElement : public Component {
+public:
+    float x = 0, y = 0, width = 100, height = 40;
+    std::string anchor = "center";  // center, top-left, top, top-right, left, right, bottom-left, bottom, bottom-right, stretch
+    Color color{0, 0, 0, 0.6f};
+    std::string text;
+    float textScale = 1.0f;
+    int layer = 0;  // drawn in ascending order
+};
+
+class UIPanel : public UIElement {};
+class UIText : public UIElement {};
+
+class UIButton : public UIElement {
+public:
+    EventList onClick;
+    bool interactable = true;
+    void press();  // what a click does: runs onClick
+};
+
+}  // namespace bc

@@ -1,0 +1,46 @@
+#include "support/headless_engine.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/register_components.h"
+
+namespace bc::test {
+
+HeadlessEngine::HeadlessEngine() {
+    registerEngineComponents();
+    auto parts = std::make_unique<EngineParts>();
+    auto s = std::make_unique<MemorySettings>();
+    auto i = std::make_unique<ScriptedInput>();
+    auto v = std::make_unique<RecordingServices>();
+    settings = s.get();
+    input = i.get();
+    services = v.get();
+    parts->settings = std::move(s);
+    parts->input = std::move(i);
+    parts->services = std::move(v);
+    engine = std::make_unique<Engine>(std::move(parts));
+}
+
+void HeadlessEngine::run(int frames, float dt) {
+    for (int f = 0; f < frames; ++f) {
+        engine->frame(dt);
+        input->endFrame();
+    }
+}
+
+void HeadlessEngine::runFor(float seconds, float dt) { run(static_cast<int>(std::lround(seconds / dt)), dt); }
+
+void HeadlessEngine::loadSceneText(const std::string& json, const std::string& file) {
+    const auto path = std::filesystem::temp_directory_path() / ("bc-" + std::to_string(::getpid()) + "-" + file);
+    {
+        std::ofstream out(path);
+        out << json;
+    }
+    engine->loadSceneFile(path.string());
+    std::filesystem::remove(path);
+}
+
+}  // namespace bc::test

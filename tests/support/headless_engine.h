@@ -1,0 +1,31 @@
+#pragma once
+// A headless engine for tests: memory settings, scripted input, recording services.
+#include <memory>
+#include <string>
+
+#include "engine/core/engine_parts.h"
+#include "engine/headless/memory_settings.h"
+#include "engine/headless/recording_services.h"
+#include "engine/headless/scripted_input.h"
+#include "platform/engine.h"
+
+namespace bc::test {
+
+struct HeadlessEngine {
+    HeadlessEngine();
+    Engine& operator*() { return *engine; }
+    Engine* operator->() { return engine.get(); }
+    // Runs `frames` frames of `dt` real seconds each.
+    void run(int frames, float dt = 1.0f / 60.0f);
+    // Runs frames until `seconds` of real time have passed.
+    void runFor(float seconds, float dt = 1.0f / 60.0f);
+    // Loads a scene from JSON text at once.
+    void loadSceneText(const std::string& json, const std::string& file = "test-scene.json");
+
+    MemorySettings* settings = nullptr;
+    ScriptedInput* input = nullptr;
+    RecordingServices* services = nullptr;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace bc::test

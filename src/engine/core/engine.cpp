@@ -179,12 +179,16 @@ void Engine::performSceneLoad(const std::string& path) {
     SceneLoader loader(*this);
     auto doc = loader.readSceneFile(path);
     unloadScene();
+    sceneName_.clear();
     ++loadingDepth_;
     std::vector<GameObject*> created;
     try {
         created = loader.build(doc);
     } catch (...) {
         --loadingDepth_;
+        // A half-built scene is worse than none: take back what was made.
+        for (GameObject* o : loader.created()) destroy(o);
+        destroyMarked();
         throw;
     }
     --loadingDepth_;

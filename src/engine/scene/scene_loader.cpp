@@ -86,14 +86,14 @@ GameObject* SceneLoader::resolveId(const std::string& id, const std::string& whe
 GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, const Json& node,
                                       const std::string& file, GameObject* parent, const std::string& where) {
     if (!node.is_object()) throw SceneError(where + ": an object must be a JSON object");
-    static const std::set<std::string> keys = {"name", "id", "tag", "active", "position", "rotation",
-                                               "scale", "template", "components", "children"};
-    for (auto& [k, v] : node.items())
-        if (!keys.count(k)) throw SceneError(where + ": unknown key '" + k + "'");
     if (!node.contains("name") || !node["name"].is_string())
         throw SceneError(where + ": field 'name': expected a text");
     const std::string name = node["name"].get<std::string>();
     const std::string here = file + ": object '" + name + "'";
+    static const std::set<std::string> keys = {"name", "id", "tag", "active", "position", "rotation",
+                                               "scale", "template", "components", "children"};
+    for (auto& [k, v] : node.items())
+        if (!keys.count(k)) throw SceneError(here + ": unknown key '" + k + "'");
 
     GameObject* o = nullptr;
     if (node.contains("template")) {

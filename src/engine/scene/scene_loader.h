@@ -45,6 +45,7 @@ public:
     GameObject* loadTemplateFile(const std::string& path);
     GameObject* copyObject(const GameObject& original);
     const std::string& sceneName() const { return sceneName_; }
+    const std::vector<GameObject*>& created() const { return created_; }
 
 private:
     struct PendingComponent {

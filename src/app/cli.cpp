@@ -1,0 +1,50 @@
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/sim.h"
+
+namespace bc {
+
+int runCommandLine(int argc, char** argv) {
+    CLI::App app{"bikechase: a motorbike chase game"};
+    app.require_subcommand(0, 1);
+
+    SimOptions sim;
+    auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a simulated clock");
+    auto* sceneOpt = simCmd->add_option("--scene", sim.scene, "A scene file to run")->check(CLI::ExistingFile);
+    auto* levelOpt = simCmd->add_option("--level", sim.level, "Play this level: writes LevelNumber and loads Game Play");
+    sceneOpt->excludes(levelOpt);
+    simCmd->add_option("--data-dir", sim.dataDir, "Folder of the settings store");
+    simCmd->add_flag("--memory-settings", sim.memorySettings, "Keep settings in memory only");
+    simCmd->add_option("--seconds", sim.seconds, "Simulated real seconds to run")->check(CLI::PositiveNumber);
+    simCmd->add_option("--frame-dt", sim.frameDt, "Frame time in seconds (1/60 unless set)")->check(CLI::Range(1e-4, 1.0 / 3.0));
+    std::string until;
+    simCmd->add_option("--until", until, "Stop early: 'outcome' stops at the level's outcome")->check(CLI::IsMember({"outcome"}));
+    simCmd->add_option("--input", sim.inputFile, "An input script (JSON)")->check(CLI::ExistingFile);
+    simCmd->add_option("--trace", sim.traceFile, "Write a JSON Lines trace, one line per physics step");
+    simCmd->add_flag("--autopilot", sim.autopilot, "Let the autopilot ride");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+
+    if (*simCmd) {
+        if (sim.scene.empty() && !sim.level) {
+            std::cerr << "bikechase sim: give --scene FILE or --level N\n";
+            return 2;
+        }
+        sim.untilOutcome = until == "outcome";
+        return runSim(sim);
+    }
+    std::cerr << "bikechase: the window is not built yet; try `bikechase sim --help`\n";
+    return 1;
+}
+
+}  // namespace bc

@@ -1,0 +1,23 @@
+#pragma once
+// An engine for headless runs, with every system and service it plays with.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/headless/scripted_input.h"
+#include "platform/engine.h"
+
+namespace bc {
+
+struct HeadlessSetup {
+    std::unique_ptr<Engine> engine;
+    ScriptedInput* input = nullptr;
+    std::vector<std::string> warnings;   // e.g. a damaged settings file moved aside
+    std::function<void()> beforeFrame;   // e.g. the autopilot
+};
+
+// `dataDir` empty: the user's data folder. Throws std::runtime_error when nothing can be set up.
+HeadlessSetup makeHeadlessEngine(const std::string& dataDir, bool memorySettings);
+
+}  // namespace bc

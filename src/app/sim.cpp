@@ -1,0 +1,94 @@
+#include "app/sim.h"
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "app/game_state_view.h"
+#include "app/headless_setup.h"
+#include "app/input_script.h"
+#include "app/trace.h"
+#include "platform/reflect.h"
+#include "platform/settings.h"
+
+namespace bc {
+
+int runSim(const SimOptions& o) {
+    InputScript script;
+    if (!o.inputFile.empty()) {
+        try {
+            script = InputScript::load(o.inputFile);
+        } catch (const std::exception& e) {
+            std::cerr << "bikechase sim: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
+    HeadlessSetup setup;
+    try {
+        setup = makeHeadlessEngine(o.dataDir, o.memorySettings);
+    } catch (const std::exception& e) {
+        std::cerr << "bikechase sim: " << e.what() << "\n";
+        return 1;
+    }
+    for (auto& w : setup.warnings) std::cerr << "bikechase sim: " << w << "\n";
+    Engine& engine = *setup.engine;
+
+    std::unique_ptr<TraceWriter> trace;
+    try {
+        if (!o.traceFile.empty()) trace = std::make_unique<TraceWriter>(engine, o.traceFile);
+    } catch (const std::exception& e) {
+        std::cerr << "bikechase sim: " << e.what() << "\n";
+        return 2;
+    }
+    if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
+
+    try {
+        if (o.level) {
+            engine.settings().setInt("LevelNumber", *o.level);
+            engine.loadSceneNow("Game Play");
+        } else {
+            engine.loadSceneFile(o.scene);
+        }
+    } catch (const SceneError& e) {
+        std::cerr << "bikechase sim: " << e.what() << "\n";
+        return 2;
+    }
+
+    const long frames = static_cast<long>(std::ceil(o.seconds / o.frameDt - 1e-9));
+    std::string outcome;
+    long f = 0;
+    try {
+        for (; f < frames; ++f) {
+            script.apply(static_cast<double>(f) * o.frameDt, engine, *setup.input);
+            if (setup.beforeFrame) setup.beforeFrame();
+            engine.frame(static_cast<float>(o.frameDt));
+            setup.input->endFrame();
+            if (o.untilOutcome) {
+                outcome = levelOutcome(engine);
+                if (!outcome.empty()) { ++f; break; }
+            }
+        }
+    } catch (const SceneError& e) {
+        std::cerr << "bikechase sim: " << e.what() << "\n";
+        return 2;
+    } catch (const std::runtime_error& e) {
+        // Input scripts name objects and operations of the running scene.
+        std::cerr << "bikechase sim: " << e.what() << "\n";
+        return 2;
+    }
+    if (outcome.empty()) outcome = levelOutcome(engine);
+
+    Json summary;
+    summary["outcome"] = outcome.empty() ? "none" : outcome;
+    summary["level"] = missionLevel(engine);
+    summary["first"] = missionStage(engine);
+    summary["scene"] = engine.sceneName();
+    summary["seconds"] = static_cast<double>(f) * o.frameDt;
+    summary["frames"] = f;
+    summary["physicsSteps"] = engine.time().fixedStepCount;
+    std::cout << summary.dump() << std::endl;
+    return 0;
+}
+
+}  // namespace bc

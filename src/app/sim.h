@@ -1,0 +1,25 @@
+#pragma once
+// `bikechase sim`: runs a scene headless on a simulated clock.
+#include <optional>
+#include <string>
+
+namespace bc {
+
+struct SimOptions {
+    std::string scene;          // a scene file, or
+    std::optional<int> level;   // writes "LevelNumber" = N and loads "Game Play"
+    std::string dataDir;        // the settings store's folder; empty: the user's data folder
+    bool memorySettings = false;  // keep settings in memory only
+    double seconds = 60;        // simulated real time
+    double frameDt = 1.0 / 60.0;
+    bool untilOutcome = false;
+    std::string inputFile;
+    std::string traceFile;
+    bool autopilot = false;
+};
+
+// Returns the process exit code: 0 done, 2 bad input (script, scene, options), 1 other failure.
+// Writes the summary line to standard output and messages to standard error.
+int runSim(const SimOptions& options);
+
+}  // namespace bc

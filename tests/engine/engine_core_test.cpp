@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/geometry.h"
+#include "platform/reflect.h"
+#include "support/headless_engine.h"
+
+using namespace bc;
+
+namespace {
+
+struct Counter : Component {
+    int awakes = 0, starts = 0, updates = 0, fixed = 0;
+    std::vector<std::string>* order = nullptr;
+    void awake() override { ++awakes; if (order) order->push_back("awake"); }
+    void start() override { ++starts; if (order) order->push_back("start"); }
+    void update() override { ++updates; if (order) order->push_back("update"); }
+    void fixedUpdate() override { ++fixed; if (order) order->push_back("fixed"); }
+};
+
+struct Sequencer : Component {
+    int step = 0;
+    Routine scaled(float s) {
+        step = 1;
+        co_await WaitSeconds{s};
+        step = 2;
+    }
+    Routine real(float s) {
+        step = 1;
+        co_await WaitRealSeconds{s};
+        step = 2;
+    }
+};
+
+void expectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
+}  // namespace
+
+TEST(Rotation, EulerTurnsAboutZThenXThenY) {
+    // Right turned about z by 90 points up; turning about y afterwards leaves it up. The other
+    // order would give (0, 0, -1).
+    expectNear(fromEuler(0, 90, 90) * kRight, {0, 1, 0});
+    // Forward turned about x by 90 points down; then about y by 90 it still points down.
+    expectNear(fromEuler(90, 90, 0) * kForward, {0, -1, 0});
+    expectNear(fromEuler(0, 90, 0) * kForward, {1, 0, 0});  // positive yaw turns right
+}
+
+TEST(Rotation, EulerAnglesRoundTrip) {
+    const Vec3 cases[] = {{10, 20, 30}, {350, 200, 100}, {0, 0, 270}, {45, 135, 315}, {300, 10, 180}};
+    for (Vec3 e : cases) {
+        const Quat q = fromEuler(e);
+        const Vec3 back = toEuler(q);
+        const Quat q2 = fromEuler(back);
+        EXPECT_NEAR(std::fabs(glm::dot(q, q2)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+    }
+    expectNear(toEuler(fromEuler(10, 20, 30)), {10, 20, 30});
+}
+
+TEST(Rotation, ProductTurnsByTheRightFactorFirst) {
+    const Quat a = angleAxis(90, kUp), b = angleAxis(90, kRight);
+    expectNear((a * b) * kForward, a * (b * kForward));
+}
+
+TEST(Transform, ParentChildPosesAndLookAt) {
+    test::HeadlessEngine h;
+    GameObject& parent = h->createObject("parent");
+    GameObject& child = h->createObject("child", &parent);
+    parent.transform().setPosition({10, 0, 0});
+    parent.transform().setRotation(fromEuler(0, 90, 0));
+    child.transform().setLocalPosition({0, 0, 2});
+    expectNear(child.transform().position(), {12, 0, 0});
+    expectNear(child.transform().forward(), {1, 0, 0});
+
+    child.transform().lookAt({12, 0, 10});
+    expectNear(child.transform().forward(), {0, 0, 1});
+    expectNear(child.transform().up(), {0, 1, 0});
+
+    GameObject& orbiter = h->createObject("orbiter");
+    orbiter.transform().setPosition({1, 0, 0});
+    orbiter.transform().rotateAround({0, 0, 0}, kUp, 90);
+    expectNear(orbiter.transform().position(), {0, 0, -1});
+    expectNear(orbiter.transform().forward(), {1, 0, 0});
+}
+
+TEST(Sequences, FirstStepRunsInsideTheStartingCall) {
+    test::HeadlessEngine h;
+    auto& s = h->createObject("s").addComponent<Sequencer>();
+    s.startRoutine(s.scaled(1));
+    EXPECT_EQ(s.step, 1);
+}
+
+TEST(Sequences, ScaledWaitStretchesWithTheTimeScaleAndStopsAtZero) {
+    test::HeadlessEngine h;
+    auto& s = h->createObject("s").addComponent<Sequencer>();
+    h->setTimeScale(0.5f);
+    s.startRoutine(s.scaled(1));
+    h.runFor(1.9f);
+    EXPECT_EQ(s.step, 1);
+    h.runFor(0.15f);
+    EXPECT_EQ(s.step, 2);
+
+    auto& frozen = h->createObject("frozen").addComponent<Sequencer>();
+    auto& real = h->createObject("real").addComponent<Sequencer>();
+    h->setTimeScale(0);
+    frozen.startRoutine(frozen.scaled(1));
+    real.startRoutine(real.real(1));
+    h.runFor(5);
+    EXPECT_EQ(frozen.step, 1);
+    EXPECT_EQ(real.step, 2);
+}
+
+TEST(Sequences, EndWithTheirObject) {
+    test::HeadlessEngine h;
+    GameObject& o = h->createObject("s");
+    auto& s = o.addComponent<Sequencer>();
+    s.startRoutine(s.scaled(1));
+    h->destroy(&o);
+    h.run(1);
+    EXPECT_FALSE(o.alive());
+    h.runFor(2);
+    EXPECT_EQ(s.step, 1);
+}
+
+TEST(Lifecycle, AwakeStartThenPhysicsStepsThenFrameCalls) {
+    test::HeadlessEngine h;
+    std::vector<std::string> order;
+    GameObject& o = h->createObject("c");
+    o.setActive(false);
+    auto& c = o.addComponent<Counter>();
+    c.order = &order;
+    EXPECT_EQ(c.awakes, 0);  // waits for the object to become active
+    o.setActive(true);
+    EXPECT_EQ(c.awakes, 1);
+    h.run(1, 0.02f);
+    EXPECT_EQ(order, (std::vector<std::string>{"awake", "start", "fixed", "update"}));
+}
+
+TEST(Lifecycle, DestructionHappensAtTheEndOfTheFrameAndTwiceIsHarmless) {
+    struct Destroyer : Component {
+        GameObject* victim = nullptr;
+        bool sawAliveAfterDestroy = false;
+        void update() override {
+            if (!victim) return;
+            engine().destroy(victim);
+            engine().destroy(victim);
+            sawAliveAfterDestroy = victim->alive();
+            victim = nullptr;
+        }
+    };
+    test::HeadlessEngine h;
+    GameObject& victim = h->createObject("victim");
+    GameObject& child = h->createObject("child", &victim);
+    auto& d = h->createObject("d").addComponent<Destroyer>();
+    d.victim = &victim;
+    h.run(1);
+    EXPECT_TRUE(d.sawAliveAfterDestroy);
+    EXPECT_FALSE(victim.alive());
+    EXPECT_FALSE(child.alive());
+    EXPECT_EQ(h->findByName("victim"), nullptr);
+    h->destroy(&victim);  // already gone
+    h.run(1);
+}
+
+TEST(Lifecycle, PhysicsStepsFollowTheAccumulator) {
+    struct Case { float scale; int frames; long steps; };
+    // 60 frames of 1/60 s: 50 steps of 0.02 s at scale 1, 25 at 0.5, none at 0.
+    for (Case c : {Case{1.0f, 60, 50}, Case{0.5f, 60, 25}, Case{0.0f, 60, 0}, Case{1.0f, 3, 2}}) {
+        test::HeadlessEngine h;
+        auto& counter = h->createObject("c").addComponent<Counter>();
+        h->setTimeScale(c.scale);
+        h.run(c.frames);
+        EXPECT_EQ(h->time().fixedStepCount, c.steps) << "scale " << c.scale;
+        EXPECT_EQ(counter.fixed, c.steps);
+        EXPECT_EQ(counter.updates, c.frames);
+    }
+}

@@ -13,7 +13,9 @@ public:
     virtual void physicsStep(Engine&, float dt) {}   // after the physics-step calls: simulate, report contacts
     virtual void afterUpdate(Engine&) {}             // after the frame calls: agents, sound clocks
     virtual void sceneLoaded(Engine&) {}             // the new scene's objects exist and have awoken
-    virtual void sceneUnloading(Engine&) {}          // before the old scene's objects go
+    // Before the old scene's objects go (all but the persistent ones); objectDestroyed is not
+    // called for each of them.
+    virtual void sceneUnloading(Engine&) {}
     virtual void componentAdded(Engine&, Component&) {}
     virtual void objectDestroyed(Engine&, GameObject&) {}  // at the end of the frame it was destroyed in
 };

@@ -1,0 +1,183 @@
+#include "engine/audio/clip_library.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace bc::audio {
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// Our own generator, so that the clips are the same on every run and every machine.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : s_(seed ? seed : 1u) {}
+    float next() {  // -1 .. 1
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return static_cast<float>(s_ & 0xFFFFFF) / static_cast<float>(0x800000) - 1.0f;
+    }
+
+private:
+    std::uint32_t s_;
+};
+
+std::vector<float> noiseBuffer(std::size_t n, std::uint32_t seed) {
+    Noise rng(seed);
+    std::vector<float> v(n);
+    for (auto& x : v) x = rng.next();
+    return v;
+}
+
+// One-pole low-pass run twice round the buffer, so that a loop of it joins without a step.
+void circularLowPass(std::vector<float>& v, float alpha) {
+    float y = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<float> out(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            y += alpha * (v[i] - y);
+            out[i] = y;
+        }
+        if (pass == 1) v = std::move(out);
+    }
+}
+
+void normalize(std::vector<float>& v, float peak) {
+    float m = 0;
+    for (float x : v) m = std::max(m, std::fabs(x));
+    if (m <= 0) return;
+    for (auto& x : v) x *= peak / m;
+}
+
+std::size_t samplesFor(float seconds) { return static_cast<std::size_t>(std::lround(seconds * kSampleRate)); }
+
+// An engine: a fundamental with decaying harmonics, throbbing with the cylinders' firing.
+// The loop is one second long and every frequency is a whole number of hertz, so it joins.
+Clip engineLoop(const char* name, int f0, int firing, std::uint32_t seed) {
+    Clip c{name, std::vector<float>(samplesFor(1.0f)), true, static_cast<float>(f0)};
+    static constexpr float kHarmonics[] = {1.0f, 0.55f, 0.35f, 0.22f, 0.12f, 0.08f};
+    auto grit = noiseBuffer(c.samples.size(), seed);
+    circularLowPass(grit, 0.2f);
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        float v = 0;
+        for (int h = 0; h < 6; ++h) v += kHarmonics[h] * std::sin(kTwoPi * f0 * (h + 1) * t + 0.7f * h);
+        const float throb = 0.8f + 0.2f * std::sin(kTwoPi * firing * t);
+        c.samples[i] = v * throb + 0.15f * grit[i];
+    }
+    normalize(c.samples, 0.8f);
+    return c;
+}
+
+// A tone whose frequency swings round `centre`; the swing integrates to zero over the loop.
+std::vector<float> sweptTone(float seconds, float centre, float swing, int swingsPerLoop) {
+    std::vector<float> v(samplesFor(seconds));
+    const float rate = swingsPerLoop / seconds;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        // The phase of f(t) = centre + swing sin(2 pi rate t), integrated.
+        const float phase = centre * t + swing * (1.0f - std::cos(kTwoPi * rate * t)) / (kTwoPi * rate);
+        v[i] = std::sin(kTwoPi * phase);
+    }
+    return v;
+}
+
+Clip burst(const char* name, float seconds, float decay, float lowPass, float thumpHz, std::uint32_t seed) {
+    Clip c{name, noiseBuffer(samplesFor(seconds), seed), false, 0};
+    float y = 0;
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        y += lowPass * (c.samples[i] - y);
+        const float env = std::exp(-t * decay);
+        const float thump = std::sin(kTwoPi * thumpHz * t) * std::exp(-t * decay * 1.5f);
+        // A short fade-in and -out keeps the ends from clicking.
+        const float edge = std::min(1.0f, std::min(t, seconds - t) / 0.005f);
+        c.samples[i] = (y * 2.5f * env + thump) * edge;
+    }
+    normalize(c.samples, 0.9f);
+    return c;
+}
+
+Clip tick(const char* name, float seconds, float high, float low) {
+    Clip c{name, std::vector<float>(samplesFor(seconds)), false, 0};
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        const float edge = std::min(1.0f, (seconds - t) / 0.005f);
+        c.samples[i] = (0.6f * std::sin(kTwoPi * high * t) * std::exp(-t * 60.0f) +
+                        0.4f * std::sin(kTwoPi * low * t) * std::exp(-t * 25.0f)) * edge;
+    }
+    normalize(c.samples, 0.7f);
+    return c;
+}
+
+Clip siren() {
+    Clip c{"siren", sweptTone(2.0f, 900.0f, 300.0f, 1), true, 900.0f};
+    // A touch of the odd harmonics gives it the horn's edge.
+    auto third = sweptTone(2.0f, 2700.0f, 900.0f, 1);
+    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = c.samples[i] + 0.25f * third[i];
+    normalize(c.samples, 0.6f);
+    return c;
+}
+
+Clip nitro() {
+    Clip c{"nitro", noiseBuffer(samplesFor(1.0f), 0xB005u), true, 0};
+    auto low = c.samples;
+    circularLowPass(low, 0.3f);
+    auto whine = sweptTone(1.0f, 1200.0f, 40.0f, 5);
+    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = (c.samples[i] - low[i]) * 0.7f + 0.3f * whine[i];
+    normalize(c.samples, 0.6f);
+    return c;
+}
+
+Clip ground() {
+    Clip c{"ground", noiseBuffer(samplesFor(1.0f), 0x6A0Du), true, 0};
+    circularLowPass(c.samples, 0.04f);
+    circularLowPass(c.samples, 0.08f);
+    normalize(c.samples, 0.6f);
+    return c;
+}
+
+Clip skid() {
+    Clip c{"skid", sweptTone(1.0f, 1800.0f, 60.0f, 7), true, 1800.0f};
+    auto hiss = noiseBuffer(c.samples.size(), 0x5C1Du);
+    circularLowPass(hiss, 0.5f);
+    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = 0.7f * c.samples[i] + 0.3f * hiss[i];
+    normalize(c.samples, 0.5f);
+    return c;
+}
+
+}  // namespace
+
+ClipLibrary::ClipLibrary() {
+    clips_.push_back(engineLoop("engine_idle", 55, 9, 0x1D1Eu));
+    clips_.push_back(engineLoop("engine_low", 80, 13, 0x10Au));
+    clips_.push_back(engineLoop("engine_high", 110, 18, 0x41Cu));
+    clips_.push_back(burst("crash", 0.6f, 7.0f, 0.35f, 70.0f, 0xC4A5u));
+    clips_.push_back(burst("explosion", 2.2f, 2.2f, 0.08f, 45.0f, 0xE8Bu));
+    clips_.push_back(nitro());
+    clips_.push_back(tick("gear_switch", 0.12f, 2200.0f, 380.0f));
+    clips_.push_back(tick("click", 0.05f, 3000.0f, 900.0f));
+    clips_.push_back(siren());
+    clips_.push_back(ground());
+    clips_.push_back(skid());
+}
+
+const ClipLibrary& ClipLibrary::instance() {
+    static const ClipLibrary lib;
+    return lib;
+}
+
+const Clip* ClipLibrary::find(std::string_view name) const {
+    for (auto& c : clips_)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+float ClipLibrary::length(std::string_view name) const {
+    const Clip* c = find(name);
+    return c ? c->length() : 0.0f;
+}
+
+}  // namespace bc::audio

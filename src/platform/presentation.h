@@ -101,6 +101,9 @@ public:
     std::string text;
     float textScale = 1.0f;
     int layer = 0;  // drawn in ascending order
+
+    // Shows or hides the element's object; buttons use it to switch pages and panels.
+    void SetActive(bool on) { gameObject().setActive(on); }
 };
 
 class UIPanel : public UIElement {};

@@ -49,7 +49,7 @@ template <class T>
 void describeUI(Fields<T>& f) {
     f.field("x", &T::x).field("y", &T::y).field("width", &T::width).field("height", &T::height)
         .field("anchor", &T::anchor).field("color", &T::color).field("text", &T::text)
-        .field("textScale", &T::textScale).field("layer", &T::layer);
+        .field("textScale", &T::textScale).field("layer", &T::layer).op("SetActive", &T::SetActive);
 }
 void describeButton(Fields<UIButton>& f) {
     describeUI(f);

@@ -1,0 +1,155 @@
+#include "engine/render/frame_view.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/physics.h"
+
+namespace bc::render {
+
+namespace {
+
+Mat4 poseMatrix(Vec3 position, Quat rotation) {
+    return glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
+}
+
+Mat4 boxIn(const Mat4& frame, Vec3 center, Vec3 size) {
+    return glm::scale(glm::translate(frame, center), size);
+}
+
+// The object or one of its parents plays the "Blast" animation.
+bool blasted(const GameObject& o) {
+    for (const GameObject* g = &o; g; g = g->transform().parent())
+        for (const Animator* a : g->getComponents<Animator>())
+            if (a->getBool("Blast")) return true;
+    return false;
+}
+
+float lightGlow(const GameObject& o) {
+    float glow = 0;
+    for (const Light* l : o.getComponents<Light>())
+        if (l->enabled() && !l->directional) glow = std::max(glow, std::clamp(l->intensity / 8.0f, 0.0f, 1.0f));
+    return glow;
+}
+
+void addGate(const GameObject& o, std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent) {
+    const Mat4 frame = o.transform().localToWorld();
+    Vec3 c{0, 2, 0}, s{6, 4, 1};
+    if (const auto* box = o.getComponent<BoxCollider>()) { c = box->center; s = box->size; }
+    const float post = std::clamp(std::min(s.x, s.y) * 0.06f, 0.12f, 0.5f);
+    for (float side : {-0.5f, 0.5f})
+        opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), kGatePostColor, 0.5f, false, o.id()});
+    opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), kGatePostColor, 0.5f, false, o.id()});
+    translucent.push_back({"box", boxIn(frame, c, {s.x, s.y, std::min(s.z, 0.2f)}), kGateColor, 0.8f, true, o.id()});
+}
+
+}  // namespace
+
+Mat4 viewMatrix(Vec3 position, Quat rotation) {
+    const Mat4 flipZ = glm::scale(Mat4(1.0f), Vec3{1, 1, -1});
+    return flipZ * glm::inverse(poseMatrix(position, rotation));
+}
+
+CameraView activeCamera(const Engine& engine, float aspect) {
+    CameraView v;
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (const Camera* c : o->getComponents<Camera>())
+            if (c->enabled() && (!v.camera || c->depth > v.camera->depth)) v.camera = c;
+    }
+    float fov = 60, nearClip = 0.1f, farClip = 800;
+    Quat rot = lookRotation(Vec3{0, -0.4f, 1});
+    Vec3 pos{0, 8, -20};
+    if (v.camera) {
+        v.found = true;
+        const Transform& t = v.camera->gameObject().transform();
+        pos = t.position();
+        rot = t.rotation();
+        fov = v.camera->fieldOfView;
+        nearClip = v.camera->nearClip;
+        farClip = v.camera->farClip;
+    }
+    v.position = pos;
+    v.farClip = farClip;
+    v.view = viewMatrix(pos, rot);
+    v.projection = glm::perspective(glm::radians(std::clamp(fov, 1.0f, 179.0f)), std::max(aspect, 0.01f),
+                                    std::max(nearClip, 0.01f), std::max(farClip, nearClip + 1.0f));
+    return v;
+}
+
+FrameView collectFrame(const Engine& engine, float aspect) {
+    FrameView f;
+    f.camera = activeCamera(engine, aspect);
+    f.fogEnd = std::min(f.fogEnd, f.camera.farClip);
+    f.fogStart = std::min(f.fogStart, f.fogEnd * 0.5f);
+    bool sunFound = false;
+    std::vector<DrawItem> translucent;
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (const Light* l : o->getComponents<Light>()) {
+            if (!l->enabled()) continue;
+            if (l->directional) {
+                if (sunFound) continue;
+                sunFound = true;
+                f.sun.direction = o->transform().forward();
+                f.sun.color = l->color;
+                f.sun.intensity = l->intensity;
+            } else if (l->intensity > 0) {
+                f.lights.push_back({o->transform().position(), l->color, l->intensity, l->range});
+            }
+        }
+        if (o->compareTag("Target")) {
+            addGate(*o, f.items, translucent);
+            continue;
+        }
+        const auto* mr = o->getComponent<MeshRenderer>();
+        if (!mr || !mr->enabled()) continue;
+        DrawItem item;
+        item.mesh = mr->mesh;
+        item.model = o->transform().localToWorld();
+        item.object = o->id();
+        if (!mr->materials.empty()) {
+            item.color = mr->materials[0].color;
+            item.emission = mr->materials[0].emission;
+        }
+        item.emission = std::max(item.emission, lightGlow(*o));
+        if (blasted(*o)) {
+            item.color = kCharred;
+            item.emission = 0;
+        }
+        item.translucent = item.color.a < 0.99f;
+        (item.translucent ? translucent : f.items).push_back(std::move(item));
+    }
+    std::stable_sort(f.lights.begin(), f.lights.end(),
+                     [](const PointLight& a, const PointLight& b) { return a.intensity > b.intensity; });
+    for (auto& t : translucent) f.items.push_back(std::move(t));
+    return f;
+}
+
+std::vector<WireShape> debugOutline(const Engine& engine) {
+    std::vector<WireShape> out;
+    for (const DebugShape& s : const_cast<Engine&>(engine).debugDraw().shapes) {
+        if (s.kind == DebugShape::Box) out.push_back({WireShape::Box, boxIn(s.matrix, s.center, s.size), s.color});
+        else out.push_back({WireShape::Sphere, boxIn(s.matrix, s.center, Vec3{2 * s.radius}), s.color});
+    }
+    const Color solid{0.2f, 1, 0.3f, 1}, trigger{1, 0.85f, 0.1f, 1};
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        const Mat4 frame = o->transform().localToWorld();
+        for (const Collider* c : o->getComponents<Collider>()) {
+            if (!c->enabled()) continue;
+            const Color col = c->isTrigger ? trigger : solid;
+            if (auto* b = dynamic_cast<const BoxCollider*>(c)) out.push_back({WireShape::Box, boxIn(frame, b->center, b->size), col});
+            else if (auto* s = dynamic_cast<const SphereCollider*>(c))
+                out.push_back({WireShape::Sphere, boxIn(frame, s->center, Vec3{2 * s->radius}), col});
+            else if (auto* k = dynamic_cast<const CapsuleCollider*>(c)) {
+                Vec3 size{2 * k->radius};
+                size[std::clamp(k->direction, 0, 2)] = std::max(k->height, 2 * k->radius);
+                out.push_back({WireShape::Box, boxIn(frame, k->center, size), col});
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace bc::render

@@ -1,0 +1,74 @@
+#pragma once
+// What the renderer draws in one frame, read from the engine's presentation state: the camera,
+// the meshes with their main colours, the sun, the lights, the checkpoint gates and the debug
+// outline. Nothing here touches OpenGL, so tests can check what a player would see.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/presentation.h"
+
+namespace bc::render {
+
+// The game's axes are x right, y up, z forward; OpenGL's camera looks down -z. The view
+// matrix flips z, so that a turn about +y turns to the right on screen.
+struct CameraView {
+    bool found = false;         // an active camera was there; else a default view
+    const Camera* camera = nullptr;
+    Vec3 position{0, 0, 0};
+    Mat4 view{1.0f}, projection{1.0f};
+    float farClip = 800;
+};
+
+CameraView activeCamera(const Engine& engine, float aspect);
+// The view matrix of a camera at a pose, with the z flip.
+Mat4 viewMatrix(Vec3 position, Quat rotation);
+
+struct DrawItem {
+    std::string mesh;
+    Mat4 model{1.0f};
+    Color color{1, 1, 1, 1};
+    float emission = 0;      // 0 .. 1
+    bool translucent = false;
+    ObjectId object = 0;
+};
+
+struct PointLight {
+    Vec3 position;
+    Color color;
+    float intensity = 0;
+    float range = 10;
+};
+
+struct Sun {
+    Vec3 direction{-0.35f, -0.85f, 0.4f};  // towards which the light travels
+    Color color{1.0f, 0.96f, 0.88f, 1};
+    float intensity = 1;
+};
+
+struct FrameView {
+    CameraView camera;
+    Sun sun;
+    std::vector<DrawItem> items;     // opaque first, translucent after
+    std::vector<PointLight> lights;  // the point lights, brightest first
+    Color fogColor{0.62f, 0.74f, 0.86f, 1};
+    float fogStart = 60, fogEnd = 500;
+};
+
+// The tint of a model whose animation plays "Blast": charred.
+inline constexpr Color kCharred{0.12f, 0.1f, 0.09f, 1};
+// How a checkpoint ("Target") looks: a translucent glowing gate.
+inline constexpr Color kGateColor{0.2f, 1.0f, 0.45f, 0.35f};
+inline constexpr Color kGatePostColor{0.95f, 0.9f, 0.2f, 1};
+
+FrameView collectFrame(const Engine& engine, float aspect);
+
+// The debug outline: the shapes game code drew plus the colliders, as wire boxes and spheres.
+struct WireShape {
+    enum Kind { Box, Sphere } kind = Box;
+    Mat4 model{1.0f};  // a unit box or a unit-diameter sphere in this frame
+    Color color{1, 1, 1, 1};
+};
+std::vector<WireShape> debugOutline(const Engine& engine);
+
+}  // namespace bc::render

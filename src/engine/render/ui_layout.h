@@ -1,0 +1,32 @@
+#pragma once
+// Where the UI elements of a scene go on a screen of any size, and which of them a click hits.
+// The rules are those of UIElement (platform/presentation.h): a 1280 x 720 reference layout,
+// offsets x right and y down from an anchor, sizes scaled by min(w / 1280, h / 720).
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/presentation.h"
+
+namespace bc::ui {
+
+inline constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;  // pixels, y down
+    bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+float scaleFor(float screenW, float screenH);
+
+// Throws std::invalid_argument naming the object when the anchor is not one of the nine
+// points or "stretch".
+Rect layout(const UIElement& e, float screenW, float screenH);
+
+// The elements a player sees, back to front: active and enabled, in ascending layer, and in
+// scene order within a layer.
+std::vector<UIElement*> visibleElements(const Engine& engine);
+
+// The front-most interactable button under the point, or null.
+UIButton* buttonAt(const Engine& engine, float px, float py, float screenW, float screenH);
+
+}  // namespace bc::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The screen's 2D layer with Dear ImGui: the scene's panels, texts and buttons, the dashboard,
+// the on-screen controls, the simulated ads, the help screen and notices.
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/ads/simulated_ads.h"
+#include "engine/window/sdl_input.h"
+#include "engine/window/window_runner.h"
+#include "platform/engine.h"
+
+namespace bc {
+
+class UiLayer {
+public:
+    UiLayer(SDL_Window* window, void* glContext);
+    ~UiLayer();
+    UiLayer(const UiLayer&) = delete;
+    UiLayer& operator=(const UiLayer&) = delete;
+
+    void processEvent(const SDL_Event& e);
+    void begin();
+    void drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed);
+    void drawDashboard(const DashboardState& d, int w, int h);
+    void drawOnScreenControls(const SdlInput& input, int w, int h);
+    void drawAds(const AdScreenState& ads, int w, int h);
+    void drawHelp(int w, int h);
+    void drawNotice(const std::string& text, int w, int h);
+    void end();
+
+private:
+    void text(const std::string& s, float x, float y, float size, unsigned color, bool centred);
+    void* font_ = nullptr;  // ImFont*
+};
+
+}  // namespace bc

@@ -1,0 +1,55 @@
+#pragma once
+// The game in a window: SDL2 for the window and input, OpenGL 3.3 for the scene, Dear ImGui
+// for the UI, the HUD and the on-screen controls, OpenAL Soft for the sound.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace bc {
+
+// What the dashboard shows; the game fills it in when the scene has a bike.
+struct DashboardState {
+    float speed = 0;     // the bike's own speed units
+    int gear = 0;        // 0 reverse (or neutral), 1 .. 5
+    bool neutral = false;
+    bool reversing = false;
+    float rpm = 0;
+    float maxRpm = 6000;
+    float boost = 0;     // 0 .. 100
+};
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string dataDir;          // the settings store's folder; empty: the user's data folder
+    bool memorySettings = false;  // keep settings in memory only
+    std::string scene = "Main Menu";  // the first scene, by name
+    std::string sceneFile;            // or a scene file
+    std::optional<int> level;         // or a level: writes "LevelNumber" and loads "Game Play"
+
+    std::string screenshotFile;  // a PNG of the window ...
+    double screenshotAt = 0;     // ... at this many seconds of the run
+    std::string recordAudioFile; // a WAV of what is heard
+    bool mute = false;
+    double quitAfter = 0;        // seconds of the run; 0 runs until closed
+    bool vsync = true;
+    int maxFps = 60;             // the frame cap; 0 for none
+    bool touchControls = true;   // on-screen driving controls in the play scene
+    std::string frameTimesFile;  // one frame time (ms) a line, for the frame benchmark
+    double adSeconds = 3.0;      // how long a simulated full-screen ad stays up
+
+    // The game's part: registers its components and installs its engine systems (physics,
+    // navigation); runs once the engine exists, before the first scene loads.
+    std::function<void(Engine&)> setup;
+    // Before every frame (an autopilot, an input script).
+    std::function<void(Engine&)> beforeFrame;
+    // Fills the dashboard; returns false when the scene has no bike to show.
+    std::function<bool(Engine&, DashboardState&)> dashboard;
+};
+
+// Runs until the window closes, Esc in the menu or `quitAfter`; returns the exit code.
+int runWindowed(const WindowOptions& options);
+
+}  // namespace bc

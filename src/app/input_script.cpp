@@ -27,7 +27,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also a number too large for a double
         fail(file, std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
@@ -53,9 +53,11 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
             return e[k].get<bool>();
         };
         auto allowOnly = [&](std::initializer_list<const char*> keys) {
-            for (auto& [k, _] : e.items())
+            for (auto& item : e.items()) {
+                const std::string& k = item.key();  // a named reference: clang 14 cannot capture bindings
                 if (std::find_if(keys.begin(), keys.end(), [&](const char* a) { return k == a; }) == keys.end())
                     fail(where, "unknown field '" + k + "'");
+            }
         };
 
         if (e.contains("axis")) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_parts.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,6 +21,10 @@ std::shared_ptr<const Json> readJsonFile(const std::string& path) {
 Vec3 readVec3(const Json& v, const std::string& where) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         throw SceneError(where + ": expected a list of three numbers");
+    // As for component fields: a value beyond a float would reach the physics as infinity.
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(v[i].get<double>()) <= 3.0e38))
+            throw SceneError(where + ": number out of range");
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
@@ -62,7 +67,7 @@ private:
 SceneDocument SceneLoader::parse(const std::string& text, const std::string& file) {
     try {
         return {std::make_shared<const Json>(Json::parse(text)), file};
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also a number too large for a double
         throw SceneError(file + ": not valid JSON: " + e.what());
     }
 }
@@ -105,6 +110,7 @@ GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, co
         o->setName(name);
     } else {
         o = &engine_.createObject(name, parent);
+        created_.push_back(o);  // at once, so that a bad field below still lets the load take it back
     }
 
     auto field = [&](const char* k) -> const Json* { return node.contains(k) ? &node[k] : nullptr; };
@@ -132,7 +138,6 @@ GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, co
     src->file = file;
     src->id = id;
     engine_.rememberSource(o->id(), src);
-    created_.push_back(o);
 
     if (auto* comps = field("components")) {
         if (!comps->is_array()) throw SceneError(here + ": field 'components': expected a list");

@@ -1,0 +1,53 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "app/register_all.h"
+#include "platform/reflect.h"
+
+namespace bc::fuzz {
+
+HeadlessSetup makeEngine() { return makeHeadlessEngine("", true); }
+
+std::string writeScratch(const char* stem, const std::uint8_t* data, std::size_t size) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("bc-fuzz-" + std::to_string(::getpid()) + "-" + stem + ".json")).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();  // nothing to fuzz without a scratch file
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+    return path;
+}
+
+namespace {
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
+        else if (c < 0x20 || c >= 0x7f) { char b[5]; std::snprintf(b, sizeof b, "\\x%02X", c); out += b; }
+        else out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+}  // namespace
+
+void writeDictionaryIfAsked(std::initializer_list<const char*> keywords) {
+    const char* path = std::getenv("BC_FUZZ_DICT");
+    if (!path || !*path) return;
+    registerAllComponents();
+    std::set<std::string> words(keywords.begin(), keywords.end());
+    for (auto& [name, type] : ComponentRegistry::instance().types()) {
+        words.insert("\"" + name + "\"");
+        for (auto& f : type.fields) words.insert("\"" + f.name + "\"");
+        for (auto& o : type.ops) words.insert("\"" + o.name + "\"");
+    }
+    std::ofstream out(path);
+    for (auto& w : words) out << quoted(w) << "\n";
+}
+
+}  // namespace bc::fuzz

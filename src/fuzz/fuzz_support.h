@@ -1,0 +1,24 @@
+#pragma once
+// What the fuzz targets share: a headless engine like the runner's, a scratch file per
+// process, and a libFuzzer dictionary of the registry's names.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/headless_setup.h"
+
+namespace bc::fuzz {
+
+// The runner's headless engine with settings in memory, so nothing touches the user's files.
+HeadlessSetup makeEngine();
+
+// A file of this process's own under the temporary folder, holding `size` bytes of `data`.
+// The loaders take paths, and messages name them, as they would a player's file.
+std::string writeScratch(const char* stem, const std::uint8_t* data, std::size_t size);
+
+// When $BC_FUZZ_DICT names a file, writes every component type, field and operation name there
+// as libFuzzer dictionary entries, with the given JSON keywords, so that mutations reach the
+// readers behind the names. Called from LLVMFuzzerInitialize.
+void writeDictionaryIfAsked(std::initializer_list<const char*> keywords);
+
+}  // namespace bc::fuzz

@@ -1,0 +1,34 @@
+// The scene loader on arbitrary bytes: a JSON scene read, built into the runner's headless
+// engine with every component type registered, woken and run for a few frames. The only
+// acceptable failure is a SceneError; anything else escaping, and every sanitizer report, is a
+// finding.
+#include <cstdint>
+#include <cstdio>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/reflect.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    bc::fuzz::writeDictionaryIfAsked({"\"name\"", "\"objects\"", "\"id\"", "\"tag\"", "\"active\"", "\"position\"",
+                                      "\"rotation\"", "\"scale\"", "\"template\"", "\"components\"", "\"children\"",
+                                      "\"type\"", "\"enabled\"", "\"ref\"", "\"target\"", "\"component\"", "\"op\"",
+                                      "\"arg\"", "true", "false", "null", "1e39", "-2147483649", "[0,0,0]"});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    bc::HeadlessSetup setup = bc::fuzz::makeEngine();
+    const std::string path = bc::fuzz::writeScratch("scene", data, size);
+    try {
+        setup.engine->loadSceneFile(path);
+    } catch (const bc::SceneError&) {
+        return 0;
+    }
+    // Fields the loader let through must also survive the components' own first calls.
+    for (int f = 0; f < 3; ++f) {
+        if (setup.beforeFrame) setup.beforeFrame();
+        setup.engine->frame(1.0f / 60.0f);
+        setup.input->endFrame();
+    }
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/headless/scripted_input.h"
+#include "platform/settings.h"
 #include "platform/engine.h"
 
 namespace bc {
@@ -19,5 +20,10 @@ struct HeadlessSetup {
 
 // `dataDir` empty: the user's data folder. Throws std::runtime_error when nothing can be set up.
 HeadlessSetup makeHeadlessEngine(const std::string& dataDir, bool memorySettings);
+
+// The SQLite store in `dataDir` (the user's data folder when empty), or memory when asked or when
+// the folder cannot be used; what went wrong goes to `warnings`.
+std::unique_ptr<SettingsStore> openSettings(const std::string& dataDir, bool memorySettings,
+                                            std::vector<std::string>& warnings);
 
 }  // namespace bc

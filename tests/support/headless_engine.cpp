@@ -21,6 +21,10 @@ HeadlessEngine::HeadlessEngine() {
     parts->settings = std::move(s);
     parts->input = std::move(i);
     parts->services = std::move(v);
+    ads = std::make_shared<ScriptedAds>();
+    auto adServices = makeScriptedAdServices(ads);
+    parts->mobileAds = std::move(adServices.mobile);
+    parts->videoAds = std::move(adServices.video);
     engine = std::make_unique<Engine>(std::move(parts));
 }
 

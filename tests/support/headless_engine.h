@@ -8,6 +8,7 @@
 #include "engine/headless/recording_services.h"
 #include "engine/headless/scripted_input.h"
 #include "platform/engine.h"
+#include "support/scripted_ads.h"
 
 namespace bc::test {
 
@@ -25,6 +26,7 @@ struct HeadlessEngine {
     MemorySettings* settings = nullptr;
     ScriptedInput* input = nullptr;
     RecordingServices* services = nullptr;
+    std::shared_ptr<ScriptedAds> ads;  // both advertising services, scripted by the test
     std::unique_ptr<Engine> engine;
 };
 

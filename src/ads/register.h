@@ -1,0 +1,5 @@
+#pragma once
+namespace bc {
+// Registers AdsController, InitializeAds and WatchVideo with the component registry.
+void registerAdsComponents();
+}  // namespace bc

@@ -14,14 +14,42 @@ namespace bc::fuzz {
 
 HeadlessSetup makeEngine() { return makeHeadlessEngine("", true); }
 
+namespace {
+// Everything this process writes, under one folder that goes when the process exits normally;
+// after a crash it stays for a look.
+const std::filesystem::path& processDir() {
+    static const std::filesystem::path dir = [] {
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        auto d = base / ("bc-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(processDir(), ec);
+        });
+        return d;
+    }();
+    return dir;
+}
+}  // namespace
+
 std::string writeScratch(const char* stem, const std::uint8_t* data, std::size_t size) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("bc-fuzz-" + std::to_string(::getpid()) + "-" + stem + ".json")).string();
+    const std::string path = (processDir() / (std::string(stem) + ".json")).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();  // nothing to fuzz without a scratch file
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
     return path;
+}
+
+std::filesystem::path scratchDir(const std::string& name) {
+    const auto dir = processDir() / name;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void emptyDir(const std::filesystem::path& dir) {
+    for (auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
 }
 
 namespace {

@@ -1,0 +1,117 @@
+// What a player hears, recorded through OpenAL Soft's wave-file driver while the engine runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/audio/audio_clock.h"
+#include "engine/audio/spectrum.h"
+#include "engine/window/openal_audio.h"
+#include "platform/presentation.h"
+#include "support/headless_engine.h"
+#include "wav_file.h"
+
+namespace bc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// OpenAL Soft reads its configuration once per process, so every recording of this program
+// goes to one file, which each test moves away when it is done.
+const fs::path& recordingFile() {
+    static const fs::path file = [] {
+        const fs::path dir = fs::temp_directory_path() / ("bc-audio-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const fs::path f = dir / "recording.wav";
+        OpenAlAudio::routeToWaveFile(f.string());
+        return f;
+    }();
+    return file;
+}
+
+struct Stage {
+    float pitch;
+    float seconds;
+};
+
+// Plays an engine loop through the stages in real time (the wave driver keeps the clock) and
+// returns the recording.
+test::WavData record(const std::vector<Stage>& stages, float volume, bool mute) {
+    recordingFile();
+    test::WavData wav;
+    {
+        test::HeadlessEngine h;
+        installAudioClock(*h);
+        auto audio = std::make_unique<OpenAlAudio>(AudioOptions{"", mute});
+        if (!audio->available()) {
+            wav.error = "no OpenAL device";
+            return wav;
+        }
+        h->addSystem(std::move(audio));
+        h->setVolume(volume);
+        auto& engine = h->createObject("Engine").addComponent<AudioSource>();
+        engine.clip = "engine_high";
+        engine.loop = true;
+        engine.play();
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        double elapsed = 0;
+        for (const Stage& s : stages) {
+            engine.pitch = s.pitch;
+            const double until = elapsed + s.seconds;
+            while ((elapsed = std::chrono::duration<double>(clock::now() - start).count()) < until) {
+                h.run(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }  // the engine goes, and with it the device: the driver finishes the file
+    wav = test::readWav(recordingFile().string());
+    fs::remove(recordingFile());
+    return wav;
+}
+
+std::vector<float> slice(const test::WavData& w, double from, double to) {
+    const auto a = static_cast<std::size_t>(from * w.sampleRate), b = static_cast<std::size_t>(to * w.sampleRate);
+    if (a >= w.mono.size()) return {};
+    return std::vector<float>(w.mono.begin() + a, w.mono.begin() + std::min(b, w.mono.size()));
+}
+
+TEST(RecordedAudio, DominantFrequencyOfTheEngineRisesWithItsSpeed) {
+    // Pitch is what the bike's engine speed sets (low revs 0.6, shift-up revs 1.6).
+    const std::vector<Stage> stages{{0.6f, 1.5f}, {1.0f, 1.5f}, {1.6f, 1.5f}};
+    const test::WavData wav = record(stages, 1.0f, false);
+    if (wav.error == "no OpenAL device") GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
+    ASSERT_TRUE(wav.error.empty()) << wav.error;
+    ASSERT_GE(wav.seconds(), 4.0);
+    const float fundamental = 110;  // engine_high
+    float previous = 0;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const auto part = slice(wav, i * 1.5 + 0.4, i * 1.5 + 1.2);
+        ASSERT_FALSE(part.empty());
+        EXPECT_GT(audio::rms(part.data(), part.size()), 0.02f) << "stage " << i << " is silent";
+        const float f = audio::dominantFrequency(part.data(), part.size(), wav.sampleRate, 30, 600, 2);
+        EXPECT_NEAR(f, fundamental * stages[i].pitch, 8.0f) << "stage " << i;
+        EXPECT_GT(f, previous) << "stage " << i;
+        previous = f;
+    }
+}
+
+TEST(RecordedAudio, MutedTheRecordingIsSilent) {
+    struct Case {
+        const char* what;
+        float volume;
+        bool mute;
+    };
+    for (Case c : {Case{"game volume 0", 0.0f, false}, Case{"--mute", 1.0f, true}}) {
+        const test::WavData wav = record({{1.0f, 1.5f}}, c.volume, c.mute);
+        if (wav.error == "no OpenAL device") GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
+        ASSERT_TRUE(wav.error.empty()) << wav.error;
+        ASSERT_GE(wav.seconds(), 1.0) << c.what;
+        EXPECT_LT(audio::rms(wav.mono.data(), wav.mono.size()), 1e-4f) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace bc

@@ -1,0 +1,331 @@
+// The "Game Play" scene: the city, the bike with its mission controller, the police, the
+// cameras and the play panels.
+#include <string>
+
+#include "tools/worldgen/models.h"
+#include "tools/worldgen/scenes.h"
+
+namespace worldgen {
+
+namespace {
+
+const Rgba kPanel{0.05f, 0.06f, 0.09f, 0.88f};
+
+// A city piece: an unscaled object carrying the collider, with a scaled child for the look,
+// so the collider's size never depends on how scale reaches it.
+Obj cityPiece(const Piece& p) {
+    Obj o(p.name);
+    o.tag(tagOf(p.kind)).pos(p.center).rot({0, p.yaw, 0});
+    const bool visibleThin = p.kind == Kind::Water;
+    switch (p.kind) {
+        case Kind::Ramp: {
+            J c = component("MeshCollider");
+            c["mesh"] = "ramp";
+            o.scale(p.size).comp(c).comp(mesh("ramp", {p.color}));
+            return o;
+        }
+        case Kind::Tree: {
+            J c = component("CapsuleCollider");
+            c["radius"] = num(p.size.x * 0.5f);
+            c["height"] = num(p.size.y);
+            o.comp(c);
+            o.child(part("Trunk", "cylinder", {0, 0, 0}, {p.size.y, p.size.x, p.size.x}, p.color, {0, 0, 90}));
+            o.child(part("Crown", "sphere", {0, p.size.y * 0.5f + 1.5f, 0}, {5, 4.5f, 5}, {0.22f, 0.45f, 0.18f, 1}));
+            return o;
+        }
+        case Kind::Slide:
+            o.comp(boxCollider({0, 0, 0}, p.size, true));
+            o.child(Obj("Glow").pos({0, 0.04f - p.center.y, 0}).scale({p.size.x, 0.04f, p.size.z})
+                        .comp(meshGlow("box", p.color, 0.7f)));
+            return o;
+        default:
+            break;
+    }
+    o.comp(boxCollider({0, 0, 0}, p.size));
+    // Water is felt as a volume a metre deep but drawn as a surface just above the ground.
+    if (visibleThin)
+        o.child(Obj("Surface").pos({0, 0.03f - p.center.y, 0}).scale({p.size.x, 0.02f, p.size.z})
+                    .comp(mesh("box", {p.color}, false)));
+    else
+        o.child(Obj("Look").scale(p.size).comp(mesh("box", {p.color}, p.kind == Kind::Building)));
+    return o;
+}
+
+Obj cityRoot(const City& city) {
+    Obj root("City");
+    for (const Piece& p : city.pieces) root.child(cityPiece(p));
+    for (std::size_t i = 0; i < city.checkpoints.size(); ++i) {
+        const Checkpoint& cp = city.checkpoints[i];
+        Obj gate("Checkpoint" + std::to_string(i));
+        // Held inactive: the mission controller wakes the level's own checkpoints.
+        gate.templ("CheckpointGate").active(false).pos(cp.position).rot({0, cp.yaw, 0});
+        root.child(gate);
+    }
+    return root;
+}
+
+J hitGround(const std::string& tag, bool dusty, Rgba c) {
+    return J{{"tag", tag}, {"grounded", dusty}, {"brakeSound", "skid"}, {"groundSound", "ground"}, {"brakeColor", color(c)}};
+}
+
+Obj sound(const std::string& name, const std::string& clip, float volume, bool loop, bool play = false) {
+    Obj o(name);
+    o.comp(audio(clip, volume, loop, play, 0));
+    return o;
+}
+
+Obj bike(const City& city) {
+    Obj b("Bike");
+    b.tag("Player").pos(city.start.position + V3{0, 0.05f, 0}).rot({0, city.start.yaw, 0});
+    J body = component("RigidBody");
+    body["mass"] = 220;
+    body["drag"] = num(0.05f);
+    body["angularDrag"] = 10;
+    b.comp(body);
+    b.comp(boxCollider({0, 0.82f, 0}, {0.5f, 0.8f, 1.9f}));
+
+    J bc = component("BikeControl");
+    bc["controlMode"] = 1;
+    bc["activeControl"] = true;
+    bc["inputRig"] = refTo("TouchControls");
+    bc["brakeBtn"] = refTo("BrakeButton");
+    bc["bikeWheels"] = J{{"wheels", J{{"wheelFront", refTo("WheelFront")}, {"wheelBack", refTo("WheelBack")},
+                                       {"AxleFront", refTo("AxleFront")}, {"AxleBack", refTo("AxleBack")}}},
+                         {"setting", J{{"Radius", num(BikeDims::kWheelRadius)}, {"Weight", 1000}, {"Distance", num(0.2f)}}}};
+    bc["bikeLights"] = J{{"brakeLights", J::array({refTo("BrakeLight")})}};
+    bc["bikeSounds"] = J{{"IdleEngine", refTo("EngineIdle")}, {"LowEngine", refTo("EngineLow")}, {"HighEngine", refTo("EngineHigh")},
+                         {"lowCrash", refTo("HitSound")}, {"nitro", refTo("NitroSound")}, {"switchGear", refTo("GearSound")}};
+    bc["bikeParticles"] = J{{"brakeParticlePrefab", refTo("WheelEffect")}, {"shiftParticle1", refTo("ExhaustLeft")},
+                            {"shiftParticle2", refTo("ExhaustRight")}};
+    J setting;
+    setting["hitGround"] = J::array({hitGround("street", false, {0.55f, 0.55f, 0.55f, 0.8f}),
+                                     hitGround("dirt", true, {0.62f, 0.5f, 0.33f, 0.9f})});
+    setting["bikerMan"] = refTo("Rider");
+    setting["cameraSwitchView"] = J::array({refTo("ViewpointCockpit"), refTo("ViewpointHigh"), refTo("ViewpointSide")});
+    setting["MainBody"] = refTo("MainBody");
+    setting["bikeSteer"] = refTo("BikeSteer");
+    bc["bikeSetting"] = setting;
+    b.comp(bc);
+
+    J mp = component("MovePlayer");
+    mp["crashSound"] = refTo("CrashSound");
+    J targets = J::array();
+    for (int i = 0; i < 10; ++i) targets.push_back(refTo("Checkpoint" + std::to_string(i)));
+    mp["targets"] = targets;
+    mp["models"] = J::array({refTo("Rider"), refTo("MainBody")});
+    J police = J::array();
+    for (std::size_t i = 0; i < city.police.size(); ++i) police.push_back(refTo("Police" + std::to_string(i + 1)));
+    mp["police"] = police;
+    mp["gamePlayPanel"] = refTo("GamePlayPanel");
+    mp["gameOverPanel"] = refTo("GameOverPanel");
+    mp["levelCompPanel"] = refTo("LevelCompletePanel");
+    mp["explosion"] = refTo("Explosion");
+    mp["expCamera"] = refTo("CrashCamera");
+    mp["mainCamera"] = refTo("MainCamera");
+    mp["arrow"] = refTo("Arrow");
+    mp["player"] = refTo("Rider");
+    mp["loading"] = refTo("LoadingCover");
+    b.comp(mp);
+
+    J anim = component("BikerAnimation");
+    anim["bike"] = refTo("Bike");
+    anim["rider"] = refTo("Rider");
+    b.comp(anim);
+    b.comp(component("WheelSkidmarks"));
+
+    // The look. The rider's and the body's animators play the crash ("Blast").
+    Obj mainBody = bikeMainBody("", true);
+    b.child(mainBody);
+    b.child(bikeAxle("", true, true));
+    b.child(bikeAxle("", false, true));
+
+    Obj brake("BrakeLight");
+    brake.pos({0, 0.92f, -0.92f}).comp(light(0, {1, 0.05f, 0.05f, 1}, 6));
+    brake.child(Obj("BrakeLamp").scale({0.16f, 0.06f, 0.04f}).comp(meshGlow("box", {0.9f, 0.05f, 0.05f, 1}, 0.5f)));
+    b.child(brake);
+    b.child(Obj("HeadLight").pos({0, 0.98f, 0.75f}).comp(light(2, {1, 0.96f, 0.85f, 1}, 30)));
+
+    b.child(sound("EngineIdle", "engine_idle", 0.5f, true, true));
+    b.child(sound("EngineLow", "engine_low", 0, true, true));
+    b.child(sound("EngineHigh", "engine_high", 0, true, true));
+    b.child(sound("HitSound", "crash", 0.6f, false));
+    b.child(sound("NitroSound", "nitro", 0, true));
+    b.child(sound("GearSound", "gear_switch", 0.7f, false));
+    b.child(sound("CrashSound", "explosion", 1, false));
+
+    for (int s = -1; s <= 1; s += 2) {
+        Obj ex(s < 0 ? "ExhaustLeft" : "ExhaustRight");
+        ex.pos({0.2f * static_cast<float>(s), 0.46f, -0.85f})
+            .comp(particles("exhaust", true, 0, {0.5f, 0.7f, 1, 0.8f}, 0.25f, 0.4f, 2));
+        b.child(ex);
+    }
+    // Copied onto each wheel at its first ground contact.
+    b.child(Obj("WheelEffect").comp(particles("dust", false, 40, {0.6f, 0.6f, 0.6f, 0.8f}, 0.4f, 0.8f, 1.5f)));
+
+    // The kit's camera sits on these for views 1 to 3.
+    b.child(Obj("ViewpointCockpit").pos({0, 1.55f, 0.1f}));
+    b.child(Obj("ViewpointHigh").pos({0, 9, -12}).rot({30, 0, 0}));
+    b.child(Obj("ViewpointSide").pos({-4.5f, 1.4f, 0.6f}).rot({5, 80, 0}));
+
+    // Points at the checkpoint to reach next.
+    Obj arrow("Arrow");
+    arrow.pos({0, 2.4f, 0.6f});
+    arrow.child(part("ArrowShaft", "box", {0, 0, -0.25f}, {0.14f, 0.08f, 0.7f}, {0.1f, 0.9f, 0.3f, 1}));
+    arrow.child(Obj("ArrowHead").pos({0, 0, 0.25f}).rot({90, 0, 0}).scale({0.4f, 0.45f, 0.4f})
+                    .comp(meshGlow("cone", {0.1f, 0.95f, 0.3f, 1}, 0.5f)));
+    b.child(arrow);
+
+    Obj boom("Explosion");
+    boom.active(false).pos({0, 0.8f, 0});
+    boom.comp(particles("explosion", true, 300, {1, 0.55f, 0.1f, 1}, 1.4f, 1.2f, 9));
+    boom.comp(light(8, {1, 0.6f, 0.2f, 1}, 25));
+    b.child(boom);
+    return b;
+}
+
+Obj police(const City& city, std::size_t i) {
+    const Spawn& s = city.police[i];
+    const std::string name = "Police" + std::to_string(i + 1);
+    Obj car(name);
+    car.templ("PoliceCar").pos(s.position).rot({0, s.yaw, 0});
+    J fp = component("FollowPlayer");
+    fp["player"] = refTo("Bike");
+    fp["policeSiren"] = refTo(name);
+    car.comp(fp);
+    return car;
+}
+
+Obj cameraView(const std::string& name, int view, bool on) {
+    Obj v(name);
+    v.active(on);
+    J cam = component("Camera");
+    cam["fieldOfView"] = 62;
+    cam["farClip"] = 900;
+    v.comp(cam);
+    J follow = component("BikeCamera");
+    follow["bike"] = refTo("Bike");
+    follow["view"] = view;
+    v.comp(follow);
+    return v;
+}
+
+Obj cameras() {
+    Obj rig("MainCamera");
+    rig.child(cameraView("View0", 0, true));
+    rig.child(cameraView("View1", 1, false));
+    rig.child(cameraView("View2", 2, false));
+    rig.child(cameraView("View3", 3, false));
+    return rig;
+}
+
+Obj crashCamera() {
+    Obj c("CrashCamera");
+    c.active(false);
+    J cam = component("Camera");
+    cam["fieldOfView"] = 55;
+    cam["depth"] = 5;
+    c.comp(cam);
+    J follow = component("BikeCamera");
+    follow["bike"] = refTo("Bike");
+    follow["distance"] = 11;
+    follow["height"] = 5;
+    follow["followSpeed"] = 2;
+    c.comp(follow);
+    return c;
+}
+
+J gpm(const std::string& op) { return call("GamePlayManager", "GamePlayManager", op); }
+
+Obj panel(const std::string& name, const std::string& title, bool active) {
+    Obj p(name);
+    p.active(active).comp(uiPanel({0, 0, 560, 420}, kPanel, 10));
+    p.child(Obj(name + "Title").comp(uiText({0, -150, 520, 60}, title, 2.0f, {1, 0.85f, 0.3f, 1}, 11)));
+    return p;
+}
+
+Obj ui() {
+    Obj canvas("Canvas");
+    Obj hud("GamePlayPanel");
+    hud.comp(uiPanel({0, 0, 1280, 720, "stretch"}, {0, 0, 0, 0}, 0));
+    hud.child(button("PauseButton", {60, 50, 90, 60, "top-right"}, "II",
+                     J::array({gpm("onPause"), show("PausePanel", true), show("GamePlayPanel", false)})));
+    hud.child(button("ViewButton", {260, 50, 90, 60, "top-right"}, "VIEW", J::array({gpm("onChangeCamera")})));
+    hud.child(Obj("Hint").comp(uiText({200, 40, 360, 40, "top-left"}, "Follow the arrow - lose the police!", 0.9f)));
+    // The kit's hand-brake control shows while this is active (it hides while reversing).
+    hud.child(Obj("BrakeButton").comp(uiPanel({170, 240, 140, 80, "bottom-left"}, {0, 0, 0, 0}, 0)));
+    canvas.child(hud);
+
+    Obj pause = panel("PausePanel", "PAUSED", false);
+    pause.child(button("ResumeButton", {0, -40, 320, 64}, "RESUME",
+                       J::array({gpm("onResume"), show("PausePanel", false), show("GamePlayPanel", true)}), kAccent));
+    pause.child(button("PauseRestartButton", {0, 40, 320, 64}, "RESTART", J::array({gpm("onRestart")})));
+    pause.child(button("PauseMenuButton", {0, 120, 320, 64}, "MAIN MENU", J::array({gpm("onMainMenu")})));
+    canvas.child(pause);
+
+    Obj over = panel("GameOverPanel", "BUSTED!", false);
+    over.child(button("OverRestartButton", {0, -40, 320, 64}, "TRY AGAIN", J::array({gpm("onRestart")}), kAccent));
+    over.child(button("OverMenuButton", {0, 40, 320, 64}, "MAIN MENU", J::array({gpm("onMainMenu")})));
+    // Watching a whole video skips the level.
+    Obj watch("WatchVideoButton");
+    watch.comp(uiButton({0, 120, 420, 64}, "WATCH A VIDEO TO SKIP THIS LEVEL", J::array(), {0.1f, 0.45f, 0.2f, 0.95f}));
+    J wv = component("WatchVideo");
+    wv["WatchVideoButton"] = refTo("WatchVideoButton");
+    wv["RewadFunction"] = J::array({gpm("onNextLevel")});
+    watch.comp(wv);
+    over.child(watch);
+    canvas.child(over);
+
+    Obj done = panel("LevelCompletePanel", "LEVEL COMPLETE", false);
+    done.child(button("NextLevelButton", {0, -40, 320, 64}, "NEXT LEVEL", J::array({gpm("onNextLevel")}), kAccent));
+    done.child(button("DoneRestartButton", {0, 40, 320, 64}, "PLAY AGAIN", J::array({gpm("onRestart")})));
+    done.child(button("DoneMenuButton", {0, 120, 320, 64}, "MAIN MENU", J::array({gpm("onMainMenu")})));
+    canvas.child(done);
+
+    Obj loading("LoadingCover");
+    loading.active(false).comp(uiPanel({0, 0, 1280, 720, "stretch"}, {0, 0, 0, 0.92f}, 50));
+    loading.child(Obj("LoadingText").comp(uiText({0, 0, 400, 60}, "LOADING...", 1.6f, {1, 1, 1, 1}, 51)));
+    canvas.child(loading);
+    return canvas;
+}
+
+}  // namespace
+
+J gamePlayScene(const City& city) {
+    std::vector<Obj> roots;
+    Obj sun("Sun");
+    sun.rot({50, -30, 0});
+    J l = light(1.1f, {1, 0.97f, 0.9f, 1}, 1000);
+    l["directional"] = true;
+    sun.comp(l);
+    roots.push_back(sun);
+
+    Obj manager("GamePlayManager");
+    J g = component("GamePlayManager");
+    g["playerBody"] = refTo("BikeBody");
+    g["tyreFront"] = refTo("TyreFront");
+    g["tyreRear"] = refTo("TyreRear");
+    g["loading"] = refTo("LoadingCover");
+    g["camera"] = J::array({refTo("View0"), refTo("View1"), refTo("View2"), refTo("View3")});
+    manager.comp(g);
+    roots.push_back(manager);
+
+    Obj ads("Ads");
+    ads.comp(component("InitializeAds"));
+    roots.push_back(ads);
+
+    Obj rig("TouchControls");
+    J r = component("ControlRig");
+    r["switches"] = J{{"Forward", false}};
+    rig.comp(r);
+    roots.push_back(rig);
+
+    roots.push_back(cityRoot(city));
+    roots.push_back(bike(city));
+    for (std::size_t i = 0; i < city.police.size(); ++i) roots.push_back(police(city, i));
+    roots.push_back(cameras());
+    roots.push_back(crashCamera());
+    roots.push_back(ui());
+    return scene("Game Play", roots);
+}
+
+}  // namespace worldgen

@@ -1,0 +1,117 @@
+#include "game/MenuManager.h"
+
+#include <array>
+
+#include "ads/AdsController.h"
+#include "game/bike_paint.h"
+#include "game/scene_refs.h"
+#include "platform/app_config.h"
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace bc {
+
+namespace {
+constexpr const char* kName = "MenuManager";
+constexpr std::array<const char*, 7> kBikeColors = {"#960000FF", "#096B00FF", "#00009FFF", "#969696FF",
+                                                    "#000000FF", "#BFA000FF", "#963B00FF"};
+}  // namespace
+
+void MenuManager::describe(Fields<MenuManager>& f) {
+    f.field("levelsPanel", &MenuManager::levelsPanel)
+        .field("loadingPanel", &MenuManager::loadingPanel)
+        .field("gamePlayPanel", &MenuManager::gamePlayPanel)
+        .field("gameModePanel", &MenuManager::gameModePanel)
+        .field("levels", &MenuManager::levels)
+        .field("soundBtn", &MenuManager::soundBtn)
+        .field("playerBody", &MenuManager::playerBody)
+        .field("tyreFront", &MenuManager::tyreFront)
+        .field("tyreRear", &MenuManager::tyreRear)
+        .field("PP", &MenuManager::PP)
+        .op("PPController", &MenuManager::PPController)
+        .op("onSelectCol", &MenuManager::onSelectCol)
+        .op("onSound", &MenuManager::onSound)
+        .op("OnLevel_Select", &MenuManager::OnLevel_Select)
+        .op("BackBtn", &MenuManager::BackBtn)
+        .op("OnRate", &MenuManager::OnRate)
+        .op("OnMore", &MenuManager::OnMore);
+}
+
+void MenuManager::start() {
+    SettingsStore& store = engine().settings();
+    need(PP, *this, kName, "PP").setActive(!store.hasKey("PP"));
+    engine().services().keepScreenAwake();
+    if (engine().timeScale() < 1 || !sound) {
+        engine().setTimeScale(1);
+        engine().setVolume(1);
+    }
+    if (activeLevelsPanel) {
+        need(levelsPanel, *this, kName, "levelsPanel").setActive(true);
+        need(gameModePanel, *this, kName, "gameModePanel").setActive(true);
+        need(gamePlayPanel, *this, kName, "gamePlayPanel").setActive(false);
+    }
+    if (!store.hasKey("UnlockedLevelNumber")) store.setInt("UnlockedLevelNumber", 1);
+    for (int i = 0; i < kCovers; ++i)
+        if (store.getInt("UnlockedLevelNumber") >= i + 2)
+            needAt(levels, static_cast<std::size_t>(i), *this, kName, "levels").setActive(false);
+}
+
+void MenuManager::PPController() {
+    need(PP, *this, kName, "PP").setActive(false);
+    engine().settings().setString("PP", "Yes");
+}
+
+void MenuManager::onSelectCol(int index) {
+    if (index < 1 || index > static_cast<int>(kBikeColors.size())) return;
+    parseHtmlColor(kBikeColors[static_cast<std::size_t>(index - 1)], color);
+    ColorChange(color);
+}
+
+void MenuManager::ColorChange(Color myColor) { paintBike(playerBody, tyreFront, tyreRear, myColor, *this, kName); }
+
+void MenuManager::onSound() {
+    GameObject& indicator = need(soundBtn, *this, kName, "soundBtn");
+    if (sound) {
+        engine().setVolume(1);
+        indicator.setActive(true);
+        sound = false;
+    } else {
+        engine().setVolume(0);
+        indicator.setActive(false);
+        sound = true;
+    }
+}
+
+void MenuManager::OnLevel_Select(int index) {
+    engine().settings().setInt("LevelNumber", index);
+    startRoutine(LevelSelectionAds());
+}
+
+void MenuManager::BackBtn() { startRoutine(BackBtnAds()); }
+
+void MenuManager::OnRate() { engine().services().openUrl(storeAppUrl(storeLinks())); }
+
+void MenuManager::OnMore() { engine().services().openUrl(storeDeveloperUrl(storeLinks())); }
+
+Routine MenuManager::LevelSelectionAds() {
+    need(loadingPanel, *this, kName, "loadingPanel").setActive(true);
+    co_await WaitSeconds{0.5f};
+    AdsController::Instance(engine())->ShowInterstitial();
+    co_await WaitSeconds{2.0f};
+    engine().loadSceneAsync("Game Play");
+}
+
+Routine MenuManager::BackBtnAds() {
+    need(loadingPanel, *this, kName, "loadingPanel").setActive(true);
+    co_await WaitSeconds{0.5f};
+    AdsController::Instance(engine())->ShowInterstitial();
+    co_await WaitSeconds{2.0f};
+    need(loadingPanel, *this, kName, "loadingPanel").setActive(false);
+}
+
+void policypannel::describe(Fields<policypannel>& f) { f.op("openlink", &policypannel::openlink); }
+
+void policypannel::openlink(std::string url) { engine().services().openUrl(url); }
+
+}  // namespace bc

@@ -1,0 +1,55 @@
+#pragma once
+// The controller of the "Main Menu" scene: privacy notice, lock covers, bike colour, mute,
+// store links and the ad-timed start of a level.
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/reflect.h"
+#include "platform/routine.h"
+
+namespace bc {
+
+class MenuManager : public Component {
+public:
+    GameObject* levelsPanel = nullptr;
+    GameObject* loadingPanel = nullptr;
+    GameObject* gamePlayPanel = nullptr;
+    GameObject* gameModePanel = nullptr;
+    std::vector<GameObject*> levels;  // entry i covers the button of level i + 2
+    GameObject* soundBtn = nullptr;
+    GameObject* playerBody = nullptr;
+    GameObject* tyreFront = nullptr;
+    GameObject* tyreRear = nullptr;
+    // Shared with the play scene for the whole process; back to these at each launch.
+    static inline bool sound = false;  // true: the player muted the game
+    static inline bool activeLevelsPanel = false;
+    static inline Color color{0, 0, 0, 0};
+    GameObject* PP = nullptr;
+
+    static constexpr int kCovers = 14;
+
+    void PPController();
+    void onSelectCol(int index);
+    void ColorChange(Color myColor);
+    void onSound();
+    void OnLevel_Select(int index);
+    void BackBtn();
+    void OnRate();
+    void OnMore();
+    Routine LevelSelectionAds();
+    Routine BackBtnAds();
+
+    void start() override;
+
+    static void describe(Fields<MenuManager>& f);
+};
+
+// The privacy-policy panel's button: opens the address it is given.
+class policypannel : public Component {
+public:
+    void openlink(std::string url);
+    static void describe(Fields<policypannel>& f);
+};
+
+}  // namespace bc

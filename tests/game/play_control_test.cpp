@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "ads/InitializeAds.h"
+#include "ads/register.h"
+#include "game/GamePlayManager.h"
+#include "game/MenuManager.h"
+#include "game/game_test_support.h"
+#include "game/register.h"
+#include "platform/presentation.h"
+
+using namespace bc;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+const Calls kInterstitial = {"interstitial.show", "interstitial.destroy", "interstitial.create", "interstitial.load"};
+
+class PlayControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerAdsComponents();
+        registerGameFlowComponents();
+        test::resetMenuFlags();
+        assets.addScene("game-play", test::emptyScene("Game Play"));
+        assets.addScene("main-menu", test::emptyScene("Main Menu"));
+        assets.use(e);
+        gpm = &addPlayControls(e);
+    }
+
+    static GamePlayManager& addPlayControls(test::HeadlessEngine& h) {
+        Engine& en = *h;
+        en.createObject("Ads").addComponent<InitializeAds>();
+        auto& g = en.createObject("Controls").addComponent<GamePlayManager>();
+        g.playerBody = &test::meshObject(en, "body");
+        g.tyreFront = &test::meshObject(en, "front");
+        g.tyreRear = &test::meshObject(en, "rear");
+        g.loading = &en.createObject("loading");
+        g.loading->setActive(false);
+        for (int i = 0; i < 4; ++i) g.camera.push_back(&en.createObject("view" + std::to_string(i)));
+        return g;
+    }
+
+    std::vector<bool> views() const { return test::activeStates(gpm->camera); }
+
+    test::TempAssets assets;
+    test::HeadlessEngine e;
+    GamePlayManager* gpm = nullptr;
+};
+
+// ---- first frame ----
+
+TEST_F(PlayControlTest, FirstFramePaintsTheChosenColourAndSetsTheCycleToOne) {
+    MenuManager::color = Color{0.25f, 0.5f, 0.75f, 1};
+    gpm->temp = 3;
+    e.run(1);
+    EXPECT_EQ(gpm->temp, 1);
+    EXPECT_EQ(gpm->playerBody->getComponent<MeshRenderer>()->materials[0].color, MenuManager::color);
+    EXPECT_EQ(gpm->tyreFront->getComponent<MeshRenderer>()->materials[2].color, MenuManager::color);
+    EXPECT_EQ(gpm->tyreRear->getComponent<MeshRenderer>()->materials[2].color, MenuManager::color);
+}
+
+TEST_F(PlayControlTest, WithNoColourChosenTheBikeIsPaintedAllZero) {
+    e.run(1);
+    EXPECT_EQ(gpm->playerBody->getComponent<MeshRenderer>()->materials[0].color, (Color{0, 0, 0, 0}));
+}
+
+// The menu restores speed and sound when the scale is below 1, the play scene only when it is
+// exactly 0; both whenever the player has not muted.
+TEST(ArrivalRules, TimeScaleAndVolumeOnArrivalInEachScene) {
+    registerAdsComponents();
+    registerGameFlowComponents();
+    struct Case {
+        float scale;
+        bool muted;
+        bool menuRestores, playRestores;
+    };
+    const Case cases[] = {
+        {0.0f, false, true, true},  {0.0f, true, true, true},   {0.3f, false, true, true},
+        {0.5f, true, true, false},  {1.0f, true, false, false}, {1.0f, false, true, true},
+        {2.0f, true, false, false},
+    };
+    for (const Case& k : cases) {
+        for (bool menuScene : {true, false}) {
+            SCOPED_TRACE(std::string(menuScene ? "menu" : "play") + " scale " + std::to_string(k.scale) +
+                         (k.muted ? " muted" : " sound on"));
+            test::resetMenuFlags();
+            MenuManager::sound = k.muted;
+            test::HeadlessEngine h;
+            if (menuScene) {
+                auto& m = h->createObject("Menu").addComponent<MenuManager>();
+                m.PP = &h->createObject("PP");
+                for (int i = 0; i < 14; ++i) m.levels.push_back(&h->createObject("cover"));
+            } else {
+                auto& g = h->createObject("Controls").addComponent<GamePlayManager>();
+                g.playerBody = &test::meshObject(*h, "body");
+                g.tyreFront = &test::meshObject(*h, "front");
+                g.tyreRear = &test::meshObject(*h, "rear");
+            }
+            h->setTimeScale(k.scale);
+            h->setVolume(0.3f);
+            h.run(1);
+            const bool restores = menuScene ? k.menuRestores : k.playRestores;
+            EXPECT_EQ(h->timeScale(), restores ? 1.0f : k.scale);
+            EXPECT_EQ(h->volume(), restores ? 1.0f : 0.3f);
+            EXPECT_EQ(MenuManager::sound, k.muted) << "the flag is never changed on arrival";
+        }
+    }
+}
+
+// ---- camera cycle ----
+
+TEST_F(PlayControlTest, TheCameraCycle) {
+    e.run(1);
+    struct Step {
+        int before;
+        std::vector<bool> views;
+        int after;
+    };
+    const Step steps[] = {
+        {1, {true, false, false, false}, 2},
+        {2, {false, true, false, false}, 3},
+        {3, {false, false, true, false}, 4},
+        {4, {false, false, false, true}, 1},
+        {1, {true, false, false, false}, 2},
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(gpm->temp, s.before);
+        gpm->onChangeCamera();
+        EXPECT_EQ(views(), s.views) << "from " << s.before;
+        EXPECT_EQ(gpm->temp, s.after);
+    }
+}
+
+TEST_F(PlayControlTest, AnOutOfRangeCyclePositionChangesNothing) {
+    e.run(1);
+    for (int bad : {0, 5, -1}) {
+        gpm->camera[1]->setActive(false);
+        gpm->temp = bad;
+        gpm->onChangeCamera();
+        EXPECT_EQ(views(), (std::vector<bool>{true, false, true, true}));
+        EXPECT_EQ(gpm->temp, bad);
+    }
+}
+
+// ---- pause and resume ----
+
+TEST_F(PlayControlTest, PauseFreezesAndSilencesAndItsSequenceRunsInRealTime) {
+    e.run(1);
+    e.ads->takeActions();
+    const double t0 = e->time().realtimeSinceStartup;
+    gpm->onPause();
+    EXPECT_EQ(e->timeScale(), 0.0f);
+    EXPECT_EQ(e->volume(), 0.0f);
+    EXPECT_TRUE(gpm->loading->activeSelf());
+    test::secondsUntil(e, [&] { return !e.ads->actions().empty(); }, 1.0);
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 0.5, test::kFrame);
+    EXPECT_EQ(e.ads->actions(), kInterstitial) << "LevelPauseCompletePanel with an interstitial loaded";
+    test::secondsUntil(e, [&] { return !gpm->loading->activeSelf(); }, 3.0);
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 2.0, test::kFrame);
+    EXPECT_EQ(e->timeScale(), 0.0f) << "still paused";
+}
+
+TEST_F(PlayControlTest, ResumingAtOnceKeepsThePauseSequencesSchedule) {
+    e.run(1);
+    e.ads->takeActions();
+    const double t0 = e->time().realtimeSinceStartup;
+    gpm->onPause();
+    gpm->onResume();
+    EXPECT_EQ(e->timeScale(), 1.0f);
+    EXPECT_EQ(e->volume(), 1.0f);
+    test::secondsUntil(e, [&] { return !e.ads->actions().empty(); }, 1.0);
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 0.5, test::kFrame);
+    test::secondsUntil(e, [&] { return !gpm->loading->activeSelf(); }, 3.0);
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 2.0, test::kFrame);
+}
+
+TEST_F(PlayControlTest, AMutedPlayerStaysSilentThroughPauseAndResume) {
+    for (bool muted : {true, false}) {
+        MenuManager::sound = muted;
+        e->setVolume(muted ? 0.0f : 1.0f);
+        gpm->onPause();
+        gpm->onResume();
+        EXPECT_EQ(e->volume(), muted ? 0.0f : 1.0f) << (muted ? "muted" : "sound on");
+    }
+}
+
+// ---- leaving the level ----
+
+struct LeaveCase {
+    const char* name;
+    void (GamePlayManager::*op)();
+    const char* scene;
+    int levelBefore, levelAfter;
+    bool panelBefore, panelAfter;  // activeLevelsPanel
+};
+
+TEST(LeaveSequences, OwnStepsThenTheTimeScaleAtOnceTheInterstitialAtHalfASecondAndTheLoadAtTwoAndAHalf) {
+    registerAdsComponents();
+    registerGameFlowComponents();
+    const LeaveCase cases[] = {
+        {"onRestart", &GamePlayManager::onRestart, "Game Play", 5, 5, true, true},
+        {"onMainMenu", &GamePlayManager::onMainMenu, "Main Menu", 5, 5, true, false},
+        {"onNextLevel", &GamePlayManager::onNextLevel, "Game Play", 5, 6, false, true},
+        {"onNextLevel after the last level", &GamePlayManager::onNextLevel, "Game Play", 16, 17, false, true},
+    };
+    test::TempAssets assets;
+    assets.addScene("game-play", test::emptyScene("Game Play"));
+    assets.addScene("main-menu", test::emptyScene("Main Menu"));
+    for (const LeaveCase& k : cases) {
+        for (bool muted : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (muted ? " muted" : ""));
+            test::resetMenuFlags();
+            MenuManager::sound = muted;
+            MenuManager::activeLevelsPanel = k.panelBefore;
+            test::HeadlessEngine h;
+            assets.use(h);
+            h.settings->setInt("LevelNumber", k.levelBefore);
+            h->createObject("Ads").addComponent<InitializeAds>();
+            auto& g = h->createObject("Controls").addComponent<GamePlayManager>();
+            g.playerBody = &test::meshObject(*h, "body");
+            g.tyreFront = &test::meshObject(*h, "front");
+            g.tyreRear = &test::meshObject(*h, "rear");
+            h.run(1);
+            h.ads->takeActions();
+            // After a game over: slowed and silent.
+            h->setTimeScale(0.5f);
+            h->setVolume(0.7f);
+            const double t0 = h->time().realtimeSinceStartup;
+            (g.*k.op)();
+            EXPECT_EQ(h.settings->getInt("LevelNumber"), k.levelAfter);
+            EXPECT_EQ(h->volume(), muted ? 0.7f : 0.0f);
+            EXPECT_EQ(MenuManager::activeLevelsPanel, k.panelAfter);
+            EXPECT_EQ(h->timeScale(), 1.0f);
+            test::secondsUntil(h, [&] { return !h.ads->actions().empty(); }, 1.0);
+            EXPECT_NEAR(h->time().realtimeSinceStartup - t0, 0.5, test::kFrame);
+            EXPECT_EQ(h.ads->actions(), kInterstitial);
+            test::secondsUntil(h, [&] { return h->sceneName() == k.scene; }, 3.0);
+            EXPECT_NEAR(h->time().realtimeSinceStartup - t0, 2.5, test::kFrame);
+        }
+    }
+}
+
+TEST_F(PlayControlTest, APauseThenALeaveRunSideBySide) {
+    e.run(1);
+    e.ads->takeActions();
+    const double t0 = e->time().realtimeSinceStartup;
+    gpm->onPause();
+    e.runFor(0.25f);
+    gpm->onMainMenu();  // sets the scale back to 1 at once
+    EXPECT_EQ(e->timeScale(), 1.0f);
+    test::secondsUntil(e, [&] { return e.ads->actions().size() >= 8; }, 2.0);
+    // The pause's call at 0.5 s real, the leave's at 0.25 + 0.5.
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 0.75, test::kFrame);
+    test::secondsUntil(e, [&] { return !gpm->loading->activeSelf(); }, 2.0);
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 2.0, test::kFrame);
+    test::secondsUntil(e, [&] { return e->sceneName() == "Main Menu"; }, 2.0);
+    EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 2.75, test::kFrame);
+}
+
+}  // namespace

@@ -89,7 +89,10 @@ struct Damage {
     const char* says;  // part of the warning
 };
 
-void garbage(const fs::path& f) { bc::test::writeFile(f, std::string("this is not a database at all, just some bytes\0\1\2\3", 52)); }
+void garbage(const fs::path& f) {
+    static const char bytes[] = "this is not a database at all, just some bytes\0\1\2\3";
+    bc::test::writeFile(f, std::string(bytes, sizeof bytes - 1));
+}
 void truncated(const fs::path& f) {
     {
         auto s = SqliteSettings::open(f.parent_path());

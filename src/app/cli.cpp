@@ -6,6 +6,27 @@
 #include "app/sim.h"
 
 namespace bc {
+namespace {
+
+// CLI11's number checks let NaN through (and print DBL_MAX as the bound); this one says what it
+// wants and refuses NaN and infinity, which would turn into a frame count beyond a long.
+CLI::Validator secondsCheck(double low, bool lowIncluded, double high, const std::string& wanted) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            std::size_t used = 0;
+            double v = 0;
+            try {
+                v = std::stod(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            const bool ok = used == text.size() && (lowIncluded ? v >= low : v > low) && v <= high;
+            return ok ? std::string() : "expected " + wanted + ", found '" + text + "'";
+        },
+        wanted);
+}
+
+}  // namespace
 
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"bikechase: a motorbike chase game"};
@@ -18,8 +39,8 @@ int runCommandLine(int argc, char** argv) {
     sceneOpt->excludes(levelOpt);
     simCmd->add_option("--data-dir", sim.dataDir, "Folder of the settings store");
     simCmd->add_flag("--memory-settings", sim.memorySettings, "Keep settings in memory only");
-    simCmd->add_option("--seconds", sim.seconds, "Simulated real seconds to run")->check(CLI::PositiveNumber);
-    simCmd->add_option("--frame-dt", sim.frameDt, "Frame time in seconds (1/60 unless set)")->check(CLI::Range(1e-4, 1.0 / 3.0));
+    simCmd->add_option("--seconds", sim.seconds, "Simulated real seconds to run")->check(secondsCheck(0, false, 1e7, "seconds above 0, at most 1e7"));
+    simCmd->add_option("--frame-dt", sim.frameDt, "Frame time in seconds (1/60 unless set)")->check(secondsCheck(1e-4, true, 1.0 / 3.0, "seconds from 0.0001 to 0.333"));
     std::string until;
     simCmd->add_option("--until", until, "Stop early: 'outcome' stops at the level's outcome")->check(CLI::IsMember({"outcome"}));
     simCmd->add_option("--input", sim.inputFile, "An input script (JSON)")->check(CLI::ExistingFile);

@@ -1,11 +1,13 @@
 // The scene loader on arbitrary bytes: a JSON scene read, built into the runner's headless
-// engine with every component type registered, woken and run for a few frames. The only
+// engine with every component type registered, woken, run for a few frames and every on-screen
+// button pressed once, so that the event lists the file holds run too. The only
 // acceptable failure is a SceneError; anything else escaping, and every sanitizer report, is a
 // finding.
 #include <cstdint>
 #include <cstdio>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/presentation.h"
 #include "platform/reflect.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (setup.beforeFrame) setup.beforeFrame();
         setup.engine->frame(1.0f / 60.0f);
         setup.input->endFrame();
+    }
+    try {
+        std::vector<bc::ObjectId> ids;
+        for (bc::GameObject* o : setup.engine->objects()) ids.push_back(o->id());
+        for (bc::ObjectId id : ids)
+            if (bc::GameObject* o = setup.engine->find(id))
+                if (auto* b = o->getComponent<bc::UIButton>()) b->press();
+        setup.engine->frame(1.0f / 60.0f);
+    } catch (const bc::SceneError&) {
     }
     return 0;
 }

@@ -104,7 +104,12 @@ GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, co
     if (node.contains("template")) {
         if (!node["template"].is_string()) throw SceneError(here + ": field 'template': expected a text");
         const std::string tpath = engine_.parts().assetDir + "/templates/" + node["template"].get<std::string>() + ".json";
-        auto tdoc = readJsonFile(tpath);
+        std::shared_ptr<const Json> tdoc;
+        try {
+            tdoc = readJsonFile(tpath);
+        } catch (const SceneError& e) {
+            throw SceneError(here + ": field 'template': " + e.what());
+        }
         templateDocs_.push_back(tdoc);
         o = createObject(tdoc, *tdoc, tpath, parent, tpath);
         o->setName(name);

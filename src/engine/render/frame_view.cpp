@@ -32,15 +32,25 @@ float lightGlow(const GameObject& o) {
     return glow;
 }
 
+bool hasMeshBelow(const GameObject& o) {
+    for (const GameObject* ch : o.transform().children())
+        if (ch->activeSelf() && (ch->getComponent<MeshRenderer>() || hasMeshBelow(*ch))) return true;
+    return false;
+}
+
+// A checkpoint glows as a translucent volume over its trigger box; one that brings no posts
+// of its own gets a frame of two posts and a bar.
 void addGate(const GameObject& o, std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent) {
     const Mat4 frame = o.transform().localToWorld();
     Vec3 c{0, 2, 0}, s{6, 4, 1};
     if (const auto* box = o.getComponent<BoxCollider>()) { c = box->center; s = box->size; }
-    const float post = std::clamp(std::min(s.x, s.y) * 0.06f, 0.12f, 0.5f);
-    for (float side : {-0.5f, 0.5f})
-        opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), kGatePostColor, 0.5f, false, o.id()});
-    opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), kGatePostColor, 0.5f, false, o.id()});
-    translucent.push_back({"box", boxIn(frame, c, {s.x, s.y, std::min(s.z, 0.2f)}), kGateColor, 0.8f, true, o.id()});
+    if (!hasMeshBelow(o)) {
+        const float post = std::clamp(std::min(s.x, s.y) * 0.06f, 0.12f, 0.5f);
+        for (float side : {-0.5f, 0.5f})
+            opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), kGatePostColor, 0.5f, false, o.id()});
+        opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), kGatePostColor, 0.5f, false, o.id()});
+    }
+    translucent.push_back({"box", boxIn(frame, c, s), kGateColor, 0.8f, true, o.id()});
 }
 
 }  // namespace

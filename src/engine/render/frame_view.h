@@ -58,7 +58,7 @@ struct FrameView {
 // The tint of a model whose animation plays "Blast": charred.
 inline constexpr Color kCharred{0.12f, 0.1f, 0.09f, 1};
 // How a checkpoint ("Target") looks: a translucent glowing gate.
-inline constexpr Color kGateColor{0.2f, 1.0f, 0.45f, 0.35f};
+inline constexpr Color kGateColor{0.2f, 1.0f, 0.45f, 0.3f};
 inline constexpr Color kGatePostColor{0.95f, 0.9f, 0.2f, 1};
 
 FrameView collectFrame(const Engine& engine, float aspect);

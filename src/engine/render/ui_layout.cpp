@@ -26,6 +26,16 @@ bool anchorFractions(const std::string& a, float& fx, float& fy) {
 
 }  // namespace
 
+Rect place(const std::string& anchor, float x, float y, float width, float height, float screenW, float screenH) {
+    float fx = 0, fy = 0;
+    if (!anchorFractions(anchor, fx, fy)) throw std::invalid_argument("unknown anchor");
+    const float s = scaleFor(screenW, screenH);
+    // Offsets point away from the anchor's edge, into the screen.
+    const float dx = fx == 1 ? -1.0f : 1.0f, dy = fy == 1 ? -1.0f : 1.0f;
+    const float cx = fx * screenW + dx * x * s, cy = fy * screenH + dy * y * s;
+    return {cx - width * s / 2, cy - height * s / 2, width * s, height * s};
+}
+
 Rect layout(const UIElement& e, float screenW, float screenH) {
     const float s = scaleFor(screenW, screenH);
     if (e.anchor == "stretch")
@@ -35,8 +45,14 @@ Rect layout(const UIElement& e, float screenW, float screenH) {
         throw std::invalid_argument("object '" + e.gameObject().name() + "': UI anchor '" + e.anchor +
                                     "' is none of center, top-left, top, top-right, left, right, bottom-left, "
                                     "bottom, bottom-right, stretch");
-    const float w = e.width * s, h = e.height * s;
-    return {fx * screenW + e.x * s - fx * w, fy * screenH + e.y * s - fy * h, w, h};
+    return place(e.anchor, e.x, e.y, e.width, e.height, screenW, screenH);
+}
+
+int effectiveLayer(const UIElement& e) {
+    int layer = e.layer;
+    for (const GameObject* p = e.gameObject().transform().parent(); p; p = p->transform().parent())
+        for (const UIElement* u : p->getComponents<UIElement>()) layer = std::max(layer, u->layer);
+    return layer;
 }
 
 std::vector<UIElement*> visibleElements(const Engine& engine) {
@@ -46,7 +62,10 @@ std::vector<UIElement*> visibleElements(const Engine& engine) {
         for (UIElement* e : o->getComponents<UIElement>())
             if (e->enabled()) out.push_back(e);
     }
-    std::stable_sort(out.begin(), out.end(), [](const UIElement* a, const UIElement* b) { return a->layer < b->layer; });
+    std::vector<std::pair<int, UIElement*>> keyed;
+    for (UIElement* e : out) keyed.emplace_back(effectiveLayer(*e), e);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].second;
     return out;
 }
 

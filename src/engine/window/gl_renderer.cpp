@@ -11,7 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 
-#include "engine/render/meshes.h"
+#include "engine/mesh/mesh_library.h"
 
 namespace bc {
 
@@ -210,10 +210,10 @@ GlRenderer::~GlRenderer() {
 const GlRenderer::GpuMesh& GlRenderer::mesh(const std::string& name) {
     auto it = meshes_.find(name);
     if (it != meshes_.end()) return it->second;
-    const render::MeshGeometry* g = render::findMesh(name);
+    const Mesh* g = MeshLibrary::instance().find(name);
     if (!g) {
         std::fprintf(stderr, "bikechase: no mesh named '%s'; drawing a box\n", name.c_str());
-        g = render::findMesh("box");
+        g = MeshLibrary::instance().find("box");
     }
     GpuMesh m;
     std::vector<float> interleaved;

@@ -5,6 +5,7 @@
 
 #include "engine/render/ui_layout.h"
 #include "platform/engine.h"
+#include "kit/bike_camera.h"
 #include "platform/reflect.h"
 
 namespace bc {
@@ -86,55 +87,56 @@ float SdlInput::axis(std::string_view name) const {
         }
     }
     for (auto& [finger, c] : fingers_)
-        if (c->action == OnScreenControl::Action::Axis && c->name == name) v += c->value;
+        if (c->input == TouchInput::Axis && c->name == name) v += c->axisValue;
     return std::clamp(v, -1.0f, 1.0f);
 }
 
 bool SdlInput::buttonHeld(std::string_view name) const {
     if (name == "Jump" && keysHeld_.count(keys::Space)) return true;
     for (auto& [finger, c] : fingers_)
-        if (c->action == OnScreenControl::Action::Button && c->name == name) return true;
+        if (c->input == TouchInput::Button && c->name == name) return true;
     return false;
 }
 
 bool SdlInput::keyHeld(int keyCode) const {
     if (keysHeld_.count(keyCode)) return true;
     for (auto& [finger, c] : fingers_)
-        if (c->action == OnScreenControl::Action::Key && c->key == keyCode) return true;
+        if (c->input == TouchInput::Key && c->key == keyCode) return true;
     return false;
 }
 
 bool SdlInput::keyDown(int keyCode) const { return keysDown_.count(keyCode) > 0; }
 
-bool SdlInput::controlShown(const OnScreenControl& c) const {
-    return onScreen_ && !(c.action == OnScreenControl::Action::Operation && hiddenOps_.count(c.name));
+bool SdlInput::controlShown(const Engine& engine, const TouchControl& c) const {
+    if (!onScreen_) return false;
+    if (c.visibleWith.empty()) return true;
+    const GameObject* o = engine.findByName(c.visibleWith);
+    return o && o->activeInHierarchy();
 }
 
-bool SdlInput::controlHeld(const OnScreenControl& c) const {
+bool SdlInput::controlHeld(const TouchControl& c) const {
     for (auto& [finger, held] : fingers_)
         if (held == &c) return true;
     return false;
 }
 
-const OnScreenControl* SdlInput::controlAt(float px, float py, int w, int h) const {
-    if (!onScreen_) return nullptr;
-    for (const OnScreenControl& c : onScreenControls()) {
-        if (!controlShown(c)) continue;
-        UIElement probe;
-        probe.anchor = c.anchor;
-        probe.x = c.x;
-        probe.y = c.y;
-        probe.width = c.width;
-        probe.height = c.height;
-        if (ui::layout(probe, float(w), float(h)).contains(px, py)) return &c;
-    }
+ui::Rect SdlInput::controlRect(const TouchControl& c, float w, float h) {
+    return ui::place(std::string(c.anchor), c.x, c.y, c.width, c.height, w, h);
+}
+
+const TouchControl* SdlInput::controlAt(float px, float py, int w, int h) const {
+    if (!onScreen_ || !engine_) return nullptr;
+    for (const TouchControl& c : touchLayout())
+        if (controlShown(*engine_, c) && controlRect(c, float(w), float(h)).contains(px, py)) return &c;
     return nullptr;
 }
 
-void SdlInput::press(const OnScreenControl& c) {
-    if (c.action == OnScreenControl::Action::Press) keysDown_.insert(c.key);
-    if (c.action == OnScreenControl::Action::Operation) pendingOps_.push_back(c.name);
+void SdlInput::down(const TouchControl& c) {
+    if (c.input == TouchInput::Key) keysDown_.insert(c.key);
+    pendingHandlers_.emplace_back(&c, true);
 }
+
+void SdlInput::up(const TouchControl& c) { pendingHandlers_.emplace_back(&c, false); }
 
 bool SdlInput::handle(const SDL_Event& e, int w, int h) {
     switch (e.type) {
@@ -159,47 +161,59 @@ bool SdlInput::handle(const SDL_Event& e, int w, int h) {
                 keysHeld_.insert(code);
                 keysDown_.insert(code);
             }
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) pendingOps_.push_back("onChangeCamera");
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) pendingOps_.push_back("onPause");
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) requests_.push_back("onChangeCamera");
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) requests_.push_back("onPause");
             return false;
         case SDL_CONTROLLERBUTTONUP:
             if (int code = padButtonKey(e.cbutton.button)) keysHeld_.erase(code);
             return false;
         case SDL_FINGERDOWN: {
-            const OnScreenControl* c = controlAt(e.tfinger.x * w, e.tfinger.y * h, w, h);
+            const TouchControl* c = controlAt(e.tfinger.x * w, e.tfinger.y * h, w, h);
             if (!c) return false;
             fingers_[static_cast<long long>(e.tfinger.fingerId)] = c;
-            press(*c);
+            down(*c);
             return true;
         }
         case SDL_FINGERMOTION: {
-            // A finger sliding from one control onto another (a thumb rolling between the
-            // pedals) moves with it.
+            // A thumb sliding from one control onto another (between the pedals) moves with it.
             auto it = fingers_.find(static_cast<long long>(e.tfinger.fingerId));
             if (it == fingers_.end()) return false;
-            const OnScreenControl* c = controlAt(e.tfinger.x * w, e.tfinger.y * h, w, h);
-            if (!c) fingers_.erase(it);
-            else if (c != it->second) {
+            const TouchControl* c = controlAt(e.tfinger.x * w, e.tfinger.y * h, w, h);
+            if (c == it->second) return true;
+            up(*it->second);
+            if (!c) {
+                fingers_.erase(it);
+            } else {
                 it->second = c;
-                press(*c);
+                down(*c);
             }
             return true;
         }
-        case SDL_FINGERUP:
-            return fingers_.erase(static_cast<long long>(e.tfinger.fingerId)) > 0;
-        // The mouse works the on-screen controls as one more finger; touches that SDL also
-        // reports as mouse events are already handled above.
-        case SDL_MOUSEBUTTONDOWN: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-            const OnScreenControl* c = controlAt(float(e.button.x), float(e.button.y), w, h);
-            if (!c) return false;
-            fingers_[kMouseFinger] = c;
-            press(*c);
+        case SDL_FINGERUP: {
+            auto it = fingers_.find(static_cast<long long>(e.tfinger.fingerId));
+            if (it == fingers_.end()) return false;
+            up(*it->second);
+            fingers_.erase(it);
             return true;
         }
-        case SDL_MOUSEBUTTONUP:
+        // The mouse works the on-screen controls as one more finger; touches that SDL also
+        // reports as mouse events are handled above.
+        case SDL_MOUSEBUTTONDOWN: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            const TouchControl* c = controlAt(float(e.button.x), float(e.button.y), w, h);
+            if (!c) return false;
+            fingers_[kMouseFinger] = c;
+            down(*c);
+            return true;
+        }
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return false;
-            return fingers_.erase(kMouseFinger) > 0;
+            auto it = fingers_.find(kMouseFinger);
+            if (it == fingers_.end()) return false;
+            up(*it->second);
+            fingers_.erase(it);
+            return true;
+        }
         default:
             return false;
     }
@@ -207,44 +221,30 @@ bool SdlInput::handle(const SDL_Event& e, int w, int h) {
 
 void SdlInput::endFrame() { keysDown_.clear(); }
 
-void SdlInput::runOperations(Engine& engine) {
-    auto ops = std::move(pendingOps_);
-    pendingOps_.clear();
-    for (const std::string& op : ops) {
-        // The first component of the scene that offers the operation carries it out.
-        bool done = false;
-        for (GameObject* o : engine.objects()) {
-            if (done) break;
-            if (!o->alive() || !o->activeInHierarchy()) continue;
-            for (auto& comp : o->components()) {
-                for (auto& [name, type] : ComponentRegistry::instance().types()) {
-                    if (!type.isInstance(*comp) || !type.findOp(op)) continue;
-                    callOperation(*comp, type, op, {});
-                    done = true;
-                    break;
-                }
-                if (done) break;
-            }
-        }
-    }
+namespace {
+// The touch-controls side of a press is already in the fingers; only the handlers are wanted.
+struct NoInput {
+    void setAxis(const std::string&, float) {}
+    void setButton(const std::string&, bool) {}
+    void setKey(int, bool) {}
+    void pressKey(int) {}
+};
+}  // namespace
+
+void SdlInput::runHandlers(Engine& engine) {
+    auto pending = std::move(pendingHandlers_);
+    pendingHandlers_.clear();
+    if (pending.empty()) return;
+    BikeCamera* camera = engine.findObjectOfType<BikeCamera>();
+    if (camera && !camera->bike) camera = nullptr;  // handlers write to its bike
+    NoInput none;
+    for (auto& [c, isDown] : pending) pressTouchControl(*c, isDown, none, camera);
 }
 
-const std::vector<OnScreenControl>& onScreenControls() {
-    using A = OnScreenControl::Action;
-    static const std::vector<OnScreenControl> controls = {
-        {"<", "bottom-left", 30, -30, 150, 150, A::Axis, "Horizontal", -1},
-        {">", "bottom-left", 200, -30, 150, 150, A::Axis, "Horizontal", 1},
-        {"GAS", "bottom-right", -30, -30, 140, 190, A::Axis, "Vertical", 1},
-        {"BRAKE", "bottom-right", -190, -30, 140, 130, A::Axis, "Vertical", -1},
-        {"HAND", "bottom-right", -350, -30, 120, 100, A::Button, "Jump"},
-        {"BOOST", "bottom-right", -30, -240, 140, 90, A::Key, "", 0, keys::LeftShift},
-        {"REV", "bottom-right", -190, -180, 110, 70, A::Key, "", 0, keys::O},
-        {"GEAR+", "right", -30, -40, 100, 70, A::Press, "", 0, keys::PageUp},
-        {"GEAR-", "right", -30, 50, 100, 70, A::Press, "", 0, keys::PageDown},
-        {"CAM", "top-right", -130, 20, 90, 60, A::Operation, "onChangeCamera"},
-        {"II", "top-right", -20, 20, 90, 60, A::Operation, "onPause"},
-    };
-    return controls;
+std::vector<std::string> SdlInput::takeRequests() {
+    auto r = std::move(requests_);
+    requests_.clear();
+    return r;
 }
 
 }  // namespace bc

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/window/touch_layout_table.h"
+#include "kit/touch_layout.h"
+#include "engine/render/ui_layout.h"
 #include "platform/input.h"
 
 namespace bc {
@@ -29,32 +30,41 @@ public:
     bool handle(const SDL_Event& e, int windowW, int windowH);
     // After each frame: presses last one frame.
     void endFrame();
-    // Runs the on-screen operations (camera, pause) pressed since the last call.
-    void runOperations(Engine& engine);
+    // Calls the camera-and-dashboard handlers of the controls pressed and let go since the
+    // last call (what mode touch reads), and the operations the pad asked for.
+    void runHandlers(Engine& engine);
+    // Operations the pad asked for (pause, camera), taken once.
+    std::vector<std::string> takeRequests();
 
-    // Whether on-screen controls are shown and take touches, and which of them.
+    // Whether on-screen controls are shown and take touches.
     void setOnScreenVisible(bool on) { onScreen_ = on; }
     bool onScreenVisible() const { return onScreen_; }
-    void setHiddenOperations(std::set<std::string> ops) { hiddenOps_ = std::move(ops); }
-    bool controlShown(const OnScreenControl& c) const;
-    // The controls held now, for drawing them pressed.
-    bool controlHeld(const OnScreenControl& c) const;
+    // Shown now: on-screen controls are on and the control's scene object, if it names one,
+    // is active.
+    bool controlShown(const Engine& engine, const TouchControl& c) const;
+    // Held now, for drawing it pressed.
+    bool controlHeld(const TouchControl& c) const;
+    // Where a control sits on a screen of this size.
+    static ui::Rect controlRect(const TouchControl& c, float w, float h);
+    void setEngine(const Engine* engine) { engine_ = engine; }
 
     // The game's key code of an SDL key: letters and digits as their characters, the
     // arrows, shifts and page keys as the engine's codes; 0 for keys the game has no code for.
     static int keyCodeOf(SDL_Keycode k);
 
 private:
-    void press(const OnScreenControl& c);
-    const OnScreenControl* controlAt(float px, float py, int windowW, int windowH) const;
+    void down(const TouchControl& c);
+    void up(const TouchControl& c);
+    const TouchControl* controlAt(float px, float py, int windowW, int windowH) const;
     void openControllers();
 
     std::set<int> keysHeld_, keysDown_;
     // Fingers (and the mouse as finger -1) on on-screen controls.
-    std::map<long long, const OnScreenControl*> fingers_;
+    std::map<long long, const TouchControl*> fingers_;
     std::vector<SDL_GameController*> pads_;
-    std::vector<std::string> pendingOps_;
-    std::set<std::string> hiddenOps_;
+    std::vector<std::pair<const TouchControl*, bool>> pendingHandlers_;
+    std::vector<std::string> requests_;
+    const Engine* engine_ = nullptr;
     bool onScreen_ = false;
 };
 

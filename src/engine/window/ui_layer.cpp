@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/render/ui_layout.h"
+#include "kit/touch_layout.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -17,6 +18,7 @@ namespace bc {
 namespace {
 
 constexpr float kBaseTextSize = 26.0f;  // reference pixels at textScale 1
+constexpr float kTachometerTop = 6000.0f;  // rpm at the bar's end
 
 ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
     auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -75,15 +77,32 @@ void UiLayer::end() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-void UiLayer::text(const std::string& s, float x, float y, float size, unsigned color, bool centred) {
+void UiLayer::text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap) {
     if (s.empty()) return;
     auto* font = static_cast<ImFont*>(font_);
-    // Line by line, each centred on x when asked; y is the block's centre then.
+    // Line by line, words wrapped at `wrap` pixels; each line centred on x when asked, and y
+    // then the block's centre.
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {
         const std::size_t nl = s.find('\n', start);
-        lines.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        const std::string para = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string line;
+        std::size_t w0 = 0;
+        while (w0 <= para.size()) {
+            std::size_t w1 = para.find(' ', w0);
+            if (w1 == std::string::npos) w1 = para.size();
+            const std::string word = para.substr(w0, w1 - w0);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (wrap > 0 && !line.empty() && font->CalcTextSizeA(size, 1e9f, 0, candidate.c_str()).x > wrap) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+            w0 = w1 + 1;
+        }
+        lines.push_back(line);
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -115,20 +134,27 @@ void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, Ob
             const float round = std::min(r.w, r.h) * 0.18f;
             layer()->AddRectFilled(a, b, toImColor(fill), round);
             layer()->AddRect(a, b, IM_COL32(255, 255, 255, button->interactable ? 150 : 60), round, 0, std::max(1.0f, 2 * s));
-            text(e->text, r.x + r.w / 2, r.y + r.h / 2, size, IM_COL32(255, 255, 255, button->interactable ? 255 : 140), true);
+            text(e->text, r.x + r.w / 2, r.y + r.h / 2, size, IM_COL32(255, 255, 255, button->interactable ? 255 : 140), true, r.w * 0.92f);
         } else if (dynamic_cast<const UIText*>(e)) {
             // A text's colour is the colour of its letters; none given means white.
             const Color c = e->color.a < 0.05f ? Color{1, 1, 1, 1} : Color{e->color.r, e->color.g, e->color.b, 1};
-            text(e->text, r.x + r.w / 2, r.y + r.h / 2, size, toImColor(c), true);
+            text(e->text, r.x + r.w / 2, r.y + r.h / 2, size, toImColor(c), true, r.w);
         } else {
             layer()->AddRectFilled(a, b, toImColor(e->color), std::min(r.w, r.h) * 0.04f);
-            // A panel's text is its title, at the top.
-            text(e->text, r.x + r.w / 2, r.y + size * 0.4f, size * 1.2f, IM_COL32(255, 255, 255, 255), true);
+            // A large panel's text is its title, at the top; a small one's (a lock cover, an
+            // indicator) sits in its middle and fits its width.
+            if (r.h > 3 * size) {
+                text(e->text, r.x + r.w / 2, r.y + size * 0.4f, size * 1.2f, IM_COL32(255, 255, 255, 255), true, r.w);
+            } else {
+                const float fit = std::min(size, size * r.w * 0.9f /
+                                                     std::max(1.0f, static_cast<ImFont*>(font_)->CalcTextSizeA(size, 1e9f, 0, e->text.c_str()).x));
+                text(e->text, r.x + r.w / 2, r.y + r.h / 2, fit, IM_COL32(255, 255, 255, 255), true);
+            }
         }
     }
 }
 
-void UiLayer::drawDashboard(const DashboardState& d, int w, int h) {
+void UiLayer::drawDashboard(const Dashboard& d, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
     const float cx = w / 2.0f, bottom = h - 20 * s;
     const float pw = 340 * s, ph = 120 * s;
@@ -138,9 +164,7 @@ void UiLayer::drawDashboard(const DashboardState& d, int w, int h) {
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::lround(std::fabs(d.speed))));
     text(buf, cx - 70 * s, bottom - ph + 8 * s, 62 * s, IM_COL32(255, 255, 255, 255), false);
     text("km/h", cx - 70 * s, bottom - 36 * s, 18 * s, IM_COL32(180, 190, 200, 255), false);
-    const char* gear = d.reversing ? "R" : d.neutral ? "N" : nullptr;
-    std::snprintf(buf, sizeof buf, "%s", gear ? gear : std::to_string(d.gear).c_str());
-    text(buf, cx - 135 * s, bottom - ph + 18 * s, 56 * s, IM_COL32(255, 210, 60, 255), false);
+    text(d.gear, cx - 135 * s, bottom - ph + 18 * s, 56 * s, IM_COL32(255, 210, 60, 255), false);
     // The tachometer and the boost reserve as bars.
     auto bar = [&](float y, float frac, ImU32 col, const char* label) {
         const float x0 = cx + 40 * s, x1 = cx + pw / 2 - 16 * s, bh = 16 * s;
@@ -148,28 +172,22 @@ void UiLayer::drawDashboard(const DashboardState& d, int w, int h) {
         layer()->AddRectFilled(ImVec2(x0, y), ImVec2(x0 + (x1 - x0) * std::clamp(frac, 0.0f, 1.0f), y + bh), col, 4 * s);
         text(label, x0, y - 22 * s, 18 * s, IM_COL32(200, 205, 215, 255), false);
     };
-    const float rpmFrac = d.maxRpm > 0 ? d.rpm / d.maxRpm : 0;
+    const float rpmFrac = d.rpm / kTachometerTop;
     std::snprintf(buf, sizeof buf, "RPM %d", static_cast<int>(d.rpm));
     bar(bottom - ph + 36 * s, rpmFrac, rpmFrac > 0.85f ? IM_COL32(240, 70, 50, 255) : IM_COL32(90, 200, 255, 255), buf);
     bar(bottom - ph + 88 * s, d.boost / 100.0f, IM_COL32(255, 140, 30, 255), "BOOST");
 }
 
-void UiLayer::drawOnScreenControls(const SdlInput& input, int w, int h) {
+void UiLayer::drawOnScreenControls(const Engine& engine, const SdlInput& input, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
-    for (const OnScreenControl& c : onScreenControls()) {
-        if (!input.controlShown(c)) continue;
-        UIElement probe;
-        probe.anchor = c.anchor;
-        probe.x = c.x;
-        probe.y = c.y;
-        probe.width = c.width;
-        probe.height = c.height;
-        const ui::Rect r = ui::layout(probe, float(w), float(h));
+    for (const TouchControl& c : touchLayout()) {
+        if (!input.controlShown(engine, c)) continue;
+        const ui::Rect r = SdlInput::controlRect(c, float(w), float(h));
         const bool held = input.controlHeld(c);
         const ImU32 fill = held ? IM_COL32(255, 255, 255, 120) : IM_COL32(255, 255, 255, 45);
         layer()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), fill, 16 * s);
         layer()->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(255, 255, 255, 140), 16 * s, 0, 2 * s);
-        text(c.label, r.x + r.w / 2, r.y + r.h / 2, 24 * s, IM_COL32(255, 255, 255, 230), true);
+        text(std::string(c.label), r.x + r.w / 2, r.y + r.h / 2, 24 * s, IM_COL32(255, 255, 255, 230), true);
     }
 }
 
@@ -177,7 +195,7 @@ void UiLayer::drawAds(const AdScreenState& ads, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
     for (const auto& banner : ads.banners) {
         // The banner is a strip in its corner; sizes are in the ad's own points.
-        const float bw = banner.size.width * 1.6f * s, bh = banner.size.height * 1.6f * s;
+        const float bw = banner.size.width * s, bh = banner.size.height * s;
         float x = 0, y = 0;
         switch (banner.position) {
             case AdPosition::Top: x = (w - bw) / 2; break;
@@ -190,7 +208,7 @@ void UiLayer::drawAds(const AdScreenState& ads, int w, int h) {
         }
         layer()->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(250, 250, 245, 235));
         layer()->AddRect(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(60, 120, 220, 255), 0, 0, 2 * s);
-        text("Ad  banner", x + bw / 2, y + bh / 2, 22 * s, IM_COL32(40, 60, 110, 255), true);
+        text("Ad  banner", x + bw / 2, y + bh / 2, 18 * s, IM_COL32(40, 60, 110, 255), true);
     }
     if (ads.overlay == AdOverlay::None) return;
     layer()->AddRectFilled(ImVec2(0, 0), ImVec2(float(w), float(h)), IM_COL32(8, 10, 18, 245));

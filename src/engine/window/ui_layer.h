@@ -7,7 +7,7 @@
 
 #include "engine/ads/simulated_ads.h"
 #include "engine/window/sdl_input.h"
-#include "engine/window/window_runner.h"
+#include "kit/bike_camera.h"
 #include "platform/engine.h"
 
 namespace bc {
@@ -22,15 +22,15 @@ public:
     void processEvent(const SDL_Event& e);
     void begin();
     void drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed);
-    void drawDashboard(const DashboardState& d, int w, int h);
-    void drawOnScreenControls(const SdlInput& input, int w, int h);
+    void drawDashboard(const Dashboard& d, int w, int h);
+    void drawOnScreenControls(const Engine& engine, const SdlInput& input, int w, int h);
     void drawAds(const AdScreenState& ads, int w, int h);
     void drawHelp(int w, int h);
     void drawNotice(const std::string& text, int w, int h);
     void end();
 
 private:
-    void text(const std::string& s, float x, float y, float size, unsigned color, bool centred);
+    void text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap = 0);
     void* font_ = nullptr;  // ImFont*
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/ads/ads_config.h"
 #include "engine/ads/simulated_ads.h"
 #include "engine/audio/audio_clock.h"
 #include "engine/core/engine_parts.h"
@@ -24,6 +25,7 @@
 #include "engine/window/screenshot.h"
 #include "engine/window/sdl_input.h"
 #include "engine/window/ui_layer.h"
+#include "kit/bike_camera.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
 
@@ -39,14 +41,6 @@ UIButton* buttonFor(const Engine& engine, const std::string& op) {
             for (const EventCall& c : b->onClick.calls)
                 if (c.op == op) return b;
     return nullptr;
-}
-
-bool sceneHasButtonFor(const Engine& engine, const std::string& op) {
-    for (GameObject* o : engine.objects())
-        for (UIButton* b : o->getComponents<UIButton>())
-            for (const EventCall& c : b->onClick.calls)
-                if (c.op == op) return true;
-    return false;
 }
 
 // The first active component of a registered type, by the type's name.
@@ -149,13 +143,22 @@ int runWindowed(const WindowOptions& o) {
     auto services = std::make_unique<DesktopServices>();
     services->setKeepAwakeHook([] { SDL_DisableScreenSaver(); });
     parts->services = std::move(services);
-    AdSimSettings adSettings;
-    adSettings.showSeconds = o.adSeconds;
+    AdsConfig adsConfig;
+    try {
+        adsConfig = loadAdsConfig(adsConfigPath(parts->assetDir));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bikechase: %s\n", e.what());
+        return 2;
+    }
+    installAppConfig(adsConfig);
+    AdSimSettings adSettings = adsConfig.simulation;
+    if (o.adSeconds >= 0) adSettings.showSeconds = o.adSeconds;
     SimulatedAdServices ads = makeSimulatedAds(adSettings);
     std::shared_ptr<AdSimulation> adSim = ads.simulation;
     parts->mobileAds = std::move(ads.mobile);
     parts->videoAds = std::move(ads.video);
     Engine engine(std::move(parts));
+    in->setEngine(&engine);
     engine.addSystem(std::move(ads.clock));
     installAudioClock(engine);
     AudioOptions audioOptions{o.recordAudioFile, o.mute};
@@ -193,14 +196,7 @@ int runWindowed(const WindowOptions& o) {
         SDL_GetWindowSize(sdl.window, &ww, &wh);
         // Mouse and finger positions come in window units; the drawable may be larger.
         const float px = ww > 0 ? float(w) / ww : 1.0f, py = wh > 0 ? float(h) / wh : 1.0f;
-        in->setOnScreenVisible(touch && componentNamed(engine, "BikeControl") && engine.timeScale() > 0);
-        {
-            std::set<std::string> hidden;
-            for (const char* op : {"onPause", "onChangeCamera"})
-                if (sceneHasButtonFor(engine, op)) hidden.insert(op);
-            in->setHiddenOperations(std::move(hidden));
-        }
-
+        in->setOnScreenVisible(touch && engine.findObjectOfType<BikeCamera>() && engine.timeScale() > 0);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ui->processEvent(e);
@@ -253,7 +249,8 @@ int runWindowed(const WindowOptions& o) {
                 pressedButton = 0;
             }
         }
-        in->runOperations(engine);
+        in->runHandlers(engine);
+        for (const std::string& op : in->takeRequests()) request(engine, op);
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = static_cast<float>((now - last) / ticks);
@@ -275,9 +272,8 @@ int runWindowed(const WindowOptions& o) {
         SDL_GetMouseState(&mx, &my);
         const UIButton* hovered = ui::buttonAt(engine, mx * px, my * py, float(w), float(h));
         ui->drawScene(engine, w, h, hovered ? hovered->gameObject().id() : 0, pressedButton);
-        DashboardState dash;
-        if (o.dashboard && o.dashboard(engine, dash)) ui->drawDashboard(dash, w, h);
-        ui->drawOnScreenControls(*in, w, h);
+        if (const auto* cam = engine.findObjectOfType<BikeCamera>(); cam && cam->bike) ui->drawDashboard(cam->dashboard, w, h);
+        ui->drawOnScreenControls(engine, *in, w, h);
         ui->drawAds(adSim->screen(), w, h);
         if (help) ui->drawHelp(w, h);
         else if (!focused && !componentNamed(engine, "GamePlayManager")) ui->drawNotice("Paused", w, h);

@@ -9,17 +9,6 @@
 
 namespace bc {
 
-// What the dashboard shows; the game fills it in when the scene has a bike.
-struct DashboardState {
-    float speed = 0;     // the bike's own speed units
-    int gear = 0;        // 0 reverse (or neutral), 1 .. 5
-    bool neutral = false;
-    bool reversing = false;
-    float rpm = 0;
-    float maxRpm = 6000;
-    float boost = 0;     // 0 .. 100
-};
-
 struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
@@ -38,15 +27,13 @@ struct WindowOptions {
     int maxFps = 60;             // the frame cap; 0 for none
     bool touchControls = true;   // on-screen driving controls in the play scene
     std::string frameTimesFile;  // one frame time (ms) a line, for the frame benchmark
-    double adSeconds = 3.0;      // how long a simulated full-screen ad stays up
+    double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
 
     // The game's part: registers its components and installs its engine systems (physics,
     // navigation); runs once the engine exists, before the first scene loads.
     std::function<void(Engine&)> setup;
     // Before every frame (an autopilot, an input script).
     std::function<void(Engine&)> beforeFrame;
-    // Fills the dashboard; returns false when the scene has no bike to show.
-    std::function<bool(Engine&, DashboardState&)> dashboard;
 };
 
 // Runs until the window closes, Esc in the menu or `quitAfter`; returns the exit code.

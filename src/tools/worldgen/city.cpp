@@ -158,9 +158,10 @@ void buildPark(Builder& b) {
     b.add(Kind::Dirt, "ParkField", {cx, -0.03f, cz}, {r.w(), 0.1f, r.d()}, kDirt);
     b.standing(Kind::Water, "Pond", {r.x1 - 34, r.z0 + 8, r.x1 - 8, r.z0 + 30}, 1.0f, kWaterBlue);
     // A kicker and a landing, facing each other across a gap, along the park's west side.
-    b.add(Kind::Ramp, "RampKicker", {r.x0 + 14, 0.9f, cz - 14}, {6, 1.8f, 9}, kConcrete, 0);
-    b.add(Kind::Ramp, "RampLanding", {r.x0 + 14, 0.9f, cz + 14}, {6, 1.8f, 9}, kConcrete, 180);
-    b.add(Kind::Ramp, "RampNorth", {cx + 12, 0.6f, r.z1 - 12}, {8, 1.2f, 7}, kConcrete, 90);
+    // Ramps stand on the ground: their centre is at the foot, and they rise along their z.
+    b.add(Kind::Ramp, "RampKicker", {r.x0 + 14, 0, cz - 14}, {6, 1.8f, 9}, kConcrete, 0);
+    b.add(Kind::Ramp, "RampLanding", {r.x0 + 14, 0, cz + 14}, {6, 1.8f, 9}, kConcrete, 180);
+    b.add(Kind::Ramp, "RampNorth", {cx + 12, 0, r.z1 - 12}, {8, 1.2f, 7}, kConcrete, 90);
     const V3 trees[] = {{cx - 6, 0, cz + 4}, {cx + 6, 0, cz - 6}, {cx + 20, 0, cz + 10}, {cx - 22, 0, r.z1 - 8},
                         {r.x1 - 10, 0, cz + 16}, {cx + 2, 0, r.z0 + 10}};
     int n = 0;

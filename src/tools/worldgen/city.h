@@ -16,7 +16,7 @@ enum class Kind { Ground, Dirt, Building, Wall, Water, Hazard, Ramp, Slide, Tree
 struct Piece {
     Kind kind;
     std::string name;
-    V3 center;  // centre of the box
+    V3 center;  // centre of the box; a ramp's foot
     V3 size;
     float yaw = 0;  // degrees about y; only ramps turn
     Rgba color;

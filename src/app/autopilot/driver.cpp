@@ -1,0 +1,105 @@
+#include "app/autopilot/driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bc::autopilot {
+
+namespace {
+
+constexpr float kRadians = 0.0174532925f;
+constexpr float kUnitsPerMetrePerSecond = 2.7f;  // the bike's speed unit
+constexpr float kWantedRpmPerThrottle = 5500;    // the drive step's wanted wheel speed at full throttle
+
+float len(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+}  // namespace
+
+float Driver::steerFor(const BikeState& bike, Vec3 aim) const {
+    const Vec3 to{aim.x - bike.position.x, 0, aim.z - bike.position.z};
+    const float alpha = signedAngle(bike.forward, to);
+    if (std::fabs(alpha) > 90) return alpha > 0 ? 1.0f : -1.0f;
+    const float l = std::max(1.0f, len(to));
+    // Pure pursuit: the arc through the aim point, as a front-wheel angle.
+    const float wheel = std::atan(2 * t_.wheelBase * std::sin(alpha * kRadians) / l) / kRadians;
+    const float units = bike.speed * kUnitsPerMetrePerSecond;
+    const float reach = t_.maxSteerAngle * std::min(1.0f, t_.maxSteerAngle / std::max(units, 1.0f));
+    return std::clamp(t_.steerGain * wheel / reach, -1.0f, 1.0f);
+}
+
+Controls Driver::drive(const BikeState& bike, const Route& route, float& progress, const std::vector<Mover>& movers,
+                       const std::vector<Probe>& probes) {
+    Controls c;
+    if (route.empty()) return c;
+    progress = route.project(bike.position, std::max(0.0f, progress - 3));
+
+    if (bike.time < reverseUntil_) {
+        c.reverse = true;
+        c.throttle = -1;
+        c.steer = reverseSteer_;
+        return c;
+    }
+
+    const float look = std::clamp(t_.lookPerSpeed * bike.speed, t_.lookMin, t_.lookMax);
+    float steer = steerFor(bike, route.at(progress + look));
+    float target = plannedSpeed(route, progress, t_.limits);
+
+    // Hazards on the ground ahead: slow down to stop short of them and lean to the freer side.
+    float leftRoom = 1e9f, rightRoom = 1e9f, bias = 0;
+    for (const Probe& p : probes) {
+        (p.angle < 0 ? leftRoom : rightRoom) = std::min(p.angle < 0 ? leftRoom : rightRoom, p.free);
+        if (p.free >= p.range) continue;
+        const float danger = 1 - p.free / p.range;
+        if (std::fabs(p.angle) <= 12) target = std::min(target, std::sqrt(2 * t_.limits.brake * std::max(0.0f, p.free - 5)));
+        const float side = p.angle == 0 ? 0 : (p.angle > 0 ? 1.0f : -1.0f);
+        bias -= side * danger * (1.2f - std::fabs(p.angle) / 90);
+    }
+    for (const Probe& p : probes)
+        if (p.angle == 0 && p.free < p.range) bias += (rightRoom > leftRoom ? 1.0f : -1.0f) * (1 - p.free / p.range);
+
+    // Police cars on a collision course: swerve away from where they will be, keep the speed.
+    for (const Mover& m : movers) {
+        const Vec3 rel = m.position - bike.position;
+        const Vec3 relv = m.velocity - bike.forward * bike.speed;
+        const float v2 = relv.x * relv.x + relv.z * relv.z;
+        const float tc = v2 > 1e-3f ? std::clamp(-(rel.x * relv.x + rel.z * relv.z) / v2, 0.0f, t_.dodgeHorizon) : 0;
+        const Vec3 at = rel + relv * tc;
+        if (len(at) > m.radius + 2.0f) continue;
+        const float urgency = 1 - tc / t_.dodgeHorizon;
+        float side = signedAngle(bike.forward, at) > 0 ? 1.0f : -1.0f;
+        if (len(at) < 1.0f) side = rightRoom > leftRoom ? -1.0f : 1.0f;
+        bias -= side * urgency * 1.5f;
+    }
+    steer = std::clamp(steer + bias, -1.0f, 1.0f);
+    target_ = target;
+
+    c.steer = steer;
+    if (bike.speed > target + 1.5f) {
+        c.throttle = -1;
+    } else if (bike.speed > target + 0.3f) {
+        c.throttle = 0;
+    } else if (bike.speed < target - 3) {
+        c.throttle = 1;
+    } else {
+        // The drive step caps the wheel's speed by the throttle: ask for a little over the target.
+        const float rpm = target * 1.15f * 60 / (2 * 3.14159265f * t_.wheelRadius);
+        c.throttle = std::clamp(rpm / kWantedRpmPerThrottle, 0.12f, 1.0f);
+    }
+    c.boost = target >= t_.limits.top - 1 && bike.speed > 16 && std::fabs(steer) < 0.3f &&
+              plannedSpeed(route, progress + 50, t_.limits) >= t_.limits.top - 1;
+
+    // Jammed against something: back out, turning the nose towards the route.
+    if (c.throttle > 0 && bike.speed < t_.stuckSpeed) {
+        if (stuckSince_ < 0) stuckSince_ = bike.time;
+        if (bike.time - stuckSince_ > t_.stuckSeconds) {
+            reverseUntil_ = bike.time + t_.reverseSeconds;
+            reverseSteer_ = steer > 0 ? -1.0f : 1.0f;
+            stuckSince_ = -1;
+        }
+    } else {
+        stuckSince_ = -1;
+    }
+    return c;
+}
+
+}  // namespace bc::autopilot

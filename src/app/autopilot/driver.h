@@ -1,0 +1,76 @@
+#pragma once
+// The rider: from the bike's state, the route and what it sees of hazards, the controls a
+// player would hold this frame. No engine access; the autopilot gathers the inputs.
+#include <vector>
+
+#include "app/autopilot/route.h"
+#include "platform/geometry.h"
+
+namespace bc::autopilot {
+
+struct BikeState {
+    Vec3 position{0, 0, 0};
+    Vec3 forward{0, 0, 1};  // on the ground
+    float speed = 0;        // m/s
+    float time = 0;         // scaled game time, seconds
+};
+
+// A moving hazard (a police car): where it is and where it goes.
+struct Mover {
+    Vec3 position{0, 0, 0};
+    Vec3 velocity{0, 0, 0};
+    float radius = 2.5f;
+};
+
+// A look along the ground from the bike: how far the way is free of hazards.
+struct Probe {
+    float angle = 0;     // degrees off the bike's heading; positive is to the right
+    float free = 1e9f;   // metres to the nearest hazard on that line
+    float range = 0;     // how far the probe looked
+};
+
+struct Controls {
+    float steer = 0;     // "Horizontal", -1 .. 1
+    float throttle = 0;  // "Vertical", -1 .. 1
+    bool boost = false;  // Left Shift
+    bool reverse = false;  // key O
+    bool handBrake = false;  // "Jump"
+};
+
+struct DriverTuning {
+    SpeedLimits limits{};
+    float wheelBase = 1.44f;
+    float maxSteerAngle = 30;   // the bike's maxSteerAngle
+    float wheelRadius = 0.3f;
+    float steerGain = 1.4f;
+    float lookMin = 7, lookMax = 26, lookPerSpeed = 0.8f;  // look-ahead, metres and seconds
+    float stuckSpeed = 0.8f;      // m/s
+    float stuckSeconds = 1.5f;
+    float reverseSeconds = 1.4f;
+    float dodgeHorizon = 2.5f;    // seconds a police car is looked ahead
+};
+
+class Driver {
+public:
+    explicit Driver(DriverTuning t = {}) : t_(t) {}
+
+    // `progress` is the bike's distance along the route; it moves on as the bike does.
+    Controls drive(const BikeState& bike, const Route& route, float& progress, const std::vector<Mover>& movers,
+                   const std::vector<Probe>& probes);
+
+    // The speed the rider aims at on the last call, m/s.
+    float targetSpeed() const { return target_; }
+    const DriverTuning& tuning() const { return t_; }
+    void reset() { stuckSince_ = -1; reverseUntil_ = -1; }
+
+private:
+    float steerFor(const BikeState& bike, Vec3 aim) const;
+
+    DriverTuning t_;
+    float stuckSince_ = -1;
+    float reverseUntil_ = -1;
+    float reverseSteer_ = 0;
+    float target_ = 0;
+};
+
+}  // namespace bc::autopilot

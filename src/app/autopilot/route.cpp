@@ -1,0 +1,131 @@
+#include "app/autopilot/route.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bc::autopilot {
+
+namespace {
+
+constexpr float kDegrees = 57.2957795f;
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+Vec3 unit(Vec3 v) {
+    const float l = std::sqrt(v.x * v.x + v.z * v.z);
+    return l > 1e-6f ? Vec3{v.x / l, 0, v.z / l} : Vec3{0, 0, 0};
+}
+
+float len(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// Corners closer together than this count as one turn when choosing a speed: a string-pulled
+// path often rounds one street corner with two or three small bends.
+constexpr float kTurnWindow = 20.0f;
+
+}  // namespace
+
+float signedAngle(Vec3 from, Vec3 to) {
+    const float cross = from.z * to.x - from.x * to.z;
+    const float dot = from.x * to.x + from.z * to.z;
+    return std::atan2(cross, dot) * kDegrees;
+}
+
+Route::Route(const std::vector<Vec3>& points) {
+    for (Vec3 p : points) {
+        const Vec3 q = flat(p);
+        if (!points_.empty() && len(q - points_.back()) < 0.05f) continue;
+        points_.push_back(q);
+    }
+    cum_.assign(points_.size(), 0.0f);
+    for (std::size_t i = 1; i < points_.size(); ++i) cum_[i] = cum_[i - 1] + len(points_[i] - points_[i - 1]);
+    std::vector<float> signedTurns;
+    for (std::size_t i = 1; i + 1 < points_.size(); ++i)
+        signedTurns.push_back(signedAngle(unit(points_[i] - points_[i - 1]), unit(points_[i + 1] - points_[i])));
+    for (std::size_t i = 0; i < signedTurns.size(); ++i) {
+        float sum = 0;
+        for (std::size_t j = i; j < signedTurns.size() && cum_[j + 1] - cum_[i + 1] <= kTurnWindow; ++j) sum += signedTurns[j];
+        corners_.push_back({cum_[i + 1], std::min(180.0f, std::fabs(sum))});
+    }
+}
+
+float Route::project(Vec3 p, float from) const {
+    if (points_.size() < 2) return 0;
+    p = flat(p);
+    float best = from, bestD = 1e30f;
+    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+        if (cum_[i + 1] < from) continue;
+        const Vec3 a = points_[i], ab = points_[i + 1] - a;
+        const float l2 = ab.x * ab.x + ab.z * ab.z;
+        float t = l2 > 0 ? ((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / l2 : 0;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float s = std::max(from, cum_[i] + t * (cum_[i + 1] - cum_[i]));
+        const float d = len(p - at(s));
+        if (d < bestD) {
+            bestD = d;
+            best = s;
+        }
+    }
+    return best;
+}
+
+Vec3 Route::at(float s) const {
+    if (points_.empty()) return {0, 0, 0};
+    if (s <= 0) return points_.front();
+    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+        if (s <= cum_[i + 1]) {
+            const float seg = cum_[i + 1] - cum_[i];
+            const float t = seg > 0 ? (s - cum_[i]) / seg : 0;
+            return points_[i] + (points_[i + 1] - points_[i]) * t;
+        }
+    }
+    return points_.back();
+}
+
+Vec3 Route::direction(float s) const {
+    if (points_.size() < 2) return {0, 0, 1};
+    for (std::size_t i = 0; i + 1 < points_.size(); ++i)
+        if (s < cum_[i + 1] || i + 2 == points_.size()) return unit(points_[i + 1] - points_[i]);
+    return {0, 0, 1};
+}
+
+float Route::distanceTo(Vec3 p, float s) const { return len(flat(p) - at(s)); }
+
+std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin) {
+    std::vector<Vec3> out = path;
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        const Vec3 in = path[i] - path[i - 1], outSeg = path[i + 1] - path[i];
+        const Vec3 a = unit(in), b = unit(outSeg);
+        const Vec3 inside = unit(b - a);
+        if (len(inside) == 0) continue;
+        const float turn = std::fabs(signedAngle(a, b));
+        const float shift = std::min({margin * std::min(1.0f, turn / 45.0f), len(in) / 3, len(outSeg) / 3});
+        out[i] = path[i] - inside * shift;
+    }
+    return out;
+}
+
+float cornerSpeed(float turn, const SpeedLimits& l) {
+    if (turn <= 8) return l.top;
+    if (turn <= 90) {
+        const float f = (90 - turn) / 82;
+        return l.quarter + (l.top - l.quarter) * f * f;
+    }
+    return l.hairpin + (l.quarter - l.hairpin) * (180 - turn) / 90;
+}
+
+float plannedSpeed(const Route& route, float s, const SpeedLimits& l) {
+    float v = l.top;
+    auto limit = [&](float distance, float speed) {
+        v = std::min(v, std::sqrt(speed * speed + 2 * l.brake * std::max(0.0f, distance)));
+    };
+    for (const Corner& c : route.corners()) {
+        if (c.at < s - 2) continue;
+        const float d = c.at - s;
+        if (d > 400) break;
+        limit(d - 4, cornerSpeed(c.turn, l));
+    }
+    limit(route.length() - s, l.goalSpeed);
+    return v;
+}
+
+}  // namespace bc::autopilot

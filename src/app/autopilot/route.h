@@ -1,0 +1,63 @@
+#pragma once
+// A route on the ground: the corners of a navigation path, flattened to the ground plane,
+// with the arithmetic the autopilot rides it by (projection, look-ahead point, corners).
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace bc::autopilot {
+
+struct Corner {
+    float at;     // distance along the route
+    float turn;   // degrees of heading change, 0 .. 180
+};
+
+class Route {
+public:
+    Route() = default;
+    // `points` from the start to the goal; heights are dropped.
+    explicit Route(const std::vector<Vec3>& points);
+
+    bool empty() const { return points_.size() < 2; }
+    float length() const { return cum_.empty() ? 0.0f : cum_.back(); }
+    const std::vector<Vec3>& points() const { return points_; }
+    Vec3 goal() const { return points_.back(); }
+
+    // Distance along the route of the route point nearest to `p`, looking no further back
+    // than `from` (so that a route crossing itself is followed in order).
+    float project(Vec3 p, float from = 0) const;
+    Vec3 at(float s) const;
+    // The heading of the segment at `s`, a unit vector on the ground.
+    Vec3 direction(float s) const;
+    float distanceTo(Vec3 p, float s) const;
+    const std::vector<Corner>& corners() const { return corners_; }
+
+private:
+    std::vector<Vec3> points_;
+    std::vector<float> cum_;
+    std::vector<Corner> corners_;
+};
+
+// Moves each inner corner of a string-pulled path away from the inside of its turn, where
+// the obstacle it wraps stands, by up to `margin`: the path's corners touch obstacles at the
+// mesh's agent radius, a bike wants more room than that. A corner moves by less when the
+// turn is slight, and never by more than a third of its shorter neighbouring segment.
+std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin);
+
+// The speed (m/s) to ride at now, `s` along `route`, so that braking at `brake` m/s^2 gets
+// each corner ahead down to the speed it can be taken at, and the goal down to `goalSpeed`.
+struct SpeedLimits {
+    float top = 60;        // on a straight
+    float brake = 6;       // planned deceleration
+    float quarter = 12;    // a right-angle corner
+    float hairpin = 6;     // turning back
+    float goalSpeed = 12;
+};
+float cornerSpeed(float turnDegrees, const SpeedLimits& limits);
+float plannedSpeed(const Route& route, float s, const SpeedLimits& limits);
+
+// Signed angle (degrees) from heading `from` to heading `to` about the up axis; positive
+// turns right (towards +x when facing +z).
+float signedAngle(Vec3 from, Vec3 to);
+
+}  // namespace bc::autopilot

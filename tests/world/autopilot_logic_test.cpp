@@ -1,0 +1,168 @@
+// The autopilot's riding arithmetic, without an engine: routes, corner speeds and the
+// controls it chooses in typical situations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/autopilot/driver.h"
+#include "app/autopilot/route.h"
+
+namespace bc::autopilot {
+namespace {
+
+// North 100 m, then east 100 m.
+Route ell() { return Route({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}}); }
+
+TEST(AutopilotRoute, MeasuresProjectsAndInterpolates) {
+    const Route r = ell();
+    EXPECT_FLOAT_EQ(r.length(), 200);
+    EXPECT_NEAR(r.project({3, 0, 40}), 40, 1e-4);
+    EXPECT_NEAR(r.project({60, 0, 104}), 160, 1e-4);
+    const Vec3 p = r.at(150);
+    EXPECT_NEAR(p.x, 50, 1e-4);
+    EXPECT_NEAR(p.z, 100, 1e-4);
+    EXPECT_NEAR(r.direction(150).x, 1, 1e-5);
+    // Projection never goes back past `from`, so a route that folds back is ridden in order.
+    const Route back({{0, 0, 0}, {0, 0, 50}, {0, 0, 0}});
+    EXPECT_NEAR(back.project({0, 0, 20}, 60), 80, 1e-4);
+}
+
+TEST(AutopilotRoute, HeightsAreDroppedAndRepeatedPointsMerged) {
+    const Route r({{0, 5, 0}, {0, 5, 0}, {0, -3, 10}});
+    ASSERT_EQ(r.points().size(), 2u);
+    EXPECT_FLOAT_EQ(r.length(), 10);
+    EXPECT_FLOAT_EQ(r.points()[1].y, 0);
+}
+
+TEST(AutopilotRoute, BendsCloseTogetherCountAsOneTurn) {
+    // A street corner rounded by two 45 degree bends 7 m apart.
+    const Route r({{0, 0, 0}, {0, 0, 100}, {5, 0, 105}, {100, 0, 105}});
+    ASSERT_EQ(r.corners().size(), 2u);
+    EXPECT_NEAR(r.corners()[0].turn, 90, 0.5);
+    // A left and a right cancel: a jog is not a turn.
+    const Route jog({{0, 0, 0}, {0, 0, 100}, {5, 0, 105}, {5, 0, 200}});
+    EXPECT_NEAR(jog.corners()[0].turn, 0, 0.5);
+}
+
+TEST(AutopilotRoute, SignedAngleIsPositiveToTheRight) {
+    EXPECT_NEAR(signedAngle({0, 0, 1}, {1, 0, 0}), 90, 1e-4);
+    EXPECT_NEAR(signedAngle({0, 0, 1}, {-1, 0, 0}), -90, 1e-4);
+    EXPECT_NEAR(std::fabs(signedAngle({0, 0, 1}, {0, 0, -1})), 180, 1e-4);
+}
+
+TEST(AutopilotRoute, KeepClearMovesCornersAwayFromTheInsideOfTheTurn) {
+    // Turning right round a block whose corner is at (0, 100): move up and to the left.
+    const auto moved = keepClear({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}}, 3);
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_LT(moved[1].x, 0);
+    EXPECT_GT(moved[1].z, 100);
+    EXPECT_NEAR(std::hypot(moved[1].x, moved[1].z - 100), 3, 1e-4);
+    // Ends stay; a short neighbouring segment limits the move to a third of it.
+    EXPECT_EQ(moved[0], (Vec3{0, 0, 0}));
+    const auto tight = keepClear({{0, 0, 0}, {0, 0, 100}, {3, 0, 100}}, 3);
+    EXPECT_NEAR(std::hypot(tight[1].x, tight[1].z - 100), 1, 1e-4);
+    // A slight bend moves less than the margin.
+    const auto slight = keepClear({{0, 0, 0}, {0, 0, 100}, {10, 0, 200}}, 3);
+    EXPECT_LT(std::hypot(slight[1].x, slight[1].z - 100), 1.0);
+}
+
+TEST(AutopilotRoute, CornerSpeedFallsWithTheTurn) {
+    const SpeedLimits l{};
+    struct Case { float turn, speed; } cases[] = {{0, l.top}, {5, l.top}, {90, l.quarter}, {180, l.hairpin}};
+    for (auto c : cases) EXPECT_NEAR(cornerSpeed(c.turn, l), c.speed, 1e-4) << c.turn;
+    EXPECT_GT(cornerSpeed(45, l), l.quarter);
+    EXPECT_LT(cornerSpeed(45, l), l.top);
+    EXPECT_GT(cornerSpeed(120, l), cornerSpeed(160, l));
+}
+
+TEST(AutopilotRoute, PlannedSpeedBrakesInTimeForTheCornerAndTheGoal) {
+    SpeedLimits l{};
+    l.top = 50;
+    l.brake = 6;
+    const Route r = ell();
+    // 100 m before the corner (4 m of margin): v^2 = 12^2 + 2 * 6 * 96.
+    EXPECT_NEAR(plannedSpeed(r, 0, l), std::sqrt(144.0f + 12 * 96), 1e-3);
+    EXPECT_NEAR(plannedSpeed(r, 98, l), l.quarter, 1e-3);
+    // Past the corner only the goal is ahead.
+    EXPECT_NEAR(plannedSpeed(r, 110, l), std::min(50.0f, std::sqrt(144.0f + 12 * 90)), 1e-3);
+    EXPECT_NEAR(plannedSpeed(r, 200, l), l.goalSpeed, 1e-3);
+    // A long straight lets the bike run at its top speed.
+    EXPECT_NEAR(plannedSpeed(Route({{0, 0, 0}, {0, 0, 2000}}), 0, l), l.top, 1e-3);
+}
+
+struct DriverFixture : ::testing::Test {
+    Driver driver;
+    float progress = 0;
+    Route straight{std::vector<Vec3>{{0, 0, 0}, {0, 0, 1000}}};
+    BikeState at(Vec3 p, float speed, float t = 10) {
+        BikeState b;
+        b.position = p;
+        b.speed = speed;
+        b.time = t;
+        return b;
+    }
+};
+
+TEST_F(DriverFixture, SteersTowardsTheRouteAndOpensTheThrottleOnAStraight) {
+    // Left of the route: steer right, and the other way round.
+    EXPECT_GT(driver.drive(at({-4, 0, 10}, 10), straight, progress, {}, {}).steer, 0.1f);
+    progress = 0;
+    EXPECT_LT(driver.drive(at({4, 0, 10}, 10), straight, progress, {}, {}).steer, -0.1f);
+    progress = 0;
+    const Controls c = driver.drive(at({0, 0, 10}, 10), straight, progress, {}, {});
+    EXPECT_NEAR(c.steer, 0, 1e-3);
+    EXPECT_FLOAT_EQ(c.throttle, 1);
+    EXPECT_NEAR(progress, 10, 1e-3);
+    // Near the target speed the throttle only asks for a wheel speed a little above it.
+    progress = 0;
+    const Controls near = driver.drive(at({0, 0, 10}, driver.tuning().limits.top - 1), straight, progress, {}, {});
+    EXPECT_GT(near.throttle, 0.1f);
+    EXPECT_LT(near.throttle, 1.0f);
+}
+
+TEST_F(DriverFixture, BrakesWhenFasterThanTheCornerAllowsAndBoostsOnlyOnLongStraights) {
+    const Route r = ell();
+    const Controls fast = driver.drive(at({0, 0, 90}, 30), r, progress, {}, {});
+    EXPECT_FLOAT_EQ(fast.throttle, -1);
+    EXPECT_FALSE(fast.boost);
+    progress = 0;
+    const Controls cruise = driver.drive(at({0, 0, 100}, 20), straight, progress, {}, {});
+    EXPECT_TRUE(cruise.boost);
+}
+
+TEST_F(DriverFixture, AHazardAheadSlowsTheBikeAndTurnsItToTheFreerSide) {
+    std::vector<Probe> probes = {{-20, 1e9f, 30}, {0, 12, 30}, {20, 6, 30}};
+    const Controls c = driver.drive(at({0, 0, 10}, 20), straight, progress, {}, probes);
+    // Slow enough to stop 5 m short of the hazard straight ahead.
+    EXPECT_NEAR(driver.targetSpeed(), std::sqrt(2 * driver.tuning().limits.brake * (12 - 5)), 1e-3);
+    EXPECT_FLOAT_EQ(c.throttle, -1);
+    EXPECT_LT(c.steer, -0.3f);  // the right is blocked sooner: go left
+}
+
+TEST_F(DriverFixture, SwervesFromAPoliceCarComingHeadOn) {
+    // A car 30 m ahead, slightly to the right, driving at the bike.
+    const std::vector<Mover> police = {{{1.5f, 0, 40}, {0, 0, -25}, 2.5f}};
+    const Controls c = driver.drive(at({0, 0, 10}, 20), straight, progress, police, {});
+    EXPECT_LT(c.steer, -0.5f);
+    // One driving away is no threat.
+    progress = 0;
+    const std::vector<Mover> leaving = {{{1.5f, 0, 40}, {0, 0, 25}, 2.5f}};
+    EXPECT_NEAR(driver.drive(at({0, 0, 10}, 20), straight, progress, leaving, {}).steer, 0, 0.05);
+}
+
+TEST_F(DriverFixture, BacksOutAfterBeingStuck) {
+    const BikeState stuck = at({0, 0, 10}, 0.1f, 10);
+    EXPECT_FALSE(driver.drive(stuck, straight, progress, {}, {}).reverse);
+    BikeState later = stuck;
+    later.time = 10 + driver.tuning().stuckSeconds + 0.1f;
+    EXPECT_FALSE(driver.drive(later, straight, progress, {}, {}).reverse);  // this call decides
+    later.time += 0.1f;
+    const Controls back = driver.drive(later, straight, progress, {}, {});
+    EXPECT_TRUE(back.reverse);
+    EXPECT_FLOAT_EQ(back.throttle, -1);
+    later.time += driver.tuning().reverseSeconds;
+    EXPECT_FALSE(driver.drive(later, straight, progress, {}, {}).reverse);
+}
+
+}  // namespace
+}  // namespace bc::autopilot

@@ -1,0 +1,87 @@
+#include "kit/bike_camera.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/mathf.h"
+
+namespace bc {
+
+std::string gearText(const BikeControl& bike) {
+    if (bike.NeutralGear) return "N";
+    if (bike.currentGear == 0) return "R";
+    return std::to_string(bike.currentGear);
+}
+
+void BikeCamera::describe(Fields<BikeCamera>& f) {
+    using C = BikeCamera;
+    f.field("bike", &C::bike).field("cameraObject", &C::cameraObject).field("distance", &C::distance)
+        .field("height", &C::height).field("lookHeight", &C::lookHeight).field("followSpeed", &C::followSpeed)
+        .field("turnSpeed", &C::turnSpeed).field("view", &C::view)
+        .op("BikeAccelForward", &C::BikeAccelForward).op("BikeAccelBack", &C::BikeAccelBack)
+        .op("BikeSteer", &C::BikeSteer).op("BikeHandBrake", &C::BikeHandBrake).op("BikeShift", &C::BikeShift)
+        .op("SwitchView", &C::SwitchView);
+}
+
+void BikeCamera::awake() {
+    if (!bike) throw SceneError("object '" + gameObject().name() + "': component 'BikeCamera': field 'bike' must name the bike");
+    if (!cameraObject) cameraObject = &gameObject();
+    if (view < 0 || view >= viewCount()) view = 0;
+}
+
+void BikeCamera::start() {
+    refreshDashboard();
+    follow(0, true);
+}
+
+void BikeCamera::update() {
+    refreshDashboard();
+    follow(engine().time().deltaTime, false);
+}
+
+int BikeCamera::viewCount() const { return 1 + static_cast<int>(bike->bikeSetting.cameraSwitchView.size()); }
+
+void BikeCamera::SwitchView() {
+    view = (view + 1) % viewCount();
+    follow(0, true);
+}
+
+void BikeCamera::refreshDashboard() {
+    dashboard.speed = bike->speed;
+    dashboard.gear = gearText(*bike);
+    dashboard.rpm = bike->motorRPM;
+    dashboard.boost = bike->powerShift;
+    dashboard.automatic = bike->bikeSetting.automaticGear;
+}
+
+Transform& BikeCamera::cameraTransform() const { return cameraObject->transform(); }
+
+void BikeCamera::follow(float dt, bool snap) {
+    Transform& cam = cameraTransform();
+    const Transform& b = bike->gameObject().transform();
+    if (view > 0) {
+        // Viewpoints ride with the bike, so the camera sits on them without lag.
+        GameObject* point = bike->bikeSetting.cameraSwitchView[view - 1];
+        if (point) {
+            cam.setPositionAndRotation(point->transform().position(), point->transform().rotation());
+            return;
+        }
+    }
+    // Chase: behind the bike's heading on the level, whatever its pitch or roll.
+    Vec3 heading = b.forward();
+    heading.y = 0;
+    const float len = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    heading = len > 1e-4f ? heading / len : kForward;
+    const Vec3 desired = b.position() - heading * distance + kUp * height;
+    const GameObject* rider = bike->bikeSetting.bikerMan;
+    const Vec3 aim = rider ? rider->transform().position() : b.position() + kUp * lookHeight;
+
+    const Vec3 pos = snap ? desired : cam.position() + (desired - cam.position()) * mathf::clamp01(dt * followSpeed);
+    Vec3 look = aim - pos;
+    if (glm::dot(look, look) < 1e-8f) look = heading;
+    const Quat wanted = lookRotation(look, kUp);
+    const Quat rot = snap ? wanted : glm::slerp(cam.rotation(), wanted, mathf::clamp01(dt * turnSpeed));
+    cam.setPositionAndRotation(pos, rot);
+}
+
+}  // namespace bc

@@ -1,0 +1,88 @@
+#include "kit/skidmarks.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/mathf.h"
+
+namespace bc {
+
+void Skidmarks::describe(Fields<Skidmarks>& f) {
+    f.field("width", &Skidmarks::width).field("maxMarks", &Skidmarks::maxMarks)
+        .field("minSegment", &Skidmarks::minSegment).field("lift", &Skidmarks::lift)
+        .field("fullMarkSlip", &Skidmarks::fullMarkSlip);
+}
+
+void Skidmarks::start() {
+    if (maxMarks < 1)
+        throw SceneError("object '" + gameObject().name() + "': component 'Skidmarks': field 'maxMarks' must be at least 1");
+    ring_.assign(static_cast<std::size_t>(maxMarks), SkidQuad{});
+}
+
+void Skidmarks::fixedUpdate() {
+    // Only called while enabled; a gap in the steps means the wheel left the ground.
+    const long step = engine().time().fixedStepCount;
+    const bool continues = havePrevious_ && step == previousStep_ + 1;
+    previousStep_ = step;
+    const auto* wheel = gameObject().getComponent<WheelCollider>();
+    WheelHit hit;
+    if (!wheel || !wheel->getGroundHit(hit)) {
+        havePrevious_ = false;
+        return;
+    }
+    const Vec3 point = hit.point + hit.normal * lift;
+    Vec3 side = glm::cross(hit.normal, hit.forwardDir);
+    const float len = glm::length(side);
+    side = len > 1e-5f ? side / len : hit.sidewaysDir;
+    const float slipAmount = std::max(std::fabs(hit.forwardSlip), std::fabs(hit.sidewaysSlip));
+    const float intensity = mathf::clamp01(slipAmount / fullMarkSlip);
+    if (!continues) {
+        havePrevious_ = true;
+        prevPoint_ = point;
+        prevLeft_ = point - side * (width / 2);
+        prevRight_ = point + side * (width / 2);
+        return;
+    }
+    if (glm::length(point - prevPoint_) < minSegment) return;
+    lay(point, side, intensity);
+}
+
+void Skidmarks::lay(Vec3 point, Vec3 side, float intensity) {
+    const Vec3 left = point - side * (width / 2);
+    const Vec3 right = point + side * (width / 2);
+    SkidQuad& q = ring_[head_];
+    q.corners[0] = prevLeft_;
+    q.corners[1] = prevRight_;
+    q.corners[2] = right;
+    q.corners[3] = left;
+    q.intensity = intensity;
+    head_ = (head_ + 1) % ring_.size();
+    if (count_ < ring_.size()) ++count_;
+    ++laid_;
+    prevPoint_ = point;
+    prevLeft_ = left;
+    prevRight_ = right;
+}
+
+void WheelSkidmarks::describe(Fields<WheelSkidmarks>& f) {
+    f.field("width", &WheelSkidmarks::width).field("maxMarks", &WheelSkidmarks::maxMarks)
+        .field("minSegment", &WheelSkidmarks::minSegment);
+}
+
+void WheelSkidmarks::start() {
+    constexpr std::string_view suffix = "WheelCollider";
+    const auto children = gameObject().transform().children();
+    for (GameObject* child : children) {
+        const std::string& n = child->name();
+        if (n.size() < suffix.size() || n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        if (child->getComponent<Skidmarks>()) continue;
+        Skidmarks& marks = child->addComponent<Skidmarks>();  // sizes its buffer when it starts
+        marks.width = width;
+        marks.minSegment = minSegment;
+        marks.maxMarks = maxMarks;
+    }
+}
+
+}  // namespace bc

@@ -197,7 +197,7 @@ void buildStreetFeatures(Builder& b) {
 const char* tagOf(Kind k) {
     switch (k) {
         case Kind::Ground: return "street";
-        case Kind::Dirt: return "dirt";
+        case Kind::Dirt: return "dust";
         case Kind::Water: return "Water";
         case Kind::Hazard: return "Finish";
         case Kind::Slide: return "Slide";

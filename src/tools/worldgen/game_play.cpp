@@ -99,7 +99,7 @@ Obj bike(const City& city) {
                             {"shiftParticle2", refTo("ExhaustRight")}};
     J setting;
     setting["hitGround"] = J::array({hitGround("street", false, {0.55f, 0.55f, 0.55f, 0.8f}),
-                                     hitGround("dirt", true, {0.62f, 0.5f, 0.33f, 0.9f})});
+                                     hitGround("dust", true, {0.62f, 0.5f, 0.33f, 0.9f})});
     setting["bikerMan"] = refTo("Rider");
     setting["cameraSwitchView"] = J::array({refTo("ViewpointCockpit"), refTo("ViewpointHigh"), refTo("ViewpointSide")});
     setting["MainBody"] = refTo("MainBody");
@@ -134,10 +134,7 @@ Obj bike(const City& city) {
     b.comp(component("WheelSkidmarks"));
 
     // The look. The rider's and the body's animators play the crash ("Blast").
-    Obj mainBody = bikeMainBody("", true);
-    b.child(mainBody);
-    b.child(bikeAxle("", true, true));
-    b.child(bikeAxle("", false, true));
+    b.child(bikeMainBody("", true, true));
 
     Obj brake("BrakeLight");
     brake.pos({0, 0.92f, -0.92f}).comp(light(0, {1, 0.05f, 0.05f, 1}, 6));

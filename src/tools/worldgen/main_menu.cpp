@@ -98,9 +98,7 @@ Obj privacyPanel() {
 Obj displayedBike() {
     Obj b("MenuBike");
     b.pos({0, 0, 0}).rot({0, 210, 0});
-    b.child(bikeMainBody("Menu", true));
-    b.child(bikeAxle("Menu", true, false));
-    b.child(bikeAxle("Menu", false, false));
+    b.child(bikeMainBody("Menu", true, false));
     return b;
 }
 

@@ -14,12 +14,33 @@ const Rgba kGlass{0.10f, 0.16f, 0.26f, 1};
 std::string id(const std::string& prefix, const std::string& name) { return prefix + name; }
 }  // namespace
 
+Obj rider(const std::string& name) {
+    Obj r(name);
+    r.pos({0, 1.0f, 0.5f});
+    r.child(part(name + "Hips", "box", {0, 0.04f, 0}, {0.34f, 0.18f, 0.3f}, kJeans));
+    r.child(part(name + "Torso", "box", {0, 0.36f, 0.14f}, {0.38f, 0.52f, 0.24f}, kJacket, {28, 0, 0}));
+    r.child(part(name + "Stripe", "box", {0, 0.38f, 0.02f}, {0.1f, 0.5f, 0.02f}, kJacketStripe, {28, 0, 0}));
+    r.child(part(name + "Helmet", "sphere", {0, 0.74f, 0.34f}, {0.3f, 0.3f, 0.32f}, kDefaultPaint));
+    r.child(part(name + "Visor", "box", {0, 0.74f, 0.48f}, {0.22f, 0.09f, 0.05f}, kVisor));
+    for (int s = -1; s <= 1; s += 2) {
+        const float x = 0.2f * static_cast<float>(s);
+        const std::string side = s < 0 ? "Left" : "Right";
+        r.child(part(name + "Arm" + side, "box", {x, 0.48f, 0.5f}, {0.09f, 0.09f, 0.52f}, kJacket, {24, 0, 0}));
+        r.child(part(name + "Glove" + side, "sphere", {x * 1.6f, 0.27f, 0.78f}, {0.1f, 0.1f, 0.1f}, kBlack));
+        r.child(part(name + "Thigh" + side, "box", {x * 0.85f, 0.02f, 0.24f}, {0.14f, 0.14f, 0.46f}, kJeans, {-8, 0, 0}));
+        r.child(part(name + "Shin" + side, "box", {x, -0.24f, 0.42f}, {0.12f, 0.46f, 0.12f}, kJeans, {-15, 0, 0}));
+        r.child(part(name + "Boot" + side, "box", {x, -0.48f, 0.48f}, {0.12f, 0.1f, 0.24f}, kBlack));
+    }
+    return r;
+}
+
+namespace {
+
+// An axle with its wheel, placed by the caller.
 Obj bikeAxle(const std::string& prefix, bool front, bool withCollider) {
     const char* end = front ? "Front" : "Back";
-    const float z = (front ? 0.5f : -0.5f) * BikeDims::kWheelBase;
     const float r = BikeDims::kWheelRadius;
     Obj axle(id(prefix, std::string("Axle") + end));
-    axle.pos({0, BikeDims::kAxleHeight, z});
     Obj wheel(id(prefix, std::string("Wheel") + end));
     // Only a wrecked bike rolls on this collider; the drive step switches it.
     if (withCollider) wheel.comp(sphereCollider({0, 0, 0}, r, false));
@@ -41,45 +62,36 @@ Obj bikeAxle(const std::string& prefix, bool front, bool withCollider) {
     return axle;
 }
 
-Obj rider(const std::string& name) {
-    Obj r(name);
-    r.pos({0, 1.0f, -0.22f});
-    r.child(part(name + "Hips", "box", {0, 0.04f, 0}, {0.34f, 0.18f, 0.3f}, kJeans));
-    r.child(part(name + "Torso", "box", {0, 0.36f, 0.14f}, {0.38f, 0.52f, 0.24f}, kJacket, {28, 0, 0}));
-    r.child(part(name + "Stripe", "box", {0, 0.38f, 0.02f}, {0.1f, 0.5f, 0.02f}, kJacketStripe, {28, 0, 0}));
-    r.child(part(name + "Helmet", "sphere", {0, 0.74f, 0.34f}, {0.3f, 0.3f, 0.32f}, kDefaultPaint));
-    r.child(part(name + "Visor", "box", {0, 0.74f, 0.48f}, {0.22f, 0.09f, 0.05f}, kVisor));
-    for (int s = -1; s <= 1; s += 2) {
-        const float x = 0.2f * static_cast<float>(s);
-        const std::string side = s < 0 ? "Left" : "Right";
-        r.child(part(name + "Arm" + side, "box", {x, 0.48f, 0.5f}, {0.09f, 0.09f, 0.52f}, kJacket, {24, 0, 0}));
-        r.child(part(name + "Glove" + side, "sphere", {x * 1.6f, 0.27f, 0.78f}, {0.1f, 0.1f, 0.1f}, kBlack));
-        r.child(part(name + "Thigh" + side, "box", {x * 0.85f, 0.02f, 0.24f}, {0.14f, 0.14f, 0.46f}, kJeans, {-8, 0, 0}));
-        r.child(part(name + "Shin" + side, "box", {x, -0.24f, 0.42f}, {0.12f, 0.46f, 0.12f}, kJeans, {-15, 0, 0}));
-        r.child(part(name + "Boot" + side, "box", {x, -0.48f, 0.48f}, {0.12f, 0.1f, 0.24f}, kBlack));
-    }
-    return r;
-}
+}  // namespace
 
-Obj bikeMainBody(const std::string& prefix, bool withRider) {
+Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders) {
+    // Its origin is the rear axle, so a wheelie lifts the front about the rear wheel.
+    const float rear = 0.5f * BikeDims::kWheelBase;
     Obj body(id(prefix, "MainBody"));
-    body.pos({0, 0, 0});
+    body.pos({0, 0, -rear});
+    auto at = [rear](float x, float y, float z) { return V3{x, y, z + rear}; };
     // The painted shell: tank and fairing in one, its first material takes the colour.
     Obj shell(id(prefix, "BikeBody"));
-    shell.pos({0, 0.86f, 0.16f}).scale({0.36f, 0.34f, 0.92f}).comp(mesh("box", {kDefaultPaint, kChrome, kBlack}));
+    shell.pos(at(0, 0.86f, 0.16f)).scale({0.36f, 0.34f, 0.92f}).comp(mesh("box", {kDefaultPaint, kChrome, kBlack}));
     body.child(shell);
-    body.child(part(id(prefix, "Frame"), "box", {0, 0.66f, -0.05f}, {0.14f, 0.12f, 1.1f}, kSteel, {-8, 0, 0}));
-    body.child(part(id(prefix, "Engine"), "box", {0, 0.52f, 0.06f}, {0.3f, 0.3f, 0.44f}, {0.22f, 0.22f, 0.24f, 1}));
-    body.child(part(id(prefix, "Seat"), "box", {0, 1.0f, -0.32f}, {0.3f, 0.1f, 0.56f}, kBlack));
-    body.child(part(id(prefix, "Tail"), "box", {0, 0.94f, -0.72f}, {0.22f, 0.14f, 0.34f}, kDefaultPaint));
-    body.child(part(id(prefix, "Exhaust"), "cylinder", {0.2f, 0.46f, -0.46f}, {0.72f, 0.1f, 0.1f}, kChrome, {0, 90, 0}));
-    body.child(part(id(prefix, "Fender"), "box", {0, 0.78f, 0.74f}, {0.18f, 0.04f, 0.34f}, kBlack));
+    body.child(part(id(prefix, "Frame"), "box", at(0, 0.66f, -0.05f), {0.14f, 0.12f, 1.1f}, kSteel, {-8, 0, 0}));
+    body.child(part(id(prefix, "Engine"), "box", at(0, 0.52f, 0.06f), {0.3f, 0.3f, 0.44f}, {0.22f, 0.22f, 0.24f, 1}));
+    body.child(part(id(prefix, "Seat"), "box", at(0, 1.0f, -0.32f), {0.3f, 0.1f, 0.56f}, kBlack));
+    body.child(part(id(prefix, "Tail"), "box", at(0, 0.94f, -0.72f), {0.22f, 0.14f, 0.34f}, kDefaultPaint));
+    body.child(part(id(prefix, "Exhaust"), "cylinder", at(0.2f, 0.46f, -0.46f), {0.72f, 0.1f, 0.1f}, kChrome, {0, 90, 0}));
+    body.child(part(id(prefix, "Fender"), "box", at(0, 0.78f, 0.74f), {0.18f, 0.04f, 0.34f}, kBlack));
+    // The handlebar carries the fork and the front wheel, so they turn together.
+    const V3 steerAt = at(0, 1.04f, 0.56f);
     Obj steer(id(prefix, "BikeSteer"));
-    steer.pos({0, 1.04f, 0.56f});
+    steer.pos(steerAt);
     steer.child(part(id(prefix, "Handlebar"), "cylinder", {0, 0.06f, -0.06f}, {0.72f, 0.04f, 0.04f}, kBlack));
     steer.child(part(id(prefix, "Headlamp"), "sphere", {0, -0.08f, 0.12f}, {0.18f, 0.18f, 0.12f}, kWhite));
     steer.child(part(id(prefix, "Clocks"), "box", {0, 0.04f, 0.02f}, {0.2f, 0.08f, 0.1f}, kBlack, {-30, 0, 0}));
+    Obj front = bikeAxle(prefix, true, withColliders);
+    front.pos(V3{0, BikeDims::kAxleHeight, 2 * rear} - steerAt);
+    steer.child(front);
     body.child(steer);
+    body.child(bikeAxle(prefix, false, withColliders).pos({0, BikeDims::kAxleHeight, 0}));
     if (withRider) body.child(rider(id(prefix, "Rider")));
     return body;
 }

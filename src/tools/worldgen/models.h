@@ -15,12 +15,12 @@ struct BikeDims {
     static constexpr float kAxleHeight = 0.42f;     // wheel centre above the root, at rest
 };
 
-// The visible bike: "MainBody" (body, tank, seat, engine, the handlebar "BikeSteer" and the
-// rider "Rider"), and "AxleFront"/"AxleBack" with the wheels "WheelFront"/"WheelBack" whose
-// tyres are "TyreFront"/"TyreRear". The painted body is "BikeBody". With `prefix` the ids
-// are prefixed (the menu's bike).
-Obj bikeMainBody(const std::string& prefix, bool withRider);
-Obj bikeAxle(const std::string& prefix, bool front, bool withCollider);
+// The visible bike, as the bike kit expects it: "MainBody" (body, seat, engine; the
+// handlebar "BikeSteer", which carries "AxleFront"; "AxleBack"; the rider "Rider"). The
+// wheels "WheelFront"/"WheelBack" hang on the axles, with tyres "TyreFront"/"TyreRear"; the
+// painted body is "BikeBody". With `prefix` every name is prefixed (the menu's bike);
+// `withColliders` gives the wheels the colliders a wrecked bike rolls on.
+Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders);
 
 // A rider in riding pose, as a child of the bike's main body.
 Obj rider(const std::string& name);

@@ -1,0 +1,285 @@
+#include "app/autopilot/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bike/bike_control.h"
+#include "missions/MovePlayer.h"
+#include "platform/input.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/presentation.h"
+
+namespace bc {
+
+namespace {
+
+constexpr float kUnitsPerMetrePerSecond = 2.7f;
+constexpr double kPressGap = 0.4;        // real seconds between two presses, as a player's thumb
+constexpr double kReplanEvery = 1.0;     // scaled seconds
+constexpr float kOffRoute = 8.0f;        // metres from the route before planning again
+constexpr float kCornerMargin = 3.0f;    // room kept from the corners a path wraps
+const float kProbeAngles[] = {-45, -22, -9, 0, 9, 22, 45};
+
+Vec3 flat(Vec3 v) {
+    const float l = std::sqrt(v.x * v.x + v.z * v.z);
+    return l > 1e-6f ? Vec3{v.x / l, 0, v.z / l} : Vec3{0, 0, 1};
+}
+
+bool isHazard(const GameObject& o) { return o.compareTag("Finish") || o.compareTag("Water"); }
+
+// Every active button of the scene, in creation order.
+std::vector<UIButton*> activeButtons(Engine& e) {
+    std::vector<UIButton*> out;
+    for (GameObject* o : e.objects())
+        if (o->activeInHierarchy())
+            for (UIButton* b : o->getComponents<UIButton>())
+                if (b->enabled() && b->interactable) out.push_back(b);
+    return out;
+}
+
+bool calls(const UIButton& b, const std::string& op) {
+    for (const EventCall& c : b.onClick.calls)
+        if (c.op == op) return true;
+    return false;
+}
+
+bool within(const GameObject* o, const GameObject* root) {
+    for (; o; o = o->transform().parent())
+        if (o == root) return true;
+    return false;
+}
+
+// Something drawn over the button's centre hides it from the player (a lock cover).
+bool covered(Engine& e, const UIButton& b) {
+    for (GameObject* o : e.objects()) {
+        if (!o->activeInHierarchy() || o == &b.gameObject()) continue;
+        for (UIElement* u : o->getComponents<UIElement>()) {
+            if (u->layer <= b.layer || u->anchor != b.anchor) continue;
+            if (std::fabs(u->x - b.x) <= u->width * 0.5f && std::fabs(u->y - b.y) <= u->height * 0.5f) return true;
+        }
+    }
+    return false;
+}
+
+int levelArg(const UIButton& b) {
+    for (const EventCall& c : b.onClick.calls)
+        if (c.op == "OnLevel_Select" && std::holds_alternative<int>(c.arg)) return std::get<int>(c.arg);
+    return 0;
+}
+
+// The objects a button shows.
+std::vector<GameObject*> shows(Engine& e, const UIButton& b) {
+    std::vector<GameObject*> out;
+    for (const EventCall& c : b.onClick.calls)
+        if (c.op == "SetActive" && std::holds_alternative<bool>(c.arg) && std::get<bool>(c.arg))
+            if (GameObject* t = e.find(c.target)) out.push_back(t);
+    return out;
+}
+
+// Whether pressing `b` opens, within `depth` further presses, a page with level buttons.
+bool leadsToLevels(Engine& e, const UIButton& b, int depth) {
+    for (GameObject* page : shows(e, b)) {
+        for (GameObject* o : e.objects()) {
+            if (!within(o, page)) continue;
+            for (UIButton* inner : o->getComponents<UIButton>()) {
+                if (levelArg(*inner) > 0) return true;
+                if (depth > 0 && inner != &b && leadsToLevels(e, *inner, depth - 1)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Autopilot::attach(Engine& engine, ScriptedInput& input) {
+    engine_ = &engine;
+    input_ = &input;
+    engine.addSceneLoadedListener([this](const std::string&) { sceneDirty_ = true; });
+}
+
+void Autopilot::sceneChanged() {
+    sceneDirty_ = false;
+    levelChosen_ = false;
+    leaving_ = false;
+    route_ = {};
+    progress_ = 0;
+    targetId_ = 0;
+    replanAt_ = 0;
+    driver_.reset();
+    release();
+}
+
+void Autopilot::frame() {
+    if (!engine_) return;
+    if (sceneDirty_) sceneChanged();
+    if (engine_->findObjectOfType<MovePlayer>()) {
+        rideStep();
+        return;
+    }
+    release();
+    menuStep();
+}
+
+void Autopilot::press(UIButton& b) {
+    nextPress_ = engine_->time().realtimeSinceStartup + kPressGap;
+    b.press();
+}
+
+bool Autopilot::pressButtonCalling(const std::string& op, GameObject* inside) {
+    if (engine_->time().realtimeSinceStartup < nextPress_) return false;
+    for (UIButton* b : activeButtons(*engine_))
+        if (calls(*b, op) && (!inside || within(&b->gameObject(), inside)) && !covered(*engine_, *b)) {
+            press(*b);
+            return true;
+        }
+    return false;
+}
+
+void Autopilot::menuStep() {
+    if (levelChosen_ || engine_->time().realtimeSinceStartup < nextPress_) return;
+    // The privacy notice first, as it covers the menu.
+    if (pressButtonCalling("PPController")) {
+        activity_ = "accepting the privacy notice";
+        return;
+    }
+    const auto buttons = activeButtons(*engine_);
+    UIButton* best = nullptr;
+    for (UIButton* b : buttons)
+        if (int n = levelArg(*b); n > 0 && !covered(*engine_, *b) && (!best || n > levelArg(*best))) best = b;
+    if (best) {
+        activity_ = "choosing level " + std::to_string(levelArg(*best));
+        levelChosen_ = true;
+        press(*best);
+        return;
+    }
+    // Open the way to the level list: the button that gets there in the fewest presses.
+    for (int depth = 0; depth < 3; ++depth)
+        for (UIButton* b : buttons)
+            if (!covered(*engine_, *b) && leadsToLevels(*engine_, *b, depth)) {
+                activity_ = "opening the level list";
+                press(*b);
+                return;
+            }
+    activity_ = "waiting in the menu";
+}
+
+GameObject* Autopilot::chooseTarget(const MovePlayer& mission) const {
+    // The checkpoint the arrow points at: of the live ones, the best lined up with it.
+    if (!mission.arrow) return nullptr;
+    const Vec3 from = mission.arrow->transform().position();
+    const Vec3 fwd = mission.arrow->transform().forward();
+    GameObject* best = nullptr;
+    float bestDot = 0.5f;
+    for (GameObject* t : mission.targets) {
+        if (!t || !t->alive() || !t->activeInHierarchy()) continue;
+        const Vec3 d = t->transform().position() - from;
+        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l < 1e-3f) continue;
+        const float dot = (d.x * fwd.x + d.y * fwd.y + d.z * fwd.z) / l;
+        if (dot > bestDot) {
+            bestDot = dot;
+            best = t;
+        }
+    }
+    return best;
+}
+
+GameObject* Autopilot::currentTarget() const { return engine_ ? engine_->find(targetId_) : nullptr; }
+
+bool Autopilot::plan(Vec3 from, Vec3 to) {
+    std::vector<Vec3> corners;
+    findNavPath(*engine_, from, to, corners);  // a path that stops short still leads closer
+    if (corners.size() < 2) return false;
+    // Ride through the checkpoint, not to its rim.
+    if (corners.back().x != to.x || corners.back().z != to.z) corners.push_back(to);
+    route_ = autopilot::Route(autopilot::keepClear(corners, kCornerMargin));
+    progress_ = 0;
+    return true;
+}
+
+std::vector<autopilot::Probe> Autopilot::look(const GameObject& bike, float speed) const {
+    std::vector<autopilot::Probe> probes;
+    const Vec3 fwd = flat(bike.transform().forward());
+    const Vec3 right{fwd.z, 0, -fwd.x};
+    // From just ahead of the bike's own collider, at the height of its body.
+    const Vec3 origin = bike.transform().position() + Vec3{0, 0.6f, 0} + fwd * 1.3f;
+    const float range = std::clamp(speed * 1.6f + 8, 12.0f, 70.0f);
+    for (float a : kProbeAngles) {
+        const float r = a * 0.0174532925f;
+        const Vec3 dir = fwd * std::cos(r) + right * std::sin(r);
+        autopilot::Probe p{a, 1e9f, range};
+        RaycastHit hit;
+        if (raycast(*engine_, origin, dir, range, hit) && hit.object && isHazard(*hit.object)) p.free = hit.distance;
+        probes.push_back(p);
+    }
+    return probes;
+}
+
+std::vector<autopilot::Mover> Autopilot::police(const GameObject& bike) const {
+    std::vector<autopilot::Mover> out;
+    for (GameObject* o : engine_->objects()) {
+        if (o == &bike || !o->activeInHierarchy() || !isHazard(*o)) continue;
+        if (auto* agent = o->getComponent<NavMeshAgent>())
+            out.push_back({o->transform().position(), agent->enabled() ? agent->velocity : Vec3{0, 0, 0}, 3.0f});
+    }
+    return out;
+}
+
+void Autopilot::rideStep() {
+    MovePlayer* mission = engine_->findObjectOfType<MovePlayer>();
+    GameObject& bikeObj = mission->gameObject();
+    BikeControl* bike = bikeObj.getComponent<BikeControl>();
+    if (!bike) {
+        release();
+        return;
+    }
+    if (mission->levelCompPanel && mission->levelCompPanel->activeInHierarchy()) {
+        release();
+        if (!leaving_ && pressButtonCalling("onNextLevel", mission->levelCompPanel)) leaving_ = true;
+        activity_ = leaving_ ? "going on to the next level" : "level complete";
+        return;
+    }
+    if (mission->gameOverPanel && mission->gameOverPanel->activeInHierarchy()) {
+        release();
+        activity_ = "caught";
+        return;
+    }
+    GameObject* target = chooseTarget(*mission);
+    if (!target) {
+        // Between two checkpoints the arrow turns on the next frame; after the last, nothing to do.
+        autopilot::Controls c;
+        apply(c);
+        activity_ = "no checkpoint ahead";
+        return;
+    }
+    const double now = engine_->time().timeSinceLevelLoad;
+    const Vec3 pos = bikeObj.transform().position();
+    if (target->id() != targetId_ || now >= replanAt_ || route_.empty() ||
+        route_.distanceTo(pos, progress_) > kOffRoute) {
+        targetId_ = target->id();
+        replanAt_ = now + kReplanEvery;
+        if (!plan(pos, target->transform().position())) route_ = autopilot::Route({pos, target->transform().position()});
+    }
+    autopilot::BikeState state;
+    state.position = pos;
+    state.forward = flat(bikeObj.transform().forward());
+    state.speed = bike->speed / kUnitsPerMetrePerSecond;
+    state.time = static_cast<float>(now);
+    const auto controls = driver_.drive(state, route_, progress_, police(bikeObj), look(bikeObj, state.speed));
+    apply(controls);
+    activity_ = "riding to " + target->name();
+}
+
+void Autopilot::release() { apply(autopilot::Controls{}); }
+
+void Autopilot::apply(const autopilot::Controls& c) {
+    input_->setAxis("Horizontal", c.steer);
+    input_->setAxis("Vertical", c.throttle);
+    input_->setKey(keys::LeftShift, c.boost);
+    input_->setKey(keys::O, c.reverse);
+    input_->setButton("Jump", c.handBrake);
+}
+
+}  // namespace bc

@@ -1,0 +1,62 @@
+#pragma once
+// A rider that plays the game through the touch controls only, as a player would: in the
+// menu it accepts the privacy notice, opens the level list and presses the highest open
+// level; in play it heads for the checkpoint the arrow points at along the navigation mesh,
+// keeps off hazards and water, brakes for turns and boosts on straights, and after a level
+// it presses next level. It never moves the bike or calls the game's operations other than
+// through the scene's own buttons.
+#include <string>
+#include <vector>
+
+#include "app/autopilot/driver.h"
+#include "app/autopilot/route.h"
+#include "engine/headless/scripted_input.h"
+#include "platform/engine.h"
+
+namespace bc {
+
+class BikeControl;
+class MovePlayer;
+class UIButton;
+
+class Autopilot {
+public:
+    void attach(Engine& engine, ScriptedInput& input);
+    // Before each engine frame.
+    void frame();
+
+    // What it is doing, for traces and tests.
+    const std::string& activity() const { return activity_; }
+    GameObject* currentTarget() const;
+    const autopilot::Route& route() const { return route_; }
+    float targetSpeed() const { return driver_.targetSpeed(); }
+
+private:
+    void sceneChanged();
+    void menuStep();
+    void rideStep();
+    bool pressButtonCalling(const std::string& op, GameObject* within = nullptr);
+    void press(UIButton& b);
+    GameObject* chooseTarget(const MovePlayer& mission) const;
+    bool plan(Vec3 from, Vec3 to);
+    std::vector<autopilot::Probe> look(const GameObject& bike, float speed) const;
+    std::vector<autopilot::Mover> police(const GameObject& bike) const;
+    void release();
+    void apply(const autopilot::Controls& c);
+
+    Engine* engine_ = nullptr;
+    ScriptedInput* input_ = nullptr;
+    bool sceneDirty_ = true;
+    std::string activity_ = "idle";
+    double nextPress_ = 0;       // real seconds: one press at a time, as a player
+    bool levelChosen_ = false;
+    bool leaving_ = false;       // next level pressed; the scene is about to change
+
+    autopilot::Driver driver_;
+    autopilot::Route route_;
+    float progress_ = 0;
+    ObjectId targetId_ = 0;
+    double replanAt_ = 0;        // scaled seconds since the scene was loaded
+};
+
+}  // namespace bc

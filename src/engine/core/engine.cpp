@@ -295,9 +295,15 @@ void Engine::frame(float realDt) {
 }
 
 void Engine::addRoutine(GameObject& owner, Routine r) {
-    if (r.done()) return;  // finished inside its first step
     Routine::Handle h = r.release();
+    if (!h) return;
     auto& p = h.promise();
+    if (h.done()) {  // finished inside its first step, or failed there: the starter hears of it
+        auto err = p.error;
+        h.destroy();
+        if (err) std::rethrow_exception(err);
+        return;
+    }
     const double now = p.waitKind == WaitKind::Real ? time_.realtimeSinceStartup : time_.time;
     routines_.push_back({owner.id(), h, now + p.waitSeconds, p.waitKind});
 }

@@ -1,0 +1,226 @@
+#include "missions/MovePlayer.h"
+
+#include "ads/AdsController.h"
+#include "game/scene_refs.h"
+#include "missions/level_table.h"
+#include "platform/engine.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+
+namespace bc {
+
+namespace {
+constexpr const char* kName = "MovePlayer";
+constexpr int kStoppedPolice = 3;
+
+GameObject& ref(const MovePlayer& mp, GameObject* o, const char* field) { return need(o, mp, kName, field); }
+}  // namespace
+
+void MovePlayer::describe(Fields<MovePlayer>& f) {
+    f.field("crashSound", &MovePlayer::crashSound)
+        .field("targets", &MovePlayer::targets)
+        .field("models", &MovePlayer::models)
+        .field("police", &MovePlayer::police)
+        .field("gamePlayPanel", &MovePlayer::gamePlayPanel)
+        .field("gameOverPanel", &MovePlayer::gameOverPanel)
+        .field("levelCompPanel", &MovePlayer::levelCompPanel)
+        .field("explosion", &MovePlayer::explosion)
+        .field("expCamera", &MovePlayer::expCamera)
+        .field("mainCamera", &MovePlayer::mainCamera)
+        .field("arrow", &MovePlayer::arrow)
+        .field("player", &MovePlayer::player)
+        .field("loading", &MovePlayer::loading);
+}
+
+void unlockNextLevel(SettingsStore& store) {
+    if (store.getInt("LevelNumber") == store.getInt("UnlockedLevelNumber"))
+        store.setInt("UnlockedLevelNumber", store.getInt("UnlockedLevelNumber") + 1);
+}
+
+// ---- set-up and the checkpoint step ----
+
+void MovePlayer::start() {
+    first = 1;
+    engine().setTimeScale(1);
+    levelNumber = engine().settings().getInt("LevelNumber");
+    const LevelRow* row = levelRow(levelNumber);
+    if (!row) return;
+    // The per-frame step trusts these; check them once here.
+    ref(*this, arrow, "arrow");
+    for (int k = 0; k < row->count; ++k)
+        needAt(targets, static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(k)]), *this, kName,
+               "targets");
+    for (int k = 0; k < row->count; ++k) targets[static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(k)])]->setActive(true);
+}
+
+void MovePlayer::aimAt(int target) {
+    arrow->transform().lookAt(targets[static_cast<std::size_t>(target)]->transform().position(), kUp);
+}
+
+// Issued again on every frame of a stage; a second destroy does nothing.
+void MovePlayer::destroyTarget(int target) { engine().destroy(targets[static_cast<std::size_t>(target)]); }
+
+void MovePlayer::update() {
+    const LevelRow* row = levelRow(levelNumber);
+    if (!row) return;
+    const auto& c = row->checkpoints;
+    switch (row->count) {
+        case 1:
+            if (first == 1) {
+                aimAt(c[0]);
+            } else if (first == 2) {
+                first = 3;
+                destroyTarget(c[0]);
+                startRoutine(WaitLevelComplete());
+            }
+            break;
+        case 2: ManageCheckPointsTwo(c[0], c[1]); break;
+        case 3: ManageCheckPointsThree(c[0], c[1], c[2]); break;
+        default: ManageCheckPointsFree(); break;
+    }
+}
+
+void MovePlayer::ManageCheckPointsTwo(int zero, int one) {
+    switch (first) {
+        case 1: aimAt(zero); break;
+        case 2:
+            destroyTarget(zero);
+            aimAt(one);
+            break;
+        case 3:
+            first = 4;
+            destroyTarget(one);
+            startRoutine(WaitLevelComplete());
+            break;
+        default: break;
+    }
+}
+
+void MovePlayer::ManageCheckPointsThree(int zero, int one, int two) {
+    switch (first) {
+        case 1: aimAt(zero); break;
+        case 2:
+            destroyTarget(zero);
+            aimAt(one);
+            break;
+        case 3:
+            destroyTarget(one);
+            aimAt(two);
+            break;
+        case 4:
+            first = 5;
+            destroyTarget(two);
+            startRoutine(WaitLevelComplete());
+            break;
+        default: break;
+    }
+}
+
+void MovePlayer::ManageCheckPointsFree() {
+    if (first >= 1 && first <= 10) {
+        if (first >= 2) destroyTarget(first - 2);
+        aimAt(first - 1);
+    } else if (first == 11) {
+        destroyTarget(9);
+        startRoutine(WaitLevelComplete());
+        first = first + 1;
+    }
+}
+
+void MovePlayer::onTriggerEnter(GameObject& other) {
+    if (other.compareTag("Slide")) {
+        startRoutine(WaitforSlow());
+        return;
+    }
+    // Any "Target" volume counts as reaching the current checkpoint.
+    if (other.compareTag("Target")) first = first + 1;
+}
+
+void MovePlayer::onCollisionEnter(GameObject& other) {
+    if (other.compareTag("Finish") || other.compareTag("Water")) startRoutine(WaitGameOver());
+}
+
+// ---- outcomes ----
+
+Animator& MovePlayer::riderAnimator() {
+    return needOn<Animator>(ref(*this, player, "player"), *this, kName, "player", "Animator");
+}
+
+void MovePlayer::stopPolice() {
+    for (int i = 0; i < kStoppedPolice; ++i) {
+        GameObject& car = needAt(police, static_cast<std::size_t>(i), *this, kName, "police");
+        needOn<NavMeshAgent>(car, *this, kName, "police", "NavMeshAgent").setEnabled(false);
+        needOn<BoxCollider>(car, *this, kName, "police", "BoxCollider").setEnabled(false);
+    }
+}
+
+Routine MovePlayer::WaitGameOver() {
+    levelCompleted = false;
+    levelFailed = true;
+    riderAnimator().setEnabled(true);
+    for (std::size_t i = 0; i < 2; ++i)
+        needOn<Animator>(needAt(models, i, *this, kName, "models"), *this, kName, "models", "Animator")
+            .setBool("Blast", true);
+    ref(*this, expCamera, "expCamera").setActive(true);
+    need(crashSound, *this, kName, "crashSound").play();
+    ref(*this, mainCamera, "mainCamera").setActive(false);
+    ref(*this, explosion, "explosion").setActive(true);
+    ref(*this, gamePlayPanel, "gamePlayPanel").setActive(false);
+    engine().setTimeScale(0.5f);
+    stopPolice();
+    co_await WaitSeconds{1.0f};
+
+    riderAnimator().setEnabled(false);
+    engine().setVolume(0);
+    ref(*this, loading, "loading").setActive(true);
+    co_await WaitSeconds{0.25f};
+
+    AdsController::Instance(engine())->LevelPauseCompletePanel();
+    co_await WaitSeconds{1.25f};
+
+    ref(*this, gameOverPanel, "gameOverPanel").setActive(true);
+    ref(*this, loading, "loading").setActive(false);
+}
+
+Routine MovePlayer::WaitLevelComplete() {
+    levelCompleted = true;
+    levelFailed = false;
+    ref(*this, expCamera, "expCamera").setActive(true);
+    ref(*this, mainCamera, "mainCamera").setActive(false);
+    ref(*this, gamePlayPanel, "gamePlayPanel").setActive(false);
+    unlockNextLevel(engine().settings());
+    stopPolice();
+    co_await WaitSeconds{2.0f};
+
+    // The bike stays where it stopped.
+    RigidBody* body = gameObject().getComponent<RigidBody>();
+    if (!body) throw SceneError(std::string(kName) + " on '" + gameObject().name() + "': the object has no RigidBody");
+    body->setKinematic(true);
+    co_await WaitSeconds{1.0f};
+
+    engine().setVolume(0);
+    ref(*this, loading, "loading").setActive(true);
+    co_await WaitSeconds{0.25f};
+
+    AdsController::Instance(engine())->LevelPauseCompletePanel();
+    co_await WaitSeconds{1.25f};
+
+    ref(*this, levelCompPanel, "levelCompPanel").setActive(true);
+    ref(*this, loading, "loading").setActive(false);
+    engine().log().log("1");
+}
+
+Routine MovePlayer::WaitforSlow() {
+    ref(*this, expCamera, "expCamera").setActive(true);
+    ref(*this, mainCamera, "mainCamera").setActive(false);
+    engine().setTimeScale(0.3f);
+    slow = true;
+    co_await WaitSeconds{1.5f};
+
+    slow = false;
+    engine().setTimeScale(1);
+    ref(*this, mainCamera, "mainCamera").setActive(true);
+    ref(*this, expCamera, "expCamera").setActive(false);
+}
+
+}  // namespace bc

@@ -1,0 +1,64 @@
+#pragma once
+// The mission controller on the bike: the chosen level's checkpoints in order, the arrow to
+// the next one, and the level's outcomes (game over, level complete, slow motion).
+#include <vector>
+
+#include "platform/presentation.h"
+#include "platform/settings.h"
+#include "platform/reflect.h"
+#include "platform/routine.h"
+
+namespace bc {
+
+class MovePlayer : public Component {
+public:
+    AudioSource* crashSound = nullptr;
+    std::vector<GameObject*> targets;  // the checkpoints of every level
+    std::vector<GameObject*> models;   // entries 0 and 1 get "Blast" at the crash
+    std::vector<GameObject*> police;   // entries 0 to 2 are stopped when the level ends
+    GameObject* gamePlayPanel = nullptr;
+    GameObject* gameOverPanel = nullptr;
+    GameObject* levelCompPanel = nullptr;
+    GameObject* explosion = nullptr;
+    GameObject* expCamera = nullptr;
+    GameObject* mainCamera = nullptr;
+    GameObject* arrow = nullptr;
+    GameObject* player = nullptr;
+    GameObject* loading = nullptr;
+
+    // Process-wide outcome signals, kept across scene loads.
+    static inline bool levelCompleted = false;
+    static inline bool levelFailed = false;
+    static inline bool slow = false;  // while true, every pursuer stands still
+
+    int level() const { return levelNumber; }
+    int stage() const { return first; }
+
+    void start() override;
+    void update() override;
+    void onTriggerEnter(GameObject& other) override;
+    void onCollisionEnter(GameObject& other) override;
+
+    static void describe(Fields<MovePlayer>& f);
+
+private:
+    void ManageCheckPointsTwo(int zero, int one);
+    void ManageCheckPointsThree(int zero, int one, int two);
+    void ManageCheckPointsFree();
+    void aimAt(int target);
+    void destroyTarget(int target);
+    void stopPolice();
+    Animator& riderAnimator();
+    Routine WaitLevelComplete();
+    Routine WaitGameOver();
+    Routine WaitforSlow();
+
+    int levelNumber = 0;
+    int first = 0;
+};
+
+// Completing the highest unlocked level unlocks the next: "UnlockedLevelNumber" rises by one
+// when it equals "LevelNumber", and nothing is written otherwise.
+void unlockNextLevel(SettingsStore& store);
+
+}  // namespace bc

@@ -1,0 +1,14 @@
+#include "missions/register.h"
+
+#include "missions/FollowPlayer.h"
+#include "missions/MovePlayer.h"
+
+namespace bc {
+
+void registerMissionComponents() {
+    auto& r = ComponentRegistry::instance();
+    r.add<MovePlayer>("MovePlayer");
+    r.add<FollowPlayer>("FollowPlayer");
+}
+
+}  // namespace bc

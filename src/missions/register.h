@@ -1,0 +1,5 @@
+#pragma once
+namespace bc {
+// Registers MovePlayer and FollowPlayer with the component registry.
+void registerMissionComponents();
+}  // namespace bc

@@ -88,24 +88,26 @@ float SdlInput::axis(std::string_view name) const {
     }
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Axis && c->name == name) v += c->axisValue;
+    v += scripted_.axis(name);
     return std::clamp(v, -1.0f, 1.0f);
 }
 
 bool SdlInput::buttonHeld(std::string_view name) const {
     if (name == "Jump" && keysHeld_.count(keys::Space)) return true;
+    if (scripted_.buttonHeld(name)) return true;
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Button && c->name == name) return true;
     return false;
 }
 
 bool SdlInput::keyHeld(int keyCode) const {
-    if (keysHeld_.count(keyCode)) return true;
+    if (keysHeld_.count(keyCode) || scripted_.keyHeld(keyCode)) return true;
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Key && c->key == keyCode) return true;
     return false;
 }
 
-bool SdlInput::keyDown(int keyCode) const { return keysDown_.count(keyCode) > 0; }
+bool SdlInput::keyDown(int keyCode) const { return keysDown_.count(keyCode) > 0 || scripted_.keyDown(keyCode); }
 
 bool SdlInput::controlShown(const Engine& engine, const TouchControl& c) const {
     if (!onScreen_) return false;
@@ -219,7 +221,10 @@ bool SdlInput::handle(const SDL_Event& e, int w, int h) {
     }
 }
 
-void SdlInput::endFrame() { keysDown_.clear(); }
+void SdlInput::endFrame() {
+    keysDown_.clear();
+    scripted_.endFrame();
+}
 
 namespace {
 // The touch-controls side of a press is already in the fingers; only the handlers are wanted.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/touch_layout.h"
+#include "engine/headless/scripted_input.h"
 #include "engine/render/ui_layout.h"
 #include "platform/input.h"
 
@@ -48,6 +49,9 @@ public:
     static ui::Rect controlRect(const TouchControl& c, float w, float h);
     void setEngine(const Engine* engine) { engine_ = engine; }
 
+    // Input set by code (an input script, the autopilot), merged with the player's.
+    ScriptedInput& scripted() { return scripted_; }
+
     // The game's key code of an SDL key: letters and digits as their characters, the
     // arrows, shifts and page keys as the engine's codes; 0 for keys the game has no code for.
     static int keyCodeOf(SDL_Keycode k);
@@ -65,6 +69,7 @@ private:
     std::vector<std::pair<const TouchControl*, bool>> pendingHandlers_;
     std::vector<std::string> requests_;
     const Engine* engine_ = nullptr;
+    ScriptedInput scripted_;
     bool onScreen_ = false;
 };
 

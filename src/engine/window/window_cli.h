@@ -1,0 +1,33 @@
+#pragma once
+// The window's command-line options, for the app to add to its command line:
+//   CLI::App app; WindowOptions w; addWindowOptions(app, w); ... runWindowed(w);
+#include <CLI/CLI.hpp>
+
+#include "engine/window/window_runner.h"
+
+namespace bc {
+
+inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
+    app.add_option("--width", w.width, "Window width in pixels")->check(CLI::Range(320, 7680));
+    app.add_option("--height", w.height, "Window height in pixels")->check(CLI::Range(240, 4320));
+    app.add_flag("--fullscreen", w.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
+    app.add_option("--data-dir", w.dataDir, "Folder of the settings store");
+    app.add_flag("--memory-settings", w.memorySettings, "Keep settings in memory only");
+    auto* scene = app.add_option("--scene", w.scene, "The first scene, by name (\"Main Menu\" unless set)");
+    auto* file = app.add_option("--scene-file", w.sceneFile, "The first scene, from a file")->check(CLI::ExistingFile);
+    auto* level = app.add_option("--level", w.level, "Play this level: writes LevelNumber and loads Game Play");
+    scene->excludes(file)->excludes(level);
+    file->excludes(level);
+    auto* shot = app.add_option("--screenshot", w.screenshotFile, "Write a PNG of the window ...");
+    app.add_option("--at", w.screenshotAt, "... at this many seconds of the run")->needs(shot)->check(CLI::NonNegativeNumber);
+    app.add_option("--record-audio", w.recordAudioFile, "Write what is heard to a WAV file");
+    app.add_flag("--mute", w.mute, "No sound, whatever the game's volume");
+    app.add_option("--quit-after", w.quitAfter, "End the run after this many seconds")->check(CLI::NonNegativeNumber);
+    app.add_flag("!--no-vsync", w.vsync, "Do not wait for the display's refresh");
+    app.add_option("--max-fps", w.maxFps, "Frame cap; 0 for none")->check(CLI::Range(0, 1000));
+    app.add_flag("!--no-touch-controls", w.touchControls, "Hide the on-screen driving controls (F2 toggles)");
+    app.add_option("--frame-times", w.frameTimesFile, "Write each frame's time in milliseconds, one a line");
+    app.add_option("--ad-seconds", w.adSeconds, "How long a simulated full-screen ad stays up");
+}
+
+}  // namespace bc

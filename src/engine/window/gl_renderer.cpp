@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/mesh/mesh_library.h"
+#include "kit/skidmarks.h"
 
 namespace bc {
 
@@ -283,6 +284,7 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    drawSkidmarks(engine, f);
     drawItems(f, true);
     drawParticles(f);
     drawGlows(f);
@@ -358,6 +360,33 @@ void GlRenderer::drawGlows(const render::FrameView& f) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
     ++drawCalls_;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(litProgram_);
+}
+
+void GlRenderer::drawSkidmarks(const Engine& engine, const render::FrameView& f) {
+    std::vector<LineVertex> v;
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive()) continue;  // marks stay on the road while their wheel is off it
+        for (const Skidmarks* m : o->getComponents<Skidmarks>())
+            for (std::size_t i = 0; i < m->size(); ++i) {
+                const SkidQuad& q = m->at(i);
+                const float a = 0.75f * std::clamp(q.intensity, 0.0f, 1.0f);
+                if (a < 0.01f) continue;
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    v.push_back({q.corners[k].x, q.corners[k].y, q.corners[k].z, 0.05f, 0.05f, 0.05f, a});
+            }
+    }
+    if (v.empty()) return;
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(loc(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(LineVertex), v.data(), GL_STREAM_DRAW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++drawCalls_;
     glUseProgram(litProgram_);
 }
 

@@ -32,6 +32,7 @@ private:
     void drawItems(const render::FrameView& f, bool translucent);
     void drawGlows(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);
+    void drawSkidmarks(const Engine& engine, const render::FrameView& f);
     void drawOutline(const Engine& engine, const render::FrameView& f);
 
     unsigned litProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;

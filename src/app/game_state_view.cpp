@@ -1,5 +1,10 @@
 #include "app/game_state_view.h"
 
+#include "bike/bike_control.h"
+#include "bike/bike_trace.h"
+#include "game/shared_state.h"
+#include "missions/MovePlayer.h"
+#include "missions/mission_trace.h"
 #include "platform/settings.h"
 
 namespace bc {
@@ -7,15 +12,40 @@ namespace bc {
 void addGameState(Engine& engine, Json& out) {
     Json keys = Json::object();
     auto& s = engine.settings();
-    for (const char* k : {"LevelNumber", "UnlockedLevelNumber", "isAdsPlay"})
+    for (const char* k : {storeKeys::LevelNumber, storeKeys::UnlockedLevelNumber, storeKeys::isAdsPlay})
         if (s.hasKey(k)) keys[k] = s.getInt(k);
-    if (auto pp = s.getString("PP")) keys["PP"] = *pp;
+    if (s.hasKey(storeKeys::PP)) keys[storeKeys::PP] = s.getString(storeKeys::PP).value_or("");
     out["keys"] = std::move(keys);
-    out["flags"] = Json::object();
+
+    Json mission = missionTrace(engine);
+    out["flags"] = std::move(mission["flags"]);
+    mission.erase("flags");
+    out["mission"] = std::move(mission);
+
+    if (const BikeControl* bike = engine.findObjectOfType<BikeControl>(false)) {
+        Json b = bikeTrace(*bike);
+        out["wheels"] = std::move(b["wheels"]);
+        b.erase("wheels");
+        out["bike"] = std::move(b);
+    }
 }
 
-std::string levelOutcome(Engine&) { return {}; }
-int missionLevel(Engine&) { return -1; }
-int missionStage(Engine&) { return -1; }
+std::string levelOutcome(Engine& engine) {
+    const MovePlayer* mp = engine.findObjectOfType<MovePlayer>(false);
+    if (!mp) return {};
+    if (mp->levelCompPanel && mp->levelCompPanel->activeSelf()) return "complete";
+    if (mp->gameOverPanel && mp->gameOverPanel->activeSelf()) return "gameover";
+    return {};
+}
+
+int missionLevel(Engine& engine) {
+    const MovePlayer* mp = engine.findObjectOfType<MovePlayer>(false);
+    return mp ? mp->level() : -1;
+}
+
+int missionStage(Engine& engine) {
+    const MovePlayer* mp = engine.findObjectOfType<MovePlayer>(false);
+    return mp ? mp->stage() : -1;
+}
 
 }  // namespace bc

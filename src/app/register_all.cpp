@@ -1,12 +1,24 @@
 #include "app/register_all.h"
 
+#include "ads/register.h"
+#include "behaviours/register.h"
+#include "bike/register.h"
 #include "engine/core/register_components.h"
+#include "game/register.h"
+#include "kit/register.h"
+#include "missions/register.h"
 
 namespace bc {
 
 void registerAllComponents() {
     static const bool done = [] {
         registerEngineComponents();
+        registerBikeComponents();
+        registerKitComponents();
+        registerGameFlowComponents();
+        registerMissionComponents();
+        registerAdsComponents();
+        registerBehaviourComponents();
         return true;
     }();
     (void)done;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/autopilot/autopilot.h"
 #include "app/game_state_view.h"
 #include "app/headless_setup.h"
 #include "app/input_script.h"
@@ -42,6 +43,11 @@ int runSim(const SimOptions& o) {
         return 2;
     }
     if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
+    Autopilot autopilot;
+    if (o.autopilot) {
+        autopilot.attach(engine, *setup.input);
+        setup.beforeFrame = [&] { autopilot.frame(); };
+    }
 
     try {
         if (o.level) {

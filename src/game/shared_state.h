@@ -1,0 +1,22 @@
+#pragma once
+// What the game's components share, in one place: the settings-store keys, the scene names and
+// where the process-wide flags live. The flags stay static members of their owners
+// (MenuManager::sound, activeLevelsPanel, color; MovePlayer::levelCompleted, levelFailed, slow;
+// FollowPlayer's private flag), so that they keep their defaults once per process and survive
+// scene loads. The global time scale and volume are the engine's (Engine::timeScale, volume).
+
+namespace bc::storeKeys {
+// The level to play next; each next-level step adds 1 without a bound.
+inline constexpr const char* LevelNumber = "LevelNumber";
+// The highest level the player may select; the menu creates it with 1.
+inline constexpr const char* UnlockedLevelNumber = "UnlockedLevelNumber";
+// Present once the privacy notice was accepted; only its presence counts.
+inline constexpr const char* PP = "PP";
+// Non-zero switches the non-rewarded ads off; the ad controller creates it with 0.
+inline constexpr const char* isAdsPlay = "isAdsPlay";
+}  // namespace bc::storeKeys
+
+namespace bc::sceneNames {
+inline constexpr const char* MainMenu = "Main Menu";
+inline constexpr const char* GamePlay = "Game Play";
+}  // namespace bc::sceneNames

@@ -6,7 +6,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/register_all.h"
+#include "bike/bike_control.h"
 #include "engine/audio/audio_clock.h"
+#include "engine/physics/register.h"
 #include "engine/audio/spectrum.h"
 #include "engine/window/openal_audio.h"
 #include "platform/presentation.h"
@@ -111,6 +114,70 @@ TEST(RecordedAudio, MutedTheRecordingIsSilent) {
         ASSERT_GE(wav.seconds(), 1.0) << c.what;
         EXPECT_LT(audio::rms(wav.mono.data(), wav.mono.size()), 1e-4f) << c.what;
     }
+}
+
+// The real bike on the test track, throttle open: while its engine speeds up in a gear, the
+// engine sound it plays goes up with it.
+TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
+    recordingFile();
+    struct Sample {
+        double t;
+        float rpm;
+        int gear;
+    };
+    std::vector<Sample> samples;
+    {
+        registerAllComponents();
+        registerPhysicsComponents();
+        test::HeadlessEngine h;
+        installPhysicsAndNavigation(*h);
+        installAudioClock(*h);
+        auto audio = std::make_unique<OpenAlAudio>(AudioOptions{});
+        if (!audio->available()) GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
+        h->addSystem(std::move(audio));
+        h->loadSceneFile(std::string(BC_ASSET_DIR) + "/scenes/test-track.json");
+        BikeControl* bike = h->findObjectOfType<BikeControl>();
+        ASSERT_NE(bike, nullptr);
+        h.input->setAxis("Vertical", 1);
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        double t = 0;
+        while ((t = std::chrono::duration<double>(clock::now() - start).count()) < 6.0) {
+            h.run(1);
+            samples.push_back({t, bike->motorRPM, bike->currentGear});
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    const test::WavData wav = test::readWav(recordingFile().string());
+    fs::remove(recordingFile());
+    ASSERT_TRUE(wav.error.empty()) << wav.error;
+    // The longest run in one forward gear, and a short window at each end of it.
+    std::size_t bestFrom = 0, bestTo = 0;
+    for (std::size_t i = 0; i < samples.size();) {
+        std::size_t j = i;
+        while (j + 1 < samples.size() && samples[j + 1].gear == samples[i].gear) ++j;
+        if (samples[i].gear >= 1 && samples[j].t - samples[i].t > samples[bestTo].t - samples[bestFrom].t) {
+            bestFrom = i;
+            bestTo = j;
+        }
+        i = j + 1;
+    }
+    const double from = samples[bestFrom].t, to = samples[bestTo].t;
+    ASSERT_GT(to - from, 1.2) << "the bike never held a forward gear for long";
+    auto rpmAt = [&](double t) {
+        for (const Sample& s : samples)
+            if (s.t >= t) return s.rpm;
+        return samples.back().rpm;
+    };
+    const double w = 0.5;
+    const float rpmEarly = rpmAt(from + 0.1 + w / 2), rpmLate = rpmAt(to - 0.1 - w / 2);
+    ASSERT_GT(rpmLate, rpmEarly + 300) << "the engine did not speed up in gear " << samples[bestFrom].gear;
+    const auto early = slice(wav, from + 0.1, from + 0.1 + w), late = slice(wav, to - 0.1 - w, to - 0.1);
+    ASSERT_FALSE(early.empty());
+    ASSERT_FALSE(late.empty());
+    const float fEarly = audio::dominantFrequency(early.data(), early.size(), wav.sampleRate, 30, 400, 2);
+    const float fLate = audio::dominantFrequency(late.data(), late.size(), wav.sampleRate, 30, 400, 2);
+    EXPECT_GT(fLate, fEarly * 1.1f) << "rpm " << rpmEarly << " -> " << rpmLate << ": " << fEarly << " Hz -> " << fLate << " Hz";
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ const Rgba kGlass{0.10f, 0.16f, 0.26f, 1};
 std::string id(const std::string& prefix, const std::string& name) { return prefix + name; }
 }  // namespace
 
-Obj rider(const std::string& name) {
+Obj rider(const std::string& name, bool animated) {
     Obj r(name);
     r.pos({0, 1.0f, 0.5f});
+    // Switched on at a crash, when "Blast" throws the rider.
+    if (animated) r.comp(animator("rider", false));
     r.child(part(name + "Hips", "box", {0, 0.04f, 0}, {0.34f, 0.18f, 0.3f}, kJeans));
     r.child(part(name + "Torso", "box", {0, 0.36f, 0.14f}, {0.38f, 0.52f, 0.24f}, kJacket, {28, 0, 0}));
     r.child(part(name + "Stripe", "box", {0, 0.38f, 0.02f}, {0.1f, 0.5f, 0.02f}, kJacketStripe, {28, 0, 0}));
@@ -69,6 +71,7 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders) 
     const float rear = 0.5f * BikeDims::kWheelBase;
     Obj body(id(prefix, "MainBody"));
     body.pos({0, 0, -rear});
+    if (withColliders) body.comp(animator("bike", true));
     auto at = [rear](float x, float y, float z) { return V3{x, y, z + rear}; };
     // The painted shell: tank and fairing in one, its first material takes the colour.
     Obj shell(id(prefix, "BikeBody"));
@@ -92,7 +95,7 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders) 
     steer.child(front);
     body.child(steer);
     body.child(bikeAxle(prefix, false, withColliders).pos({0, BikeDims::kAxleHeight, 0}));
-    if (withRider) body.child(rider(id(prefix, "Rider")));
+    if (withRider) body.child(rider(id(prefix, "Rider"), withColliders));
     return body;
 }
 

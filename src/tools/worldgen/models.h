@@ -19,11 +19,13 @@ struct BikeDims {
 // handlebar "BikeSteer", which carries "AxleFront"; "AxleBack"; the rider "Rider"). The
 // wheels "WheelFront"/"WheelBack" hang on the axles, with tyres "TyreFront"/"TyreRear"; the
 // painted body is "BikeBody". With `prefix` every name is prefixed (the menu's bike);
-// `withColliders` gives the wheels the colliders a wrecked bike rolls on.
+// `withColliders` makes the ridden bike: colliders a wrecked bike rolls on, and the body's and
+// rider's animation controllers.
 Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders);
 
-// A rider in riding pose, as a child of the bike's main body.
-Obj rider(const std::string& name);
+// A rider in riding pose, as a child of the bike's main body; `animated` gives it the
+// animation controller the crash drives.
+Obj rider(const std::string& name, bool animated);
 
 // Templates (assets/templates/NAME.json).
 J policeCarTemplate();

@@ -133,6 +133,13 @@ J light(float intensity, Rgba c, float range) {
     return l;
 }
 
+J animator(const std::string& controller, bool enabled) {
+    J a = component("Animator");
+    if (!enabled) a["enabled"] = false;
+    a["controller"] = controller;
+    return a;
+}
+
 J particles(const std::string& kind, bool emitting, float rate, Rgba c, float size, float life, float speed) {
     J p = component("ParticleSystem");
     p["kind"] = kind;

@@ -60,6 +60,7 @@ J boxCollider(V3 center, V3 size, bool trigger = false);
 J sphereCollider(V3 center, float radius, bool enabled = true);
 J audio(const std::string& clip, float volume, bool loop, bool playOnAwake = false, float spatial = 0);
 J light(float intensity, Rgba c, float range);
+J animator(const std::string& controller, bool enabled);
 J particles(const std::string& kind, bool emitting, float rate, Rgba c, float size, float life, float speed);
 
 // A visual part: an object with a scaled primitive and one material.

@@ -3,7 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/register_all.h"
 #include "app/sim.h"
+#ifdef BC_HAVE_WINDOW
+#include "engine/window/window_cli.h"
+#endif
 
 namespace bc {
 namespace {
@@ -31,6 +35,12 @@ CLI::Validator secondsCheck(double low, bool lowIncluded, double high, const std
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"bikechase: a motorbike chase game"};
     app.require_subcommand(0, 1);
+
+#ifdef BC_HAVE_WINDOW
+    WindowOptions window;
+    addWindowOptions(app, window);
+    window.setup = [](Engine&) { registerAllComponents(); };
+#endif
 
     SimOptions sim;
     auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a simulated clock");
@@ -64,8 +74,12 @@ int runCommandLine(int argc, char** argv) {
         sim.untilOutcome = until == "outcome";
         return runSim(sim);
     }
-    std::cerr << "bikechase: the window is not built yet; try `bikechase sim --help`\n";
+#ifdef BC_HAVE_WINDOW
+    return runWindowed(window);
+#else
+    std::cerr << "bikechase: this build has no window; play headless with `bikechase sim --help`\n";
     return 1;
+#endif
 }
 
 }  // namespace bc

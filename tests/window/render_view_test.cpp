@@ -175,6 +175,28 @@ TEST(FrameView, MeshesTakeTheirMainColourLightsGlowAndBlastChars) {
     EXPECT_EQ(f.items[0].color, render::kCharred);
 }
 
+TEST(FrameView, LeavesOutWhatTheCameraCannotSeeAndDrawsNearToFar) {
+    test::HeadlessEngine h;
+    auto& cam = h->createObject("Cam").addComponent<Camera>();
+    cam.farClip = 300;
+    auto mesh = [&](const char* name, Vec3 at, float scale = 1) {
+        auto& o = h->createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setLocalScale(Vec3{scale});
+        o.addComponent<MeshRenderer>();
+        return o.id();
+    };
+    const ObjectId far = mesh("Far", {0, 0, 60}), near = mesh("Near", {0, 0, 10});
+    mesh("Behind", {0, 0, -10});
+    mesh("PastTheFog", {0, 0, 900});
+    mesh("Aside", {200, 0, 10});
+    const ObjectId big = mesh("BigAside", {30, 0, 10}, 40);  // reaches into the view
+    const render::FrameView f = render::collectFrame(*h, 16.0f / 9.0f);
+    std::vector<ObjectId> drawn;
+    for (const auto& i : f.items) drawn.push_back(i.object);
+    EXPECT_EQ(drawn, (std::vector<ObjectId>{near, big, far}));
+}
+
 TEST(FrameView, TheDirectionalLightIsTheSun) {
     test::HeadlessEngine h;
     auto& sun = h->createObject("Sun");

@@ -1,6 +1,7 @@
 #include "engine/render/frame_view.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/physics.h"
@@ -51,6 +52,41 @@ void addGate(const GameObject& o, std::vector<DrawItem>& opaque, std::vector<Dra
         opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), kGatePostColor, 0.5f, false, o.id()});
     }
     translucent.push_back({"box", boxIn(frame, c, s), kGateColor, 0.8f, true, o.id()});
+}
+
+// Leaves out what the camera cannot see (outside the view, or beyond the fog, where it would
+// be drawn in the fog's colour anyway) and draws the opaque rest near to far, so that the depth
+// test saves the software renderer the shading of hidden pixels.
+void cullAndSort(FrameView& f) {
+    const Mat4 vp = f.camera.projection * f.camera.view;
+    glm::vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        planes[2 * i] = glm::row(vp, 3) + glm::row(vp, i);
+        planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
+    }
+    auto visible = [&](const DrawItem& item) {
+        const Vec3 centre = Vec3(item.model[3]);
+        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                                      glm::length(Vec3(item.model[2]))});
+        const float radius = kMeshRadius * scale;
+        if (glm::distance(centre, f.camera.position) - radius > f.fogEnd) return false;
+        for (const glm::vec4& p : planes) {
+            const float len = glm::length(Vec3(p));
+            if (len > 0 && (glm::dot(Vec3(p), centre) + p.w) / len < -radius) return false;
+        }
+        return true;
+    };
+    std::vector<std::pair<float, DrawItem>> opaque;
+    std::vector<DrawItem> translucent;
+    for (auto& item : f.items) {
+        if (!visible(item)) continue;
+        if (item.translucent) translucent.push_back(std::move(item));
+        else opaque.emplace_back(glm::distance(Vec3(item.model[3]), f.camera.position), std::move(item));
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    f.items.clear();
+    for (auto& [d, item] : opaque) f.items.push_back(std::move(item));
+    for (auto& item : translucent) f.items.push_back(std::move(item));
 }
 
 }  // namespace
@@ -133,6 +169,7 @@ FrameView collectFrame(const Engine& engine, float aspect) {
     std::stable_sort(f.lights.begin(), f.lights.end(),
                      [](const PointLight& a, const PointLight& b) { return a.intensity > b.intensity; });
     for (auto& t : translucent) f.items.push_back(std::move(t));
+    cullAndSort(f);
     return f;
 }
 

@@ -49,7 +49,7 @@ struct Sun {
 struct FrameView {
     CameraView camera;
     Sun sun;
-    std::vector<DrawItem> items;     // opaque first, translucent after
+    std::vector<DrawItem> items;     // opaque near to far, translucent after
     std::vector<PointLight> lights;  // the point lights, brightest first
     Color fogColor{0.62f, 0.74f, 0.86f, 1};
     float fogStart = 60, fogEnd = 500;
@@ -61,6 +61,11 @@ inline constexpr Color kCharred{0.12f, 0.1f, 0.09f, 1};
 inline constexpr Color kGateColor{0.2f, 1.0f, 0.45f, 0.3f};
 inline constexpr Color kGatePostColor{0.95f, 0.9f, 0.2f, 1};
 
+// Every mesh of the library fits in a sphere of this radius round its origin, at unit scale.
+inline constexpr float kMeshRadius = 1.25f;
+
+// Meshes the camera cannot see (outside the view or past the fog's end) are left out; the
+// opaque ones come near to far, then the translucent ones.
 FrameView collectFrame(const Engine& engine, float aspect);
 
 // The debug outline: the shapes game code drew plus the colliders, as wire boxes and spheres.

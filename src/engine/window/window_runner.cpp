@@ -265,8 +265,11 @@ int runWindowed(const WindowOptions& o) {
             break;
         }
         in->endFrame();
+        const Uint64 simulated = SDL_GetPerformanceCounter();
 
         renderer->draw(engine, w, h, outline);
+        if (frameTimes) glFinish();  // so that the parts of the frame time can be told apart
+        const Uint64 drawn = SDL_GetPerformanceCounter();
         ui->begin();
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
@@ -278,6 +281,7 @@ int runWindowed(const WindowOptions& o) {
         if (help) ui->drawHelp(w, h);
         else if (!focused && !componentNamed(engine, "GamePlayManager")) ui->drawNotice("Paused", w, h);
         ui->end();
+        const Uint64 uiDone = SDL_GetPerformanceCounter();
 
         const double runTime = engine.time().realtimeSinceStartup;
         if (!screenshotDone && runTime >= o.screenshotAt) {
@@ -289,7 +293,12 @@ int runWindowed(const WindowOptions& o) {
         }
         SDL_GL_SwapWindow(sdl.window);
         const double frameMs = (SDL_GetPerformanceCounter() - frameStart) * 1000.0 / ticks;
-        if (frameTimes) frameTimes << frameMs << '\n';
+        if (frameTimes) {
+            auto ms = [&](Uint64 a, Uint64 b) { return (b - a) * 1000.0 / ticks; };
+            // total, then its parts: input and simulation, the scene, the UI, the rest (swap)
+            frameTimes << frameMs << ' ' << ms(frameStart, simulated) << ' ' << ms(simulated, drawn) << ' '
+                       << ms(drawn, uiDone) << ' ' << ms(uiDone, SDL_GetPerformanceCounter()) << '\n';
+        }
         if (o.quitAfter > 0 && runTime >= o.quitAfter) running = false;
         if (o.maxFps > 0) {
             const double budget = 1000.0 / o.maxFps;

@@ -184,3 +184,21 @@ TEST(Lifecycle, PhysicsStepsFollowTheAccumulator) {
         EXPECT_EQ(counter.updates, c.frames);
     }
 }
+
+TEST(Sequences, AFailureReachesWhoeverRanTheStep) {
+    struct Failing : Component {
+        Routine failAtOnce() {
+            throw std::runtime_error("first step");
+            co_return;
+        }
+        Routine failLater() {
+            co_await WaitSeconds{0.1f};
+            throw std::runtime_error("second step");
+        }
+    };
+    test::HeadlessEngine h;
+    auto& f = h->createObject("f").addComponent<Failing>();
+    EXPECT_THROW(f.startRoutine(f.failAtOnce()), std::runtime_error);
+    f.startRoutine(f.failLater());
+    EXPECT_THROW(h.runFor(0.5f), std::runtime_error);
+}

@@ -90,8 +90,15 @@ TEST(AutopilotRoute, PlannedSpeedBrakesInTimeForTheCornerAndTheGoal) {
     EXPECT_NEAR(plannedSpeed(Route({{0, 0, 0}, {0, 0, 2000}}), 0, l), l.top, 1e-3);
 }
 
+// A bike that brakes at 6 m/s^2 from the start (the rider assumes less until it has felt it).
+DriverTuning tuned() {
+    DriverTuning t;
+    t.firstBrakeGuess = 6 / 0.85f;
+    return t;
+}
+
 struct DriverFixture : ::testing::Test {
-    Driver driver;
+    Driver driver{tuned()};
     float progress = 0;
     Route straight{std::vector<Vec3>{{0, 0, 0}, {0, 0, 1000}}};
     BikeState at(Vec3 p, float speed, float t = 10) {
@@ -120,14 +127,31 @@ TEST_F(DriverFixture, SteersTowardsTheRouteAndOpensTheThrottleOnAStraight) {
     EXPECT_LT(near.throttle, 1.0f);
 }
 
-TEST_F(DriverFixture, BrakesWhenFasterThanTheCornerAllowsAndBoostsOnlyOnLongStraights) {
+TEST_F(DriverFixture, BrakesBeforeACornerCoastsThroughItAndBoostsOnlyOnLongStraights) {
     const Route r = ell();
-    const Controls fast = driver.drive(at({0, 0, 90}, 30), r, progress, {}, {});
+    const Controls fast = driver.drive(at({0, 0, 60}, 30), r, progress, {}, {});
     EXPECT_FLOAT_EQ(fast.throttle, -1);
     EXPECT_FALSE(fast.boost);
+    // Too fast in the turn itself: no brakes, which would slide the tyres, and no drive.
+    progress = 0;
+    const Controls inTurn = driver.drive(at({0, 0, 98}, 20), r, progress, {}, {});
+    EXPECT_GT(inTurn.steer, 0.4f);
+    EXPECT_GT(inTurn.throttle, 0.0f);
+    EXPECT_LT(inTurn.throttle, 0.05f);
     progress = 0;
     const Controls cruise = driver.drive(at({0, 0, 100}, 20), straight, progress, {}, {});
     EXPECT_TRUE(cruise.boost);
+}
+
+TEST_F(DriverFixture, LearnsHowHardTheBikeBrakes) {
+    Driver rider;  // no idea yet
+    const float guess = rider.brakeEstimate();
+    const Route r = ell();
+    float p = 0;
+    // Braking on the straight before the corner, losing 0.05 m/s each 1/60 s: 3 m/s^2.
+    for (int i = 0; i < 200; ++i) rider.drive(at({0, 0, 20}, 40 - 0.05f * i, 10 + i / 60.0f), r, p, {}, {});
+    EXPECT_NEAR(rider.brakeEstimate(), 3.0f, 0.1f);
+    EXPECT_NE(guess, rider.brakeEstimate());
 }
 
 TEST_F(DriverFixture, AHazardAheadSlowsTheBikeAndTurnsItToTheFreerSide) {
@@ -135,7 +159,7 @@ TEST_F(DriverFixture, AHazardAheadSlowsTheBikeAndTurnsItToTheFreerSide) {
     const Controls c = driver.drive(at({0, 0, 10}, 20), straight, progress, {}, probes);
     // Slow enough to stop 5 m short of the hazard straight ahead.
     EXPECT_NEAR(driver.targetSpeed(), std::sqrt(2 * driver.tuning().limits.brake * (12 - 5)), 1e-3);
-    EXPECT_FLOAT_EQ(c.throttle, -1);
+    EXPECT_LT(c.throttle, 0.05f);
     EXPECT_LT(c.steer, -0.3f);  // the right is blocked sooner: go left
 }
 

@@ -266,6 +266,7 @@ void Autopilot::rideStep() {
     state.position = pos;
     state.forward = flat(bikeObj.transform().forward());
     state.speed = bike->speed / kUnitsPerMetrePerSecond;
+    if (auto* body = bikeObj.getComponent<RigidBody>()) state.yawRate = body->angularVelocity().y;
     state.time = static_cast<float>(now);
     const auto controls = driver_.drive(state, route_, progress_, police(bikeObj), look(bikeObj, state.speed));
     apply(controls);

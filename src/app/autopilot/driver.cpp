@@ -18,13 +18,18 @@ float len(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 float Driver::steerFor(const BikeState& bike, Vec3 aim) const {
     const Vec3 to{aim.x - bike.position.x, 0, aim.z - bike.position.z};
     const float alpha = signedAngle(bike.forward, to);
-    if (std::fabs(alpha) > 90) return alpha > 0 ? 1.0f : -1.0f;
     const float l = std::max(1.0f, len(to));
-    // Pure pursuit: the arc through the aim point, as a front-wheel angle.
-    const float wheel = std::atan(2 * t_.wheelBase * std::sin(alpha * kRadians) / l) / kRadians;
+    // Pure pursuit gives the arc through the aim point; the tyres decide how fast the bike may
+    // turn onto it, and the yaw rate it already has is taken off, so that it does not swing past.
+    float curvature = 2 * std::sin(std::clamp(alpha, -90.0f, 90.0f) * kRadians) / l;
+    if (std::fabs(alpha) > 90) curvature = (alpha > 0 ? 1.0f : -1.0f) / t_.wheelBase;
+    const float v = std::max(bike.speed, 1.0f);
+    const float maxRate = t_.lateralGrip / v;
+    const float wantedRate = std::clamp(v * curvature, -maxRate, maxRate);
+    const float wheel = std::atan(t_.wheelBase * curvature) / kRadians;
     const float units = bike.speed * kUnitsPerMetrePerSecond;
     const float reach = t_.maxSteerAngle * std::min(1.0f, t_.maxSteerAngle / std::max(units, 1.0f));
-    return std::clamp(t_.steerGain * wheel / reach, -1.0f, 1.0f);
+    return std::clamp(t_.steerGain * wheel / reach + t_.yawGain * (wantedRate - bike.yawRate), -1.0f, 1.0f);
 }
 
 Controls Driver::drive(const BikeState& bike, const Route& route, float& progress, const std::vector<Mover>& movers,
@@ -32,6 +37,16 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     Controls c;
     if (route.empty()) return c;
     progress = route.project(bike.position, std::max(0.0f, progress - 3));
+    const float dt = bike.time - lastTime_;
+    if (braking_ && lastTime_ >= 0 && dt > 0 && dt < 0.25f && bike.speed > 2) {
+        const float felt = (lastSpeed_ - bike.speed) / dt;
+        brakeFelt_ = std::clamp(brakeFelt_ + 0.05f * (felt - brakeFelt_), 0.3f, 12.0f);
+    }
+    lastSpeed_ = bike.speed;
+    lastTime_ = bike.time;
+    braking_ = false;
+    SpeedLimits limits = t_.limits;
+    limits.brake = std::min(limits.brake, 0.85f * brakeFelt_);
 
     if (bike.time < reverseUntil_) {
         c.reverse = true;
@@ -42,7 +57,7 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
 
     const float look = std::clamp(t_.lookPerSpeed * bike.speed, t_.lookMin, t_.lookMax);
     float steer = steerFor(bike, route.at(progress + look));
-    float target = plannedSpeed(route, progress, t_.limits);
+    float target = plannedSpeed(route, progress, limits);
 
     // Hazards on the ground ahead: slow down to stop short of them and lean to the freer side.
     float leftRoom = 1e9f, rightRoom = 1e9f, bias = 0;
@@ -50,7 +65,7 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
         (p.angle < 0 ? leftRoom : rightRoom) = std::min(p.angle < 0 ? leftRoom : rightRoom, p.free);
         if (p.free >= p.range) continue;
         const float danger = 1 - p.free / p.range;
-        if (std::fabs(p.angle) <= 12) target = std::min(target, std::sqrt(2 * t_.limits.brake * std::max(0.0f, p.free - 5)));
+        if (std::fabs(p.angle) <= 12) target = std::min(target, std::sqrt(2 * limits.brake * std::max(0.0f, p.free - 5)));
         const float side = p.angle == 0 ? 0 : (p.angle > 0 ? 1.0f : -1.0f);
         bias -= side * danger * (1.2f - std::fabs(p.angle) / 90);
     }
@@ -74,19 +89,25 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     target_ = target;
 
     c.steer = steer;
+    // The rear tyre cannot drive, brake and turn at full strength at once: in a turn the bike
+    // coasts instead of braking, and the throttle only holds the wheel near the road speed.
+    const bool turning = std::fabs(steer) > 0.4f;
+    const float rpmPerMetre = 60 / (2 * 3.14159265f * t_.wheelRadius);
+    const float coast = 0.02f;  // too little to drive, enough to release the hold brake
     if (bike.speed > target + 1.5f) {
-        c.throttle = -1;
+        c.throttle = turning ? coast : -1;
     } else if (bike.speed > target + 0.3f) {
-        c.throttle = 0;
-    } else if (bike.speed < target - 3) {
+        c.throttle = turning ? coast : 0;
+    } else if (bike.speed < target - 3 && !turning) {
         c.throttle = 1;
     } else {
         // The drive step caps the wheel's speed by the throttle: ask for a little over the target.
-        const float rpm = target * 1.15f * 60 / (2 * 3.14159265f * t_.wheelRadius);
-        c.throttle = std::clamp(rpm / kWantedRpmPerThrottle, 0.12f, 1.0f);
+        const float wanted = turning ? std::min(target, bike.speed + 1) * 1.05f : target * 1.15f;
+        c.throttle = std::clamp(wanted * rpmPerMetre / kWantedRpmPerThrottle, coast, 1.0f);
     }
-    c.boost = target >= t_.limits.top - 1 && bike.speed > 16 && std::fabs(steer) < 0.3f &&
-              plannedSpeed(route, progress + 50, t_.limits) >= t_.limits.top - 1;
+    braking_ = c.throttle <= -1 && !turning;
+    c.boost = target >= limits.top - 1 && bike.speed > 16 && std::fabs(steer) < 0.3f &&
+              plannedSpeed(route, progress + 50, limits) >= limits.top - 1;
 
     // Jammed against something: back out, turning the nose towards the route.
     if (c.throttle > 0 && bike.speed < t_.stuckSpeed) {

@@ -12,6 +12,7 @@ struct BikeState {
     Vec3 position{0, 0, 0};
     Vec3 forward{0, 0, 1};  // on the ground
     float speed = 0;        // m/s
+    float yawRate = 0;      // rad/s, positive turning right
     float time = 0;         // scaled game time, seconds
 };
 
@@ -42,12 +43,15 @@ struct DriverTuning {
     float wheelBase = 1.44f;
     float maxSteerAngle = 30;   // the bike's maxSteerAngle
     float wheelRadius = 0.3f;
-    float steerGain = 1.4f;
+    float steerGain = 1.0f;
+    float yawGain = 0.9f;       // steer per rad/s of yaw rate short of the one wanted
+    float lateralGrip = 7;      // m/s^2 the tyres hold in a turn
     float lookMin = 7, lookMax = 26, lookPerSpeed = 0.8f;  // look-ahead, metres and seconds
     float stuckSpeed = 0.8f;      // m/s
     float stuckSeconds = 1.5f;
     float reverseSeconds = 1.4f;
     float dodgeHorizon = 2.5f;    // seconds a police car is looked ahead
+    float firstBrakeGuess = 1.5f; // m/s^2, until the bike has been felt braking
 };
 
 class Driver {
@@ -60,8 +64,13 @@ public:
 
     // The speed the rider aims at on the last call, m/s.
     float targetSpeed() const { return target_; }
+    // How hard the bike has been found to brake on a straight, m/s^2.
+    float brakeEstimate() const { return brakeFelt_; }
     const DriverTuning& tuning() const { return t_; }
-    void reset() { stuckSince_ = -1; reverseUntil_ = -1; }
+    void reset() {
+        stuckSince_ = reverseUntil_ = lastTime_ = -1;
+        braking_ = false;
+    }
 
 private:
     float steerFor(const BikeState& bike, Vec3 aim) const;
@@ -71,6 +80,10 @@ private:
     float reverseUntil_ = -1;
     float reverseSteer_ = 0;
     float target_ = 0;
+    // Braking is learnt from the bike itself: its brakes, grip and wheels are the physics'.
+    float brakeFelt_ = t_.firstBrakeGuess;
+    bool braking_ = false;
+    float lastSpeed_ = 0, lastTime_ = -1;
 };
 
 }  // namespace bc::autopilot

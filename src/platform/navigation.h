@@ -1,9 +1,13 @@
 #pragma once
 // Navigation-mesh agents. The engine's navigation system (Recast and Detour) moves the object
 // of an enabled agent towards its destination along the mesh, never faster than its speed.
+#include <vector>
+
 #include "platform/object.h"
 
 namespace bc {
+
+class Engine;
 
 class NavMeshAgent : public Component {
 public:
@@ -33,5 +37,12 @@ private:
     bool hasDestination_ = false;
     unsigned long destinationVersion_ = 0;
 };
+
+// Path queries on the scene's navigation mesh (for the autopilot). The corners run from the
+// mesh point nearest `from` to the one nearest `to`; false when there is no mesh, either
+// point is off it, or the path stops short of `to`.
+bool findNavPath(Engine& engine, Vec3 from, Vec3 to, std::vector<Vec3>& corners);
+// The mesh point nearest `p` within `maxDistance`.
+bool nearestNavPoint(Engine& engine, Vec3 p, Vec3& out, float maxDistance = 2.0f);
 
 }  // namespace bc

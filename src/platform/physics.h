@@ -8,6 +8,43 @@
 
 namespace bc {
 
+class Engine;
+
+// Every default of the wheel model and every constant hidden inside it, in one place. The bike's
+// own settings (springs, dampers, wheel weight, torques) are scene values and are not here.
+namespace wheel_tuning {
+// Defaults of the wheel collider's fields.
+inline constexpr float kMass = 20.0f;
+inline constexpr float kRadius = 0.5f;
+inline constexpr float kDampingRate = 0.25f;  // spin damping, torque units per rad/s
+inline constexpr float kSuspensionDistance = 0.3f;
+inline constexpr float kSpring = 35000.0f;
+inline constexpr float kDamper = 4500.0f;
+inline constexpr float kTargetPosition = 0.5f;
+inline constexpr float kForwardExtremumSlip = 0.4f, kForwardExtremumValue = 1.0f;
+inline constexpr float kForwardAsymptoteSlip = 0.8f, kForwardAsymptoteValue = 0.5f;
+inline constexpr float kSidewaysExtremumSlip = 0.2f, kSidewaysExtremumValue = 1.0f;
+inline constexpr float kSidewaysAsymptoteSlip = 0.5f, kSidewaysAsymptoteValue = 0.75f;
+
+// Hidden constants of the model.
+// Spin inertia = kInertiaFactor x mass x radius^2 (a solid disc would be 0.5). The game's
+// wheels weigh 1000; as discs they would add the weight of four bikes to every change of
+// speed, so a wheel's mass stands for much less spin inertia.
+inline constexpr float kInertiaFactor = 0.03f;
+inline constexpr float kMinInertia = 0.01f;
+// Newton metres per unit of motor and brake torque. The game's torques (drive building up to
+// ~13500, brakes 2000 to 8000) would spin or lock a 250 kg bike's wheels at once; at this
+// unit first gear at its best efficiency just reaches the rear tyre's grip and the 8000
+// brake just stays short of locking a wheel.
+inline constexpr float kTorqueUnit = 0.04f;
+// Slips divide by the forward ground speed, but never by less than this (m/s): a resting
+// wheel then sees a small slip, not an undefined one, and does not creep.
+inline constexpr float kSlipSpeedGuard = 1.0f;
+// Past full travel the suspension stops like a hard contact: it removes the closing speed
+// and this fraction of the overrun per step.
+inline constexpr float kBumpStopCorrection = 0.2f;
+}  // namespace wheel_tuning
+
 enum RigidbodyConstraints : std::uint32_t {
     kFreezeNone = 0,
     kFreezePositionX = 1u << 1,
@@ -85,16 +122,21 @@ public:
 };
 
 struct JointSpring {
-    float spring = 35000.0f;
-    float damper = 4500.0f;
-    float targetPosition = 0.5f;  // rest point as a fraction of the travel from full extension
+    float spring = wheel_tuning::kSpring;
+    float damper = wheel_tuning::kDamper;
+    // Where the spring pushes nothing, as a fraction of the travel from full extension; the
+    // force is spring x (compression - targetPosition x travel) + damper x compression speed,
+    // never pulling.
+    float targetPosition = wheel_tuning::kTargetPosition;
 };
 
+// Grip as a function of slip: rises from (0, 0) to the extremum, falls to the asymptote, flat
+// beyond. Force = value x normal load x stiffness.
 struct WheelFrictionCurve {
-    float extremumSlip = 0.4f;
-    float extremumValue = 1.0f;
-    float asymptoteSlip = 0.8f;
-    float asymptoteValue = 0.5f;
+    float extremumSlip = wheel_tuning::kForwardExtremumSlip;
+    float extremumValue = wheel_tuning::kForwardExtremumValue;
+    float asymptoteSlip = wheel_tuning::kForwardAsymptoteSlip;
+    float asymptoteValue = wheel_tuning::kForwardAsymptoteValue;
     float stiffness = 1.0f;
 };
 
@@ -113,14 +155,18 @@ struct WheelHit {
 // suspension casts from the object's position along the body's down axis.
 class WheelCollider : public Component {
 public:
-    float mass = 20.0f;
-    float radius = 0.5f;
-    float wheelDampingRate = 0.25f;
-    float suspensionDistance = 0.3f;
+    float mass = wheel_tuning::kMass;
+    float radius = wheel_tuning::kRadius;
+    float wheelDampingRate = wheel_tuning::kDampingRate;
+    float suspensionDistance = wheel_tuning::kSuspensionDistance;
     Vec3 center{0, 0, 0};
     JointSpring suspensionSpring{};
-    WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
-    WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    WheelFrictionCurve forwardFriction{wheel_tuning::kForwardExtremumSlip, wheel_tuning::kForwardExtremumValue,
+                                       wheel_tuning::kForwardAsymptoteSlip, wheel_tuning::kForwardAsymptoteValue, 1.0f};
+    WheelFrictionCurve sidewaysFriction{wheel_tuning::kSidewaysExtremumSlip, wheel_tuning::kSidewaysExtremumValue,
+                                        wheel_tuning::kSidewaysAsymptoteSlip, wheel_tuning::kSidewaysAsymptoteValue, 1.0f};
+    // Torques are in the model's torque units (see wheel_tuning::kTorqueUnit); positive motor
+    // torque drives forwards.
     float motorTorque = 0;
     float brakeTorque = 0;
     float steerAngle = 0;  // degrees about the body's up axis; positive turns right
@@ -142,5 +188,19 @@ public:
         float spinAngle = 0;    // degrees, for drawing
     } state;
 };
+
+struct RaycastHit {
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 1, 0};
+    float distance = 0;
+    Collider* collider = nullptr;
+    // The object that carries the hit collider's rigid body, else the collider's own object.
+    GameObject* object = nullptr;
+};
+
+// The nearest solid collider along the ray (trigger volumes are passed through unless asked
+// for). False when nothing is hit or the engine runs without physics.
+bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
+             bool hitTriggers = false);
 
 }  // namespace bc

@@ -1,0 +1,451 @@
+#include "engine/navigation/navigation_system.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/mesh/mesh_library.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace bc {
+namespace {
+
+constexpr int kMaxAgents = 128;
+constexpr int kMaxQueryNodes = 4096;
+constexpr int kMaxPath = 256;  // the crowd's own corridor length
+constexpr unsigned short kWalkable = 1;
+const float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};
+// A destination that slides less than this from the planned one moves the path's end along
+// the mesh instead of planning anew; a full plan is made at least this often while it moves.
+constexpr float kSlideDistance = 3.0f;
+constexpr float kReplanSeconds = 0.5f;
+constexpr float kTeleportDistance = 1e-3f;
+
+struct MeshFree {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+
+const float* fp(const Vec3& v) { return &v.x; }
+
+float yawOf(Vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
+
+bool underBodyOrAgent(const GameObject* o) {
+    for (; o; o = o->transform().parent())
+        if (o->getComponent<RigidBody>() || o->getComponent<NavMeshAgent>()) return true;
+    return false;
+}
+
+void append(nav::Geometry& g, const Mesh& mesh, const Mat4& m) {
+    const int base = static_cast<int>(g.vertices.size() / 3);
+    for (Vec3 p : mesh.positions) {
+        const Vec3 w = Vec3(m * glm::vec4(p, 1.0f));
+        g.vertices.insert(g.vertices.end(), {w.x, w.y, w.z});
+    }
+    for (auto i : mesh.indices) g.triangles.push_back(base + static_cast<int>(i));
+}
+
+}  // namespace
+
+struct AgentRec {
+    NavMeshAgent* comp = nullptr;
+    GameObject* obj = nullptr;
+    int idx = -1;
+    unsigned long destVersion = 0;
+    bool planned = false;
+    Vec3 plannedTarget{0, 0, 0};
+    float sincePlan = 0;
+    Vec3 lastPos{0, 0, 0};
+    float speed = -1, accel = -1, radius = -1, height = -1;
+};
+
+struct NavigationSystem::Impl {
+    std::unique_ptr<dtNavMesh, MeshFree> mesh;
+    std::unique_ptr<dtNavMeshQuery, MeshFree> query;
+    std::unique_ptr<dtCrowd, MeshFree> crowd;
+    dtQueryFilter filter;
+    std::vector<std::unique_ptr<AgentRec>> agents;
+    bool agentsDirty = true;
+    bool fromCache = false;
+    Engine* pendingBuild = nullptr;  // a scene without agents builds its mesh on the first query
+    float crowdRadius = 0.5f;
+
+    Impl() {
+        filter.setIncludeFlags(kWalkable);
+        filter.setExcludeFlags(0);
+    }
+
+    void dropAgents() {
+        for (auto& a : agents) {
+            if (crowd && a->idx >= 0) crowd->removeAgent(a->idx);
+            a->idx = -1;
+        }
+    }
+
+    bool initMesh(const std::vector<unsigned char>& data) {
+        mesh.reset(dtAllocNavMesh());
+        auto* buf = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+        if (!mesh || !buf) return false;
+        std::copy(data.begin(), data.end(), buf);
+        if (dtStatusFailed(mesh->init(buf, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+            dtFree(buf);
+            mesh.reset();
+            return false;
+        }
+        return true;
+    }
+
+    void ensureBuilt() {
+        if (Engine* e = pendingBuild) rebuild(*e);
+    }
+
+    void rebuild(Engine& engine) {
+        pendingBuild = nullptr;
+        dropAgents();
+        crowd.reset();
+        query.reset();
+        mesh.reset();
+        fromCache = false;
+        nav::BuildSettings settings;
+        float radius = 0, height = 0;
+        for (GameObject* o : engine.objects())
+            for (auto* a : o->getComponents<NavMeshAgent>()) {
+                radius = std::max(radius, a->radius);
+                height = std::max(height, a->height);
+            }
+        if (radius > 0) settings.agentRadius = radius;
+        if (height > 0) settings.agentHeight = height;
+        crowdRadius = std::max(settings.agentRadius, 0.1f);
+
+        const nav::Geometry geometry = NavigationSystem::collectGeometry(engine);
+        if (geometry.empty()) return;
+        const std::uint64_t hash = nav::hashInput(geometry, settings);
+        const auto dir = nav::cacheDirectory();
+        std::vector<unsigned char> data;
+        if (nav::loadCached(dir, hash, data) && initMesh(data)) {
+            fromCache = true;
+        } else {
+            std::string error;
+            data = nav::buildNavMeshData(geometry, settings, error);
+            if (data.empty()) {
+                // Not the game's debug log: that one carries only the game's own lines.
+                std::fprintf(stderr, "navigation mesh not built: %s\n", error.c_str());
+                return;
+            }
+            nav::storeCached(dir, hash, data);  // a folder that cannot be written costs a rebuild, no more
+            if (!initMesh(data)) return;
+        }
+        query.reset(dtAllocNavMeshQuery());
+        crowd.reset(dtAllocCrowd());
+        if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes)) || !crowd ||
+            !crowd->init(kMaxAgents, crowdRadius * 2, mesh.get())) {
+            crowd.reset();
+            query.reset();
+            mesh.reset();
+            return;
+        }
+        if (auto* f = crowd->getEditableFilter(0)) {
+            f->setIncludeFlags(kWalkable);
+            f->setExcludeFlags(0);
+        }
+    }
+
+    void rescanAgents(Engine& engine) {
+        std::unordered_map<const NavMeshAgent*, std::unique_ptr<AgentRec>> old;
+        for (auto& a : agents) old[a->comp] = std::move(a);
+        agents.clear();
+        for (GameObject* o : engine.objects())
+            for (auto* c : o->getComponents<NavMeshAgent>()) {
+                auto it = old.find(c);
+                if (it != old.end()) {
+                    agents.push_back(std::move(it->second));
+                    old.erase(it);
+                } else {
+                    auto rec = std::make_unique<AgentRec>();
+                    rec->comp = c;
+                    rec->obj = o;
+                    agents.push_back(std::move(rec));
+                }
+            }
+        agentsDirty = false;
+    }
+
+    dtCrowdAgentParams paramsFor(const NavMeshAgent& a) const {
+        dtCrowdAgentParams p{};
+        p.radius = std::max(a.radius, 0.05f);
+        p.height = std::max(a.height, 0.1f);
+        p.maxAcceleration = std::max(a.acceleration, 0.0f);
+        p.maxSpeed = std::max(a.speed, 0.0f);
+        p.collisionQueryRange = p.radius * 12;
+        p.pathOptimizationRange = p.radius * 30;
+        p.separationWeight = 2;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        p.obstacleAvoidanceType = 3;
+        p.queryFilterType = 0;
+        return p;
+    }
+
+    bool nearest(Vec3 p, dtPolyRef& ref, Vec3& out, const float* extents = kSearchExtents) {
+        ensureBuilt();
+        ref = 0;
+        if (!query) return false;
+        float pt[3];
+        if (dtStatusFailed(query->findNearestPoly(fp(p), extents, &filter, &ref, pt)) || !ref) return false;
+        out = {pt[0], pt[1], pt[2]};
+        return true;
+    }
+
+    // A full plan from where the agent stands, set as its corridor.
+    void plan(AgentRec& r, Vec3 dest) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+        dtPolyRef goal = 0;
+        Vec3 goalPos;
+        if (!nearest(dest, goal, goalPos)) return;  // off the mesh: keep what it had
+        dtPolyRef path[kMaxPath];
+        int n = 0;
+        query->findPath(ag->corridor.getFirstPoly(), goal, ag->npos, fp(goalPos), &filter, path, &n, kMaxPath);
+        if (n == 0) return;
+        float target[3];
+        dtVcopy(target, fp(goalPos));
+        if (path[n - 1] != goal) query->closestPointOnPoly(path[n - 1], fp(goalPos), target, nullptr);
+        ag->corridor.setCorridor(target, path, n);
+        ag->boundary.reset();
+        ag->partial = path[n - 1] != goal;
+        ag->targetRef = path[n - 1];
+        dtVcopy(ag->targetPos, target);
+        ag->targetPathqRef = DT_PATHQ_INVALID;
+        ag->targetReplan = false;
+        ag->targetReplanTime = 0;
+        ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+        r.planned = true;
+        r.plannedTarget = dest;
+        r.sincePlan = 0;
+    }
+
+    void retarget(AgentRec& r, Vec3 dest) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+        const float stop = std::max(r.comp->stoppingDistance, 0.0f);
+        if (stop > 0 && glm::distance(r.lastPos, dest) <= stop) {  // close enough already
+            crowd->resetMoveTarget(r.idx);
+            r.planned = false;
+            return;
+        }
+        if (r.planned && ag->targetState == DT_CROWDAGENT_TARGET_VALID && r.sincePlan < kReplanSeconds &&
+            glm::distance(dest, r.plannedTarget) < kSlideDistance) {
+            if (ag->corridor.moveTargetPosition(fp(dest), query.get(), &filter)) {
+                dtVcopy(ag->targetPos, ag->corridor.getTarget());
+                ag->targetRef = ag->corridor.getLastPoly();
+                return;
+            }
+        }
+        plan(r, dest);
+    }
+
+    void update(Engine& engine) {
+        if (agentsDirty) {
+            rescanAgents(engine);
+            if (!agents.empty()) ensureBuilt();
+        }
+        const float dt = engine.time().deltaTime;
+        for (auto& up : agents) {
+            AgentRec& r = *up;
+            NavMeshAgent& a = *r.comp;
+            const bool on = a.enabled() && r.obj->activeInHierarchy() && crowd;
+            if (!on) {
+                if (crowd && r.idx >= 0) crowd->removeAgent(r.idx);
+                r.idx = -1;
+                a.velocity = Vec3(0);
+                continue;
+            }
+            const Vec3 pos = r.obj->transform().position();
+            if (r.idx >= 0 && glm::distance(pos, r.lastPos) > kTeleportDistance) {  // moved by game code
+                crowd->removeAgent(r.idx);
+                r.idx = -1;
+            }
+            if (r.idx < 0) {
+                const dtCrowdAgentParams p = paramsFor(a);
+                r.idx = crowd->addAgent(fp(pos), &p);
+                if (r.idx < 0) continue;
+                const float* np = crowd->getAgent(r.idx)->npos;
+                r.lastPos = {np[0], np[1], np[2]};
+                r.speed = a.speed, r.accel = a.acceleration, r.radius = a.radius, r.height = a.height;
+                r.planned = false;
+                r.destVersion = 0;  // head for the destination it has, if any
+            }
+            if (a.speed != r.speed || a.acceleration != r.accel || a.radius != r.radius || a.height != r.height) {
+                const dtCrowdAgentParams p = paramsFor(a);
+                crowd->updateAgentParameters(r.idx, &p);
+                r.speed = a.speed, r.accel = a.acceleration, r.radius = a.radius, r.height = a.height;
+            }
+            r.sincePlan += dt;
+            if (a.hasDestination() && a.destinationVersion() != r.destVersion) {
+                r.destVersion = a.destinationVersion();
+                retarget(r, a.destination());
+            }
+        }
+        if (!crowd || dt <= 0) return;
+        crowd->update(dt, nullptr);
+        for (auto& up : agents) {
+            AgentRec& r = *up;
+            if (r.idx < 0) continue;
+            NavMeshAgent& a = *r.comp;
+            dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+            Vec3 next{ag->npos[0], ag->npos[1], ag->npos[2]};
+            const Vec3 before = r.lastPos;
+            const float maxStep = std::max(a.speed, 0.0f) * dt;
+            const float moved = glm::distance(before, next);
+            if (moved > maxStep) {  // separation pushes and the corridor may add to the steering
+                next = before + (next - before) * (maxStep / moved);
+                ag->corridor.movePosition(fp(next), query.get(), &filter);
+                dtVcopy(ag->npos, ag->corridor.getPos());
+                next = {ag->npos[0], ag->npos[1], ag->npos[2]};
+                if (glm::distance(before, next) > maxStep) {  // the surface bent it: stay put
+                    next = before;
+                    dtVcopy(ag->npos, fp(before));
+                }
+            }
+            a.velocity = (next - before) / dt;
+            Transform& t = r.obj->transform();
+            Quat rot = t.rotation();
+            const Vec3 heading{ag->vel[0], 0, ag->vel[2]};
+            if (glm::length(heading) > 0.05f) {
+                const float yaw = yawOf(rot * kForward);
+                float diff = std::fmod(yawOf(heading) - yaw + 540.0f, 360.0f) - 180.0f;
+                const float turn = std::max(a.angularSpeed, 0.0f) * dt;
+                diff = std::clamp(diff, -turn, turn);
+                rot = angleAxis(yaw + diff, kUp);
+            }
+            t.setPositionAndRotation(next, rot);
+            r.lastPos = t.position();
+            const float stop = std::max(a.stoppingDistance, 0.0f);
+            if (stop > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                dtVdist(ag->npos, ag->targetPos) <= stop) {
+                crowd->resetMoveTarget(r.idx);
+                r.planned = false;
+            }
+        }
+    }
+};
+
+NavigationSystem::NavigationSystem() : impl_(std::make_unique<Impl>()) {}
+NavigationSystem::~NavigationSystem() = default;
+
+void NavigationSystem::sceneLoaded(Engine& engine) {
+    impl_->agentsDirty = true;
+    bool agents = false;
+    for (GameObject* o : engine.objects()) agents = agents || o->getComponent<NavMeshAgent>();
+    if (agents) impl_->rebuild(engine);
+    else impl_->pendingBuild = &engine;
+}
+
+void NavigationSystem::sceneUnloading(Engine&) {
+    impl_->pendingBuild = nullptr;
+    impl_->dropAgents();
+    impl_->agents.clear();
+    impl_->agentsDirty = true;
+}
+
+void NavigationSystem::componentAdded(Engine&, Component& c) {
+    if (dynamic_cast<NavMeshAgent*>(&c)) impl_->agentsDirty = true;
+}
+
+void NavigationSystem::objectDestroyed(Engine&, GameObject& o) {
+    auto& v = impl_->agents;
+    for (auto& a : v)
+        if (a->obj == &o && impl_->crowd && a->idx >= 0) impl_->crowd->removeAgent(a->idx);
+    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& a) { return a->obj == &o; }), v.end());
+}
+
+void NavigationSystem::afterUpdate(Engine& engine) { impl_->update(engine); }
+
+void NavigationSystem::rebuild(Engine& engine) { impl_->rebuild(engine); }
+
+bool NavigationSystem::hasNavMesh() const {
+    impl_->ensureBuilt();
+    return impl_->mesh != nullptr;
+}
+
+bool NavigationSystem::loadedFromCache() const { return impl_->fromCache; }
+
+bool NavigationSystem::nearestPoint(Vec3 p, Vec3& out, float maxDistance) const {
+    const float ext[3] = {maxDistance, 2 * maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    return impl_->nearest(p, ref, out, ext);
+}
+
+bool NavigationSystem::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    corners.clear();
+    dtPolyRef a = 0, b = 0;
+    Vec3 pa, pb;
+    if (!impl_->nearest(from, a, pa) || !impl_->nearest(to, b, pb)) return false;
+    static constexpr int kMaxPolys = 1024;
+    std::vector<dtPolyRef> path(kMaxPolys);
+    int n = 0;
+    impl_->query->findPath(a, b, fp(pa), fp(pb), &impl_->filter, path.data(), &n, kMaxPolys);
+    if (n == 0) return false;
+    Vec3 end = pb;
+    if (path[n - 1] != b) impl_->query->closestPointOnPoly(path[n - 1], fp(pb), &end.x, nullptr);
+    std::vector<float> pts(3 * kMaxPath);
+    int count = 0;
+    impl_->query->findStraightPath(fp(pa), fp(end), path.data(), n, pts.data(), nullptr, nullptr, &count, kMaxPath);
+    for (int i = 0; i < count; ++i) corners.push_back({pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]});
+    return path[n - 1] == b && count > 0;
+}
+
+nav::Geometry NavigationSystem::collectGeometry(Engine& engine) {
+    nav::Geometry g;
+    MeshLibrary& lib = MeshLibrary::instance();
+    const Mesh* box = lib.find("box");
+    const Mesh* sphere = lib.find("sphere");
+    for (GameObject* o : engine.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        const auto cols = o->getComponents<Collider>();
+        if (cols.empty() || underBodyOrAgent(o)) continue;
+        const Mat4 world = o->transform().localToWorld();
+        for (Collider* c : cols) {
+            if (!c->enabled() || c->isTrigger) continue;
+            const Mesh* mesh = nullptr;
+            Mat4 local(1.0f);
+            if (auto* b = dynamic_cast<BoxCollider*>(c)) {
+                mesh = box;
+                local = glm::scale(glm::translate(Mat4(1.0f), b->center), b->size);
+            } else if (auto* s = dynamic_cast<SphereCollider*>(c)) {
+                mesh = sphere;
+                local = glm::scale(glm::translate(Mat4(1.0f), s->center), Vec3(2 * s->radius));
+            } else if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) {
+                mesh = box;  // near enough for the walkable surface
+                Vec3 size(2 * cap->radius);
+                size[std::clamp(cap->direction, 0, 2)] = std::max(cap->height, 2 * cap->radius);
+                local = glm::scale(glm::translate(Mat4(1.0f), cap->center), size);
+            } else if (auto* m = dynamic_cast<MeshCollider*>(c)) {
+                mesh = lib.find(m->mesh);
+            }
+            if (mesh) append(g, *mesh, world * local);
+        }
+    }
+    return g;
+}
+
+bool findNavPath(Engine& engine, Vec3 from, Vec3 to, std::vector<Vec3>& corners) {
+    auto* n = engine.system<NavigationSystem>();
+    corners.clear();
+    return n && n->findPath(from, to, corners);
+}
+
+bool nearestNavPoint(Engine& engine, Vec3 p, Vec3& out, float maxDistance) {
+    auto* n = engine.system<NavigationSystem>();
+    return n && n->nearestPoint(p, out, maxDistance);
+}
+
+}  // namespace bc

@@ -1,0 +1,48 @@
+#pragma once
+// The navigation system: a Detour navigation mesh of the scene's walkable static geometry
+// (built with Recast, or read from the cache: at scene load when the scene has agents, else at
+// the first query, so that a menu never pays for it) and the scene's NavMeshAgents on a
+// DetourCrowd, stepped after the frame calls with the frame's scaled time.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "engine/navigation/navmesh_builder.h"
+#include "platform/navigation.h"
+
+namespace bc {
+
+class NavigationSystem final : public EngineSystem {
+public:
+    NavigationSystem();
+    ~NavigationSystem() override;
+
+    void sceneLoaded(Engine& engine) override;
+    void sceneUnloading(Engine& engine) override;
+    void componentAdded(Engine& engine, Component& c) override;
+    void objectDestroyed(Engine& engine, GameObject& o) override;
+    void afterUpdate(Engine& engine) override;
+
+    // Rebuilds the mesh from the scene's current static colliders (or reads it from the cache).
+    void rebuild(Engine& engine);
+    bool hasNavMesh() const;
+    bool loadedFromCache() const;
+
+    // The corners of the shortest path on the mesh, from the points nearest `from` and `to`.
+    // False when either is off the mesh or no path leads there; a path that ends short of `to`
+    // (an unreachable goal) gives its corners and false.
+    bool findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+    // The point of the mesh nearest `p`, within `maxDistance` across and twice that up and down.
+    bool nearestPoint(Vec3 p, Vec3& out, float maxDistance = 2.0f) const;
+
+    // The walkable static geometry of the scene as the mesh is built from it.
+    static nav::Geometry collectGeometry(Engine& engine);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bc

@@ -1,0 +1,46 @@
+#pragma once
+// Building a Detour navigation mesh from triangles with Recast, and caching the result.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bc::nav {
+
+// World-space triangles, counter-clockwise seen from the walkable side.
+struct Geometry {
+    std::vector<float> vertices;  // x, y, z
+    std::vector<int> triangles;   // three indices each
+    bool empty() const { return triangles.empty(); }
+};
+
+struct BuildSettings {
+    float cellSize = 0.3f;
+    float cellHeight = 0.2f;
+    float agentHeight = 2.0f;
+    float agentRadius = 0.5f;
+    float agentMaxClimb = 0.6f;
+    float agentMaxSlope = 45.0f;
+    float regionMinSize = 8;
+    float regionMergeSize = 20;
+    float edgeMaxLen = 12.0f;
+    float edgeMaxError = 1.3f;
+    float detailSampleDist = 6.0f;
+    float detailSampleMaxError = 1.0f;
+};
+
+// Detour tile data for a single-tile navigation mesh; empty with `error` set when nothing
+// walkable comes out. Grids too large for one tile get coarser cells.
+std::vector<unsigned char> buildNavMeshData(const Geometry& geometry, BuildSettings settings, std::string& error);
+
+// Names the geometry and settings, for the cache.
+std::uint64_t hashInput(const Geometry& geometry, const BuildSettings& settings);
+
+// BC_CACHE_DIR when set, else a folder in the system's temporary directory.
+std::filesystem::path cacheDirectory();
+bool loadCached(const std::filesystem::path& dir, std::uint64_t hash, std::vector<unsigned char>& data);
+// Writes through a temporary file and a rename, so that a half-written file is never read.
+// False (and nothing left behind) when the folder cannot be written.
+bool storeCached(const std::filesystem::path& dir, std::uint64_t hash, const std::vector<unsigned char>& data);
+
+}  // namespace bc::nav

@@ -66,6 +66,17 @@ TEST(AutopilotRoute, KeepClearMovesCornersAwayFromTheInsideOfTheTurn) {
     EXPECT_LT(std::hypot(slight[1].x, slight[1].z - 100), 1.0);
 }
 
+TEST(AutopilotRoute, CutInsideEndsThePathJustPastTheRegionsEdge) {
+    // A region from z = 50 to 70 on the way north.
+    auto region = [](Vec3 p) { return p.z >= 50 && p.z <= 70; };
+    const auto cut = cutInside({{0, 0, 0}, {0, 0, 30}, {0, 0, 100}}, region, 3);
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_NEAR(cut.back().z, 53, 0.51);
+    // A path that never enters is kept.
+    const std::vector<Vec3> past{{10, 0, 0}, {10, 0, 40}};
+    EXPECT_EQ(cutInside(past, region, 3), past);
+}
+
 TEST(AutopilotRoute, CornerSpeedFallsWithTheTurn) {
     const SpeedLimits l{};
     struct Case { float turn, speed; } cases[] = {{0, l.top}, {5, l.top}, {90, l.quarter}, {180, l.hairpin}};

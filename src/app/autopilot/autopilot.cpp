@@ -19,6 +19,7 @@ constexpr double kPressGap = 0.4;        // real seconds between two presses, as
 constexpr double kReplanEvery = 1.0;     // scaled seconds
 constexpr float kOffRoute = 8.0f;        // metres from the route before planning again
 constexpr float kCornerMargin = 3.0f;    // room kept from the corners a path wraps
+constexpr float kIntoCheckpoint = 2.5f;  // metres into a checkpoint's volume the route ends
 const float kProbeAngles[] = {-45, -22, -9, 0, 9, 22, 45};
 
 Vec3 flat(Vec3 v) {
@@ -188,12 +189,20 @@ GameObject* Autopilot::chooseTarget(const MovePlayer& mission) const {
 
 GameObject* Autopilot::currentTarget() const { return engine_ ? engine_->find(targetId_) : nullptr; }
 
-bool Autopilot::plan(Vec3 from, Vec3 to) {
+bool Autopilot::plan(Vec3 from, const GameObject& target) {
+    const Vec3 to = target.transform().position();
     std::vector<Vec3> corners;
     findNavPath(*engine_, from, to, corners);  // a path that stops short still leads closer
     if (corners.size() < 2) return false;
-    // Ride through the checkpoint, not to its rim.
     if (corners.back().x != to.x || corners.back().z != to.z) corners.push_back(to);
+    // A checkpoint counts on entry: aim a little way into its volume, not at its middle.
+    if (const auto* box = target.getComponent<BoxCollider>()) {
+        const Transform& t = target.transform();
+        corners = autopilot::cutInside(corners, [&](Vec3 p) {
+            const Vec3 local = t.inverseTransformPoint({p.x, t.position().y + box->center.y, p.z}) - box->center;
+            return std::fabs(local.x) < box->size.x * 0.5f && std::fabs(local.z) < box->size.z * 0.5f;
+        }, kIntoCheckpoint);
+    }
     route_ = autopilot::Route(autopilot::keepClear(corners, kCornerMargin));
     progress_ = 0;
     return true;
@@ -260,7 +269,7 @@ void Autopilot::rideStep() {
         route_.distanceTo(pos, progress_) > kOffRoute) {
         targetId_ = target->id();
         replanAt_ = now + kReplanEvery;
-        if (!plan(pos, target->transform().position())) route_ = autopilot::Route({pos, target->transform().position()});
+        if (!plan(pos, *target)) route_ = autopilot::Route({pos, target->transform().position()});
     }
     autopilot::BikeState state;
     state.position = pos;

@@ -38,7 +38,7 @@ private:
     bool pressButtonCalling(const std::string& op, GameObject* within = nullptr);
     void press(UIButton& b);
     GameObject* chooseTarget(const MovePlayer& mission) const;
-    bool plan(Vec3 from, Vec3 to);
+    bool plan(Vec3 from, const GameObject& target);
     std::vector<autopilot::Probe> look(const GameObject& bike, float speed) const;
     std::vector<autopilot::Mover> police(const GameObject& bike) const;
     void release();

@@ -104,6 +104,22 @@ std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin) {
     return out;
 }
 
+std::vector<Vec3> cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth) {
+    constexpr float kStep = 0.5f;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const Vec3 a = path[i], d = path[i + 1] - path[i];
+        const float l = len(d);
+        for (float s = 0; s < l; s += kStep) {
+            const Vec3 p = a + d * (s / l);
+            if (!inside(p)) continue;
+            std::vector<Vec3> out(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            out.push_back(a + d * (std::min(l, s + depth) / l));
+            return out;
+        }
+    }
+    return path;
+}
+
 float cornerSpeed(float turn, const SpeedLimits& l) {
     if (turn <= 8) return l.top;
     if (turn <= 90) {

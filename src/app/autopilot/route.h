@@ -1,6 +1,7 @@
 #pragma once
 // A route on the ground: the corners of a navigation path, flattened to the ground plane,
 // with the arithmetic the autopilot rides it by (projection, look-ahead point, corners).
+#include <functional>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -43,6 +44,11 @@ private:
 // mesh's agent radius, a bike wants more room than that. A corner moves by less when the
 // turn is slight, and never by more than a third of its shorter neighbouring segment.
 std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin);
+
+// The path cut where it first comes `depth` metres inside a region (a checkpoint's volume,
+// which counts as reached on entry), so the bike aims to cross its edge rather than ride to its
+// middle. The path is left whole when it never enters.
+std::vector<Vec3> cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth);
 
 // The speed (m/s) to ride at now, `s` along `route`, so that braking at `brake` m/s^2 gets
 // each corner ahead down to the speed it can be taken at, and the goal down to `goalSpeed`.

@@ -3,9 +3,11 @@
 #include "app/register_all.h"
 #include "engine/ads/ads_config.h"
 #include "engine/ads/simulated_ads.h"
+#include "engine/audio/audio_clock.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
 #include "engine/headless/recording_services.h"
+#include "engine/physics/register.h"
 #include "engine/settings/sqlite_settings.h"
 
 namespace bc {
@@ -43,6 +45,8 @@ HeadlessSetup makeHeadlessEngine(const std::string& dataDir, bool memorySettings
     parts->videoAds = std::move(ads.video);
     s.engine = std::make_unique<Engine>(std::move(parts));
     s.engine->addSystem(std::move(ads.clock));
+    installPhysicsAndNavigation(*s.engine);
+    installAudioClock(*s.engine);
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "behaviours/register.h"
 #include "bike/register.h"
 #include "engine/core/register_components.h"
+#include "engine/physics/register.h"
 #include "game/register.h"
 #include "kit/register.h"
 #include "missions/register.h"
@@ -13,6 +14,7 @@ namespace bc {
 void registerAllComponents() {
     static const bool done = [] {
         registerEngineComponents();
+        registerPhysicsComponents();
         registerBikeComponents();
         registerKitComponents();
         registerGameFlowComponents();

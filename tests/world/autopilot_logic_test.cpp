@@ -175,10 +175,14 @@ TEST_F(DriverFixture, AHazardAheadSlowsTheBikeAndTurnsItToTheFreerSide) {
 }
 
 TEST_F(DriverFixture, SwervesFromAPoliceCarComingHeadOn) {
-    // A car 30 m ahead, slightly to the right, driving at the bike.
+    // A car 30 m ahead, slightly to the right, driving at the bike: pass it on the left.
     const std::vector<Mover> police = {{{1.5f, 0, 40}, {0, 0, -25}, 2.5f}};
     const Controls c = driver.drive(at({0, 0, 10}, 20), straight, progress, police, {});
-    EXPECT_LT(c.steer, -0.5f);
+    EXPECT_LT(c.steer, -0.3f);
+    // With the left blocked by a hazard close by it keeps far less to the left.
+    progress = 0;
+    const std::vector<Probe> wall = {{-45, 6, 40}, {45, 1e9f, 40}};
+    EXPECT_GT(driver.drive(at({0, 0, 10}, 20), straight, progress, police, wall).steer, c.steer + 0.2f);
     // One driving away is no threat.
     progress = 0;
     const std::vector<Mover> leaving = {{{1.5f, 0, 40}, {0, 0, 25}, 2.5f}};

@@ -56,7 +56,6 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     }
 
     const float look = std::clamp(t_.lookPerSpeed * bike.speed, t_.lookMin, t_.lookMax);
-    float steer = steerFor(bike, route.at(progress + look));
     float target = plannedSpeed(route, progress, limits);
 
     // Hazards on the ground ahead: slow down to stop short of them and lean to the freer side.
@@ -72,19 +71,35 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     for (const Probe& p : probes)
         if (p.angle == 0 && p.free < p.range) bias += (rightRoom > leftRoom ? 1.0f : -1.0f) * (1 - p.free / p.range);
 
-    // Police cars on a collision course: swerve away from where they will be, keep the speed.
+    // Police cars: where each will be over the next seconds against where the route takes the
+    // bike. The bike aims to pass the one that comes closest on the side away from it, at speed.
+    float shift = 0;  // metres right of the route
+    float closest = 1e9f;
     for (const Mover& m : movers) {
-        const Vec3 rel = m.position - bike.position;
-        const Vec3 relv = m.velocity - bike.forward * bike.speed;
-        const float v2 = relv.x * relv.x + relv.z * relv.z;
-        const float tc = v2 > 1e-3f ? std::clamp(-(rel.x * relv.x + rel.z * relv.z) / v2, 0.0f, t_.dodgeHorizon) : 0;
-        const Vec3 at = rel + relv * tc;
-        if (len(at) > m.radius + 2.0f) continue;
-        const float urgency = 1 - tc / t_.dodgeHorizon;
-        float side = signedAngle(bike.forward, at) > 0 ? 1.0f : -1.0f;
-        if (len(at) < 1.0f) side = rightRoom > leftRoom ? -1.0f : 1.0f;
-        bias -= side * urgency * 1.5f;
+        float worst = 1e9f, when = 0;
+        Vec3 rel{0, 0, 0};
+        for (float t = 0; t <= t_.dodgeHorizon; t += 0.1f) {
+            const Vec3 d = m.position + m.velocity * t - route.at(progress + bike.speed * t);
+            if (len(d) < worst) {
+                worst = len(d);
+                when = t;
+                rel = d;
+            }
+        }
+        const float clear = m.radius + t_.passingRoom;
+        if (worst >= clear || worst >= closest) continue;
+        closest = worst;
+        const Vec3 dir = route.direction(progress + bike.speed * when);
+        const float lateral = rel.x * dir.z - rel.z * dir.x;  // positive: the car is to the right
+        float away = lateral > 0 ? -1.0f : 1.0f;
+        if (std::fabs(lateral) < 0.5f) away = rightRoom > leftRoom ? 1.0f : -1.0f;
+        shift = away * (clear - std::fabs(lateral)) * std::min(1.0f, 1.5f * (1 - when / t_.dodgeHorizon) + 0.3f);
     }
+    // Not into a hazard to dodge a car.
+    if ((shift > 0 && rightRoom < 12) || (shift < 0 && leftRoom < 12)) shift *= 0.3f;
+    const Vec3 along = route.direction(progress + look);
+    const Vec3 aim = route.at(progress + look) + Vec3{along.z, 0, -along.x} * shift;
+    float steer = steerFor(bike, aim);
     steer = std::clamp(steer + bias, -1.0f, 1.0f);
     target_ = target;
 

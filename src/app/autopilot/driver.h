@@ -51,6 +51,7 @@ struct DriverTuning {
     float stuckSeconds = 1.5f;
     float reverseSeconds = 1.4f;
     float dodgeHorizon = 2.5f;    // seconds a police car is looked ahead
+    float passingRoom = 3.0f;     // metres kept between a police car's side and the bike
     float firstBrakeGuess = 1.5f; // m/s^2, until the bike has been felt braking
 };
 

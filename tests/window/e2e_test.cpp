@@ -177,8 +177,8 @@ Element element(const std::string& sceneFile, const std::string& name) {
     throw std::runtime_error(sceneFile + ": " + name + " is no UI element");
 }
 
-// The middle part of a rectangle, clear of its rounded corners and its text.
-ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.08f, r.y + r.h * 0.1f, r.w * 0.12f, r.h * 0.3f}; }
+// A strip inside the rectangle's left edge, clear of its rounded corners and its centred text.
+ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.03f + 2, r.y + r.h * 0.35f, r.w * 0.05f + 1, r.h * 0.3f}; }
 
 class Desktop {
 public:
@@ -363,7 +363,8 @@ TEST_F(PlayedInAWindow, MenuToLevelOneRidePauseResumeAndCrash) {
 TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
     if (capture(bikechase() + " --help 2>&1").find("--autopilot") == std::string::npos)
         GTEST_SKIP() << bikechase() << " has no --autopilot for the window yet";
-    launch({"--level", "1", "--autopilot"});
+    // A fixed frame time makes the ride the one the autopilot rides headless.
+    launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667"});
     const std::string play = "game-play.json";
     const Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 240s, [&](const Image& i) {
         return shows(i, play, "NextLevelButton") && shows(i, play, "DoneMenuButton");

@@ -27,6 +27,8 @@ inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
     app.add_option("--max-fps", w.maxFps, "Frame cap; 0 for none")->check(CLI::Range(0, 1000));
     app.add_flag("!--no-touch-controls", w.touchControls, "Hide the on-screen driving controls (F2 toggles)");
     app.add_option("--frame-times", w.frameTimesFile, "Write each frame's time in milliseconds, one a line");
+    app.add_option("--frame-dt", w.frameDt, "Advance the game by this many seconds a frame, whatever the clock")
+        ->check(CLI::Range(0.0, 1.0 / 3.0));
     app.add_option("--ad-seconds", w.adSeconds, "How long a simulated full-screen ad stays up");
 }
 

@@ -253,7 +253,7 @@ int runWindowed(const WindowOptions& o) {
         for (const std::string& op : in->takeRequests()) request(engine, op);
 
         const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>((now - last) / ticks);
+        const float dt = o.frameDt > 0 ? static_cast<float>(o.frameDt) : static_cast<float>((now - last) / ticks);
         last = now;
         try {
             if (o.beforeFrame) o.beforeFrame(engine);

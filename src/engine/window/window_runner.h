@@ -27,6 +27,8 @@ struct WindowOptions {
     int maxFps = 60;             // the frame cap; 0 for none
     bool touchControls = true;   // on-screen driving controls in the play scene
     std::string frameTimesFile;  // one frame time (ms) a line, for the frame benchmark
+    double frameDt = 0;          // > 0: every frame advances the game by this, whatever the clock
+                                 // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
 
     // The game's part: registers its components and installs its engine systems (physics,

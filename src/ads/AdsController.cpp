@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/shared_state.h"
 #include "platform/app_config.h"
 #include "platform/settings.h"
 
@@ -11,7 +12,7 @@ ObjectId AdsController::_instance = 0;
 
 namespace {
 constexpr std::size_t kMaxCalls = 256;
-constexpr const char* kAdsSwitch = "isAdsPlay";
+constexpr const char* kAdsSwitch = storeKeys::isAdsPlay;
 }  // namespace
 
 AdsController::AdsController() {

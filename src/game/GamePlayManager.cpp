@@ -4,6 +4,7 @@
 #include "game/MenuManager.h"
 #include "game/bike_paint.h"
 #include "game/scene_refs.h"
+#include "game/shared_state.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 
@@ -59,21 +60,21 @@ void GamePlayManager::onResume() {
 
 void GamePlayManager::onRestart() {
     if (!MenuManager::sound) engine().setVolume(0);
-    startRoutine(Home_Next_Ads("Game Play"));
+    startRoutine(Home_Next_Ads(sceneNames::GamePlay));
 }
 
 void GamePlayManager::onMainMenu() {
     if (!MenuManager::sound) engine().setVolume(0);
     MenuManager::activeLevelsPanel = false;
-    startRoutine(Home_Next_Ads("Main Menu"));
+    startRoutine(Home_Next_Ads(sceneNames::MainMenu));
 }
 
 void GamePlayManager::onNextLevel() {
     SettingsStore& store = engine().settings();
-    store.setInt("LevelNumber", store.getInt("LevelNumber") + 1);
+    store.setInt(storeKeys::LevelNumber, store.getInt(storeKeys::LevelNumber) + 1);
     if (!MenuManager::sound) engine().setVolume(0);
     MenuManager::activeLevelsPanel = true;
-    startRoutine(Home_Next_Ads("Game Play"));
+    startRoutine(Home_Next_Ads(sceneNames::GamePlay));
 }
 
 // Real-time waits: game time is frozen while paused.

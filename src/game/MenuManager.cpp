@@ -5,6 +5,7 @@
 #include "ads/AdsController.h"
 #include "game/bike_paint.h"
 #include "game/scene_refs.h"
+#include "game/shared_state.h"
 #include "platform/app_config.h"
 #include "platform/engine.h"
 #include "platform/services.h"
@@ -40,7 +41,7 @@ void MenuManager::describe(Fields<MenuManager>& f) {
 
 void MenuManager::start() {
     SettingsStore& store = engine().settings();
-    need(PP, *this, kName, "PP").setActive(!store.hasKey("PP"));
+    need(PP, *this, kName, "PP").setActive(!store.hasKey(storeKeys::PP));
     engine().services().keepScreenAwake();
     if (engine().timeScale() < 1 || !sound) {
         engine().setTimeScale(1);
@@ -51,15 +52,15 @@ void MenuManager::start() {
         need(gameModePanel, *this, kName, "gameModePanel").setActive(true);
         need(gamePlayPanel, *this, kName, "gamePlayPanel").setActive(false);
     }
-    if (!store.hasKey("UnlockedLevelNumber")) store.setInt("UnlockedLevelNumber", 1);
+    if (!store.hasKey(storeKeys::UnlockedLevelNumber)) store.setInt(storeKeys::UnlockedLevelNumber, 1);
     for (int i = 0; i < kCovers; ++i)
-        if (store.getInt("UnlockedLevelNumber") >= i + 2)
+        if (store.getInt(storeKeys::UnlockedLevelNumber) >= i + 2)
             needAt(levels, static_cast<std::size_t>(i), *this, kName, "levels").setActive(false);
 }
 
 void MenuManager::PPController() {
     need(PP, *this, kName, "PP").setActive(false);
-    engine().settings().setString("PP", "Yes");
+    engine().settings().setString(storeKeys::PP, "Yes");
 }
 
 void MenuManager::onSelectCol(int index) {
@@ -84,7 +85,7 @@ void MenuManager::onSound() {
 }
 
 void MenuManager::OnLevel_Select(int index) {
-    engine().settings().setInt("LevelNumber", index);
+    engine().settings().setInt(storeKeys::LevelNumber, index);
     startRoutine(LevelSelectionAds());
 }
 
@@ -99,7 +100,7 @@ Routine MenuManager::LevelSelectionAds() {
     co_await WaitSeconds{0.5f};
     AdsController::Instance(engine())->ShowInterstitial();
     co_await WaitSeconds{2.0f};
-    engine().loadSceneAsync("Game Play");
+    engine().loadSceneAsync(sceneNames::GamePlay);
 }
 
 Routine MenuManager::BackBtnAds() {

@@ -2,6 +2,7 @@
 
 #include "ads/AdsController.h"
 #include "game/scene_refs.h"
+#include "game/shared_state.h"
 #include "missions/level_table.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"
@@ -33,8 +34,8 @@ void MovePlayer::describe(Fields<MovePlayer>& f) {
 }
 
 void unlockNextLevel(SettingsStore& store) {
-    if (store.getInt("LevelNumber") == store.getInt("UnlockedLevelNumber"))
-        store.setInt("UnlockedLevelNumber", store.getInt("UnlockedLevelNumber") + 1);
+    if (store.getInt(storeKeys::LevelNumber) == store.getInt(storeKeys::UnlockedLevelNumber))
+        store.setInt(storeKeys::UnlockedLevelNumber, store.getInt(storeKeys::UnlockedLevelNumber) + 1);
 }
 
 // ---- set-up and the checkpoint step ----
@@ -42,7 +43,7 @@ void unlockNextLevel(SettingsStore& store) {
 void MovePlayer::start() {
     first = 1;
     engine().setTimeScale(1);
-    levelNumber = engine().settings().getInt("LevelNumber");
+    levelNumber = engine().settings().getInt(storeKeys::LevelNumber);
     const LevelRow* row = levelRow(levelNumber);
     if (!row) return;
     // The per-frame step trusts these; check them once here.

@@ -40,6 +40,9 @@ inline constexpr float kTorqueUnit = 0.04f;
 // Slips divide by the forward ground speed, but never by less than this (m/s): a resting
 // wheel then sees a small slip, not an undefined one, and does not creep.
 inline constexpr float kSlipSpeedGuard = 1.0f;
+// Below this ground speed (m/s) the tyre fades into static friction, so that a bike parked
+// on a slope stays where it is.
+inline constexpr float kStaticFrictionSpeed = 0.5f;
 // Past full travel the suspension stops like a hard contact: it removes the closing speed
 // and this fraction of the overrun per step.
 inline constexpr float kBumpStopCorrection = 0.2f;

@@ -150,3 +150,14 @@ struct Rider : Component {
 };
 
 }  // namespace bc::test
+
+namespace bc::test {
+
+// Writes down the contacts and trigger entries its object is told of.
+struct Recorder : Component {
+    std::vector<std::string> contacts, triggers;
+    void onCollisionEnter(GameObject& other) override { contacts.push_back(other.name()); }
+    void onTriggerEnter(GameObject& other) override { triggers.push_back(other.name()); }
+};
+
+}  // namespace bc::test

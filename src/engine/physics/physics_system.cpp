@@ -171,6 +171,8 @@ struct PhysicsSystem::Impl {
 
     bool topologyDirty = true;
     std::vector<Pair> touching, inside;  // as of the last step
+    std::vector<wheel::Prepared> prepared;  // scratch for the wheels of one body
+    std::vector<wheel::Tyre*> tyres;
     Engine* engine = nullptr;
     float dt = Time::kFixedDeltaTime;
 
@@ -787,8 +789,52 @@ struct PhysicsSystem::Impl {
             ++grounded;
         }
         const btVector3 com = rb.getCenterOfMassPosition();
-        const Vec3 gravityStep = b.gravity && !b.kinematic ? gv(world.getGravity()) * dt : Vec3(0);
-        for (WheelRec* w : b.wheels) {
+        // The body's motion this step without its tyres: what they have to hold or drive against.
+        wheel::BodyMotion motion;
+        const btVector3 lf = rb.getLinearFactor();
+        motion.inverseMass = rb.getInvMass();
+        motion.linearFactor = gv(lf);
+        const btMatrix3x3& ii = rb.getInvInertiaTensorWorld();
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) motion.inverseInertia[c][r] = ii[r][c];
+        motion.velocity = gv(rb.getLinearVelocity() + (rb.getGravity() + rb.getTotalForce() * rb.getInvMass()) * lf * dt);
+        motion.angularVelocity = gv(rb.getAngularVelocity() + ii * rb.getTotalTorque() * dt);
+
+        prepared.assign(b.wheels.size(), {});
+        tyres.clear();
+        for (std::size_t i = 0; i < b.wheels.size(); ++i) {
+            WheelRec* w = b.wheels[i];
+            if (!w->active) continue;
+            WheelCollider& wc = *w->comp;
+            wheel::Input in;
+            in.dt = dt;
+            in.hit = w->hit;
+            in.up = up;
+            in.forward = rot * (w->relRot * (angleAxis(wc.steerAngle, kUp) * kForward));
+            Vec3 groundVelocity(0);
+            if (w->hit) {
+                in.hitDistance = w->distance;
+                in.normal = w->normal;
+                const btVector3 rel = bt(w->point) - com;
+                if (const btRigidBody* g = btRigidBody::upcast(w->ground))
+                    groundVelocity = gv(g->getVelocityInLocalPoint(bt(w->point) - g->getCenterOfMassPosition()));
+                in.velocity = gv(rb.getVelocityInLocalPoint(rel)) - groundVelocity;
+                in.massUp = effectiveMass(rb, rel, bt(up)) / static_cast<float>(grounded);
+            }
+            wheel::Prepared& p = prepared[i];
+            p = wheel::prepare(wc, w->omega, in);
+            if (!p.grounded) continue;
+            p.tyre.arm = w->point - gv(com);
+            p.tyre.groundVelocity = groundVelocity;
+            const Vec3 push = p.normal * (p.load * dt);
+            motion.velocity += motion.inverseMass * (motion.linearFactor * push);
+            motion.angularVelocity += motion.inverseInertia * glm::cross(p.tyre.arm, push);
+            tyres.push_back(&p.tyre);
+        }
+        wheel::solveTyres(motion, tyres, dt);
+
+        for (std::size_t i = 0; i < b.wheels.size(); ++i) {
+            WheelRec* w = b.wheels[i];
             WheelCollider& wc = *w->comp;
             auto& st = wc.state;
             if (!w->active) {
@@ -797,35 +843,11 @@ struct PhysicsSystem::Impl {
                 st.compression = 0;
                 continue;
             }
-            wheel::Input in;
-            in.dt = dt;
-            in.hit = w->hit;
-            in.up = up;
-            in.forward = rot * (w->relRot * (angleAxis(wc.steerAngle, kUp) * kForward));
-            const btRigidBody* groundBody = w->hit ? btRigidBody::upcast(w->ground) : nullptr;
-            if (w->hit) {
-                in.hitDistance = w->distance;
-                in.normal = w->normal;
-                const btVector3 rel = bt(w->point) - com;
-                btVector3 vel = rb.getVelocityInLocalPoint(rel);
-                if (groundBody) vel -= groundBody->getVelocityInLocalPoint(bt(w->point) - groundBody->getCenterOfMassPosition());
-                in.velocity = gv(vel);
-                in.predictedVelocity = in.velocity + gravityStep;
-                const float share = static_cast<float>(grounded);
-                in.massUp = effectiveMass(rb, rel, bt(up)) / share;
-                Vec3 f = in.forward - in.normal * glm::dot(in.forward, in.normal);
-                if (glm::dot(f, f) < 1e-12f) f = rot * kForward;
-                f = glm::normalize(f);
-                in.massForward = effectiveMass(rb, rel, bt(f)) / share;
-                in.massSide = effectiveMass(rb, rel, bt(glm::cross(in.normal, f))) / share;
-            }
-            const wheel::Output out = wheel::step(wc, w->omega, in);
+            const wheel::Output out = wheel::finish(wc, w->omega, prepared[i], dt);
             if (out.grounded && !b.kinematic) {
                 rb.applyForce(bt(out.force), bt(w->point) - com);
-                if (groundBody && !groundBody->isStaticOrKinematicObject()) {
-                    auto* g = const_cast<btRigidBody*>(groundBody);
+                if (auto* g = const_cast<btRigidBody*>(btRigidBody::upcast(w->ground)); g && !g->isStaticOrKinematicObject())
                     g->applyForce(bt(-out.force), bt(w->point) - g->getCenterOfMassPosition());
-                }
             }
             st.rpm = w->omega * 60.0f / (2 * kPi);
             st.grounded = out.grounded;

@@ -6,12 +6,18 @@
 namespace bc::wheel {
 namespace {
 
+constexpr int kTyreIterations = 8;
+
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
 // Moves `omega` towards zero by at most `by`, never past it.
 float towardsZero(float omega, float by) {
     if (std::fabs(omega) <= by) return 0;
     return omega > 0 ? omega - by : omega + by;
+}
+
+float brakeStep(const WheelCollider& w, float dt) {
+    return dt * std::max(w.brakeTorque, 0.0f) * wheel_tuning::kTorqueUnit / inertia(w);
 }
 
 }  // namespace
@@ -33,83 +39,128 @@ float inertia(const WheelCollider& w) {
                     wheel_tuning::kMinInertia);
 }
 
-Output step(const WheelCollider& w, float& omega, const Input& in) {
+Prepared prepare(const WheelCollider& w, float omega, const Input& in) {
     using namespace wheel_tuning;
-    Output out;
+    Prepared p;
     const float dt = in.dt;
     const float I = inertia(w);
     const float r = std::max(w.radius, 1e-3f);
-
     omega += dt * w.motorTorque * kTorqueUnit / I;
     omega /= 1 + dt * std::max(w.wheelDampingRate, 0.0f) * kTorqueUnit / I;
-    const float brakeStep = dt * std::max(w.brakeTorque, 0.0f) * kTorqueUnit / I;
+    p.omega = omega;
+    if (!in.hit) return p;
 
-    if (!in.hit) {
-        omega = towardsZero(omega, brakeStep);
-        return out;
-    }
-
-    // Suspension.
+    // Suspension. Only motion across the ground closes it, not sliding along it.
     const float travel = std::max(w.suspensionDistance, 0.0f);
     const float raw = travel + r - in.hitDistance;
     const float x = std::clamp(raw, 0.0f, travel);
-    const float closing = -glm::dot(in.velocity, in.up);
+    const float facing = std::max(glm::dot(in.up, in.normal), 0.1f);
+    const float closing = -glm::dot(in.velocity, in.normal) / facing;
     float push = std::max(0.0f, w.suspensionSpring.spring * (x - w.suspensionSpring.targetPosition * travel) +
                                     w.suspensionSpring.damper * closing);
-    if (raw > travel)
+    if (raw > travel)  // past full travel it stops like a hard contact
         push += std::max(0.0f, in.massUp * (closing + kBumpStopCorrection * (raw - travel) / dt) / dt);
-    const float load = push * std::max(0.0f, glm::dot(in.up, in.normal));
+    const float load = push * facing;
 
-    // Tyre frame on the ground.
+    // The tyre's frame on the ground.
     const Vec3 n = in.normal;
     Vec3 f = in.forward - n * glm::dot(in.forward, n);
     if (glm::dot(f, f) < 1e-12f) f = glm::cross(std::fabs(n.x) < 0.9f ? kRight : kUp, n);  // facing the ground
     f = glm::normalize(f);
     const Vec3 s = glm::cross(n, f);
 
-    const float vf = glm::dot(in.predictedVelocity, f);
-    const float vs = glm::dot(in.predictedVelocity, s);
+    const float vf = glm::dot(in.velocity, f);
+    const float vs = glm::dot(in.velocity, s);
     const float denom = std::max(std::fabs(vf), kSlipSpeedGuard);
     // The tyre meets the ground at the spin the brake leaves: a brake stronger than the motor
     // holds the wheel, whatever the order of the two.
-    const float held = towardsZero(omega, brakeStep);
-    const float u = held * r - vf;  // tyre surface against the ground
-    const float slipF = u / denom;
+    const float held = towardsZero(omega, brakeStep(w, dt));
+    const float slipF = (held * r - vf) / denom;
     const float slipS = vs / denom;
 
     const float stiffF = std::max(w.forwardFriction.stiffness, 0.0f);
     const float stiffS = std::max(w.sidewaysFriction.stiffness, 0.0f);
-    float ff = std::copysign(curveValue(w.forwardFriction, slipF) * load * stiffF, u);
-    float fs = -std::copysign(curveValue(w.sidewaysFriction, slipS) * load * stiffS, vs);
-
-    // Both directions share one grip: keep the pair inside the ellipse of the two peaks.
     const float gripF = load * stiffF * std::max(w.forwardFriction.extremumValue, w.forwardFriction.asymptoteValue);
     const float gripS = load * stiffS * std::max(w.sidewaysFriction.extremumValue, w.sidewaysFriction.asymptoteValue);
+    float limitF = curveValue(w.forwardFriction, slipF) * load * stiffF;
+    float limitS = curveValue(w.sidewaysFriction, slipS) * load * stiffS;
+    // Near standstill the curves, which give nothing without slip, would let a parked bike
+    // creep down any slope: there the tyre grips like static friction, up to its peak.
+    const float still = std::clamp(1 - std::sqrt(vf * vf + vs * vs) / kStaticFrictionSpeed, 0.0f, 1.0f);
+    limitF += (gripF - limitF) * still;
+    limitS += (gripS - limitS) * still;
+    // Both directions share one grip: keep the pair inside the ellipse of the two peaks.
     if (gripF > 0 && gripS > 0) {
-        const float e = (ff / gripF) * (ff / gripF) + (fs / gripS) * (fs / gripS);
+        const float e = (limitF / gripF) * (limitF / gripF) + (limitS / gripS) * (limitS / gripS);
         if (e > 1) {
-            const float k = 1 / std::sqrt(e);
-            ff *= k;
-            fs *= k;
+            limitF /= std::sqrt(e);
+            limitS /= std::sqrt(e);
         }
     }
 
-    // Never more than stops the sliding within this step, or the tyre would shake.
-    const float stopS = in.massSide * std::fabs(vs) / dt;
-    fs = std::clamp(fs, -stopS, stopS);
-    const float stopF = std::fabs(u) / (dt * (r * r / I + 1 / std::max(in.massForward, 1e-6f)));
-    ff = std::clamp(ff, -stopF, stopF);
+    p.grounded = true;
+    p.load = load;
+    p.compression = x;
+    p.forwardSlip = slipF;
+    p.sidewaysSlip = slipS;
+    p.normal = n;
+    Tyre& t = p.tyre;
+    t.f = f;
+    t.s = s;
+    t.limitF = limitF;
+    t.limitS = limitS;
+    t.omega = held;
+    t.radius = r;
+    t.inertia = I;
+    t.held = held == 0 && w.brakeTorque > 0;
+    return p;
+}
 
-    omega = towardsZero(omega - dt * ff * r / I, brakeStep);
+void solveTyres(BodyMotion b, std::vector<Tyre*>& tyres, float dt) {
+    auto kick = [&](const Tyre& t, Vec3 impulse) {
+        b.velocity += b.inverseMass * (b.linearFactor * impulse);
+        b.angularVelocity += b.inverseInertia * glm::cross(t.arm, impulse);
+    };
+    auto share = [&](const Tyre& t, Vec3 d) {  // the body's inverse effective mass along d at the tyre
+        const Vec3 rd = glm::cross(t.arm, d);
+        return b.inverseMass * glm::dot(b.linearFactor * d, d) + glm::dot(rd, b.inverseInertia * rd);
+    };
+    for (Tyre* t : tyres) t->impulseF = t->impulseS = 0;
+    for (int round = 0; round < kTyreIterations; ++round) {
+        for (Tyre* t : tyres) {
+            const Vec3 v = b.velocity + glm::cross(b.angularVelocity, t->arm) - t->groundVelocity;
+            const float spin = t->held ? 0 : t->radius * t->radius / t->inertia;
+            const float kf = share(*t, t->f) + spin, ks = share(*t, t->s);
+            const float u = t->omega * t->radius - glm::dot(v, t->f);
+            const float us = -glm::dot(v, t->s);
+            const float pf = std::clamp(t->impulseF + (kf > 0 ? u / kf : 0), -t->limitF * dt, t->limitF * dt);
+            const float ps = std::clamp(t->impulseS + (ks > 0 ? us / ks : 0), -t->limitS * dt, t->limitS * dt);
+            const float df = pf - t->impulseF, ds = ps - t->impulseS;
+            t->impulseF = pf;
+            t->impulseS = ps;
+            kick(*t, t->f * df + t->s * ds);
+            if (!t->held) t->omega -= df * t->radius / t->inertia;
+        }
+    }
+}
 
-    out.force = in.up * push + f * ff + s * fs;
+Output finish(const WheelCollider& w, float& omega, const Prepared& p, float dt) {
+    Output out;
+    if (!p.grounded) {
+        omega = towardsZero(p.omega, brakeStep(w, dt));
+        return out;
+    }
+    const Tyre& t = p.tyre;
+    omega = towardsZero(p.omega - t.impulseF * t.radius / t.inertia, brakeStep(w, dt));
+    // The ground pushes along its normal; the tyres alone hold the body along the surface.
+    out.force = p.normal * p.load + (t.f * t.impulseF + t.s * t.impulseS) / dt;
     out.grounded = true;
-    out.compression = x;
-    out.load = load;
-    out.forwardSlip = slipF;
-    out.sidewaysSlip = slipS;
-    out.forwardDir = f;
-    out.sidewaysDir = s;
+    out.compression = p.compression;
+    out.load = p.load;
+    out.forwardSlip = p.forwardSlip;
+    out.sidewaysSlip = p.sidewaysSlip;
+    out.forwardDir = t.f;
+    out.sidewaysDir = t.s;
     return out;
 }
 

@@ -1,0 +1,219 @@
+// The wheel model: friction curves, suspension at rest, drive and spin, brakes, grip across.
+#include <gtest/gtest.h>
+
+#include "engine/physics/wheel_model.h"
+#include "physics_fixtures.h"
+
+using namespace bc;
+using namespace bc::test;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Bike {
+    PhysicsEngine h;
+    GameObject* root = nullptr;
+    RigidBody* body = nullptr;
+    WheelCollider* front = nullptr;
+    WheelCollider* rear = nullptr;
+
+    explicit Bike(const BikeSpec& spec = {}, const std::string& ground = kFlatGround) {
+        h.loadSceneText(scene(ground + "," + bikeObject(spec)));
+        root = h->findByName("Bike");
+        body = root->getComponent<RigidBody>();
+        front = root->transform().find("Front")->getComponent<WheelCollider>();
+        rear = root->transform().find("Rear")->getComponent<WheelCollider>();
+    }
+    float groundSpeed(const WheelCollider& w) const { return w.rpm() * 2 * kPi / 60 * w.radius; }
+    float forwardSpeed() const { return glm::dot(body->velocity(), root->transform().forward()); }
+};
+
+}  // namespace
+
+TEST(WheelCurve, RisesToTheExtremumFallsToTheAsymptoteAndStaysFlat) {
+    const WheelFrictionCurve c{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+    EXPECT_EQ(wheel::curveValue(c, 0), 0);
+    EXPECT_FLOAT_EQ(wheel::curveValue(c, 0.4f), 1.0f);
+    EXPECT_FLOAT_EQ(wheel::curveValue(c, 0.8f), 0.5f);
+    EXPECT_FLOAT_EQ(wheel::curveValue(c, 5.0f), 0.5f);
+    EXPECT_FLOAT_EQ(wheel::curveValue(c, -0.4f), 1.0f);  // either direction
+    float last = 0;
+    for (float s = 0.02f; s <= 0.4f; s += 0.02f) {
+        EXPECT_GT(wheel::curveValue(c, s), last) << s;
+        last = wheel::curveValue(c, s);
+    }
+    for (float s = 0.42f; s <= 0.8f; s += 0.02f) {
+        EXPECT_LE(wheel::curveValue(c, s), last + 1e-6f) << s;
+        last = wheel::curveValue(c, s);
+    }
+}
+
+TEST(WheelSuspension, SettlesAtTheSpringsStaticCompression) {
+    struct Case { float mass, spring, damper; } cases[] = {{250, 35000, 4000}, {150, 35000, 4000}, {250, 20000, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mass " << c.mass << " spring " << c.spring);
+        BikeSpec spec;
+        spec.mass = c.mass, spec.spring = c.spring, spec.damper = c.damper;
+        Bike b(spec);
+        b.h.steps(150);
+        // Centre of mass midway: each wheel carries half the weight, above the rest point.
+        const float expected = 0.5f * spec.travel + c.mass * 9.81f / 2 / c.spring;
+        for (WheelCollider* w : {b.front, b.rear}) {
+            EXPECT_TRUE(w->isGrounded());
+            EXPECT_NEAR(w->state.compression, expected, expected * 0.05f);
+            EXPECT_NEAR(w->state.hit.force, c.mass * 9.81f / 2, c.mass * 9.81f * 0.05f);
+        }
+        EXPECT_LT(glm::length(b.body->velocity()), 0.01f);
+    }
+}
+
+TEST(WheelDrive, MotorTorqueAcceleratesAndTheWheelRollsWithTheGround) {
+    Bike b;
+    b.h.steps(100);
+    b.rear->motorTorque = 5000;  // within the tyre's grip
+    float last = 0;
+    for (int s = 0; s < 150; ++s) {
+        b.h.steps(1);
+        if (s < 10) continue;  // the tyre takes up the torque
+        ASSERT_GT(b.forwardSpeed(), last) << s;
+        last = b.forwardSpeed();
+        // Within 3 %, and the one step that the spin runs ahead of the body's new speed.
+        const float tolerance = 0.03f * last + 0.1f;
+        if (std::fabs(b.rear->state.hit.forwardSlip) < 0.1f) EXPECT_NEAR(b.groundSpeed(*b.rear), last, tolerance) << s;
+        EXPECT_NEAR(b.groundSpeed(*b.front), last, tolerance) << s;  // the free wheel rolls
+    }
+    EXPECT_GT(last, 5.0f);
+    EXPECT_GT(b.rear->state.hit.forwardSlip, 0);  // the driven tyre runs a little ahead
+}
+
+TEST(WheelDrive, TorqueBeyondTheGripSpinsTheWheelButStillDrives) {
+    Bike b;
+    b.h.steps(100);
+    b.rear->motorTorque = 13500;  // the bike's drive torque at its highest
+    b.h.steps(100);
+    EXPECT_GT(b.forwardSpeed(), 2.0f);
+    EXPECT_GT(b.rear->state.hit.forwardSlip, b.rear->forwardFriction.extremumSlip);
+    EXPECT_GT(b.groundSpeed(*b.rear), 1.2f * b.forwardSpeed());
+}
+
+TEST(WheelBrake, BrakeTorqueStopsARollingBikeAndHoldsIt) {
+    Bike b;
+    b.h.steps(100);
+    b.body->setVelocity({0, 0, 15});
+    b.h.steps(75);
+    ASSERT_NEAR(b.groundSpeed(*b.rear), b.forwardSpeed(), 0.2f);  // rolling freely
+    b.front->brakeTorque = b.rear->brakeTorque = 8000;
+    b.h.steps(250);
+    EXPECT_LT(glm::length(b.body->velocity()), 0.02f);
+    EXPECT_EQ(b.rear->rpm(), 0);
+    const Vec3 stopped = b.root->transform().position();
+    b.h.steps(200);
+    EXPECT_LT(glm::distance(b.root->transform().position(), stopped), 0.005f);  // no creep
+}
+
+TEST(WheelBrake, BrakeStopsASpinningWheelWithoutTurningItBack) {
+    Bike b;
+    b.body->setKinematic(true);
+    b.root->transform().setPosition({0, 5, 0});  // wheels in the air
+    b.rear->motorTorque = 2000;
+    b.h.steps(20);
+    ASSERT_FALSE(b.rear->isGrounded());
+    const float spun = b.rear->rpm();
+    ASSERT_GT(spun, 100);
+    b.rear->motorTorque = 0;
+    b.rear->brakeTorque = 500;
+    float last = spun;
+    for (int s = 0; s < 200; ++s) {
+        b.h.steps(1);
+        ASSERT_GE(b.rear->rpm(), 0) << s;
+        ASSERT_LE(b.rear->rpm(), last) << s;
+        last = b.rear->rpm();
+    }
+    EXPECT_EQ(last, 0);
+}
+
+TEST(WheelGrip, LowSidewaysStiffnessSlidesDownASlopeThatFullStiffnessHolds) {
+    // A side slope of 20 degrees falling towards +x; the bike faces +z with its brakes on.
+    const std::string slope =
+        R"({"name": "Slope", "rotation": [0, 0, -20], "components": [{"type": "BoxCollider", "center": [0, -0.5, 0], "size": [200, 1, 200]}]})";
+    struct Case { float stiffness; bool slides; } cases[] = {{1.0f, false}, {0.1f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stiffness " << c.stiffness);
+        BikeSpec spec;
+        spec.height = 0.6f;
+        Bike b(spec, slope);
+        for (WheelCollider* w : {b.front, b.rear}) {
+            w->brakeTorque = 3000;
+            w->sidewaysFriction.stiffness = c.stiffness;
+        }
+        b.h.steps(50);
+        const float x0 = b.root->transform().position().x;
+        float firstSlip = std::fabs(b.rear->state.hit.sidewaysSlip);
+        b.h.steps(100);
+        const float drift = b.root->transform().position().x - x0;
+        const float slip = std::fabs(b.rear->state.hit.sidewaysSlip);
+        if (c.slides) {
+            EXPECT_GT(drift, 1.0f);
+            EXPECT_GT(slip, firstSlip);
+            EXPECT_GT(slip, 0.5f);
+        } else {
+            EXPECT_LT(std::fabs(drift), 0.02f);
+            EXPECT_LT(slip, 0.05f);
+        }
+    }
+}
+
+TEST(WheelGrip, LowRearStiffnessLetsTheRearSlideOutInATurn) {
+    struct Case { float stiffness; float minSlip, maxSlip; } cases[] = {{1.0f, 0, 0.2f}, {0.15f, 0.5f, 1e9f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rear stiffness " << c.stiffness);
+        Bike b;
+        b.h.steps(100);
+        b.body->setVelocity({0, 0, 10});
+        b.h.steps(75);
+        b.rear->sidewaysFriction.stiffness = b.rear->forwardFriction.stiffness = c.stiffness;
+        b.front->steerAngle = 5;  // a 16 m circle: 0.6 g at this speed
+        float most = 0;
+        for (int s = 0; s < 75; ++s) {
+            b.h.steps(1);
+            most = std::max(most, std::fabs(b.rear->state.hit.sidewaysSlip));
+        }
+        EXPECT_GE(most, c.minSlip);
+        EXPECT_LE(most, c.maxSlip);
+    }
+}
+
+TEST(WheelSteer, SteerAngleTurnsTheWheelRightAboutTheBodysUp) {
+    Bike b;
+    b.front->steerAngle = 30;
+    b.h.steps(50);
+    ASSERT_TRUE(b.front->isGrounded());
+    const Vec3 f = b.front->state.hit.forwardDir, s = b.front->state.hit.sidewaysDir;
+    EXPECT_NEAR(f.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(f.z, std::sqrt(3.0f) / 2, 1e-3f);
+    EXPECT_NEAR(s.x, std::sqrt(3.0f) / 2, 1e-3f);  // the tyre's right
+    EXPECT_NEAR(b.rear->state.hit.forwardDir.z, 1.0f, 1e-4f);
+}
+
+TEST(WheelCollider, DisabledWheelsCarryNothingAndReportNoGround) {
+    Bike b;
+    b.h.steps(100);
+    const float rideHeight = b.root->transform().position().y;
+    b.front->setEnabled(false);
+    b.rear->setEnabled(false);
+    b.h.steps(100);
+    EXPECT_FALSE(b.front->isGrounded());
+    EXPECT_FALSE(b.rear->isGrounded());
+    WheelHit hit;
+    EXPECT_FALSE(b.rear->getGroundHit(hit));
+    // Down on its body collider, whose bottom is 0.25 above the root.
+    EXPECT_NEAR(b.root->transform().position().y, -0.25f, 0.03f);
+    EXPECT_LT(b.root->transform().position().y, rideHeight - 0.3f);
+    b.root->transform().setPosition({0, rideHeight + 0.1f, 0});
+    b.front->setEnabled(true);
+    b.rear->setEnabled(true);
+    b.h.steps(150);
+    EXPECT_TRUE(b.rear->isGrounded());
+    EXPECT_NEAR(b.root->transform().position().y, rideHeight, 0.01f);
+}

@@ -38,6 +38,8 @@ OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     if (!options_.recordFile.empty() && !routeToWaveFile(options_.recordFile))
         std::fprintf(stderr, "bikechase: audio already started; cannot record to %s\n", options_.recordFile.c_str());
     g_alTouched = true;
+    // Our own line says it when there is no device; OpenAL Soft's would repeat it.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
     device_ = alcOpenDevice(nullptr);
     if (device_) context_ = alcCreateContext(device_, nullptr);
     if (!context_ || !alcMakeContextCurrent(context_)) {

@@ -223,31 +223,51 @@ void UiLayer::drawAds(const AdScreenState& ads, int w, int h) {
 
 void UiLayer::drawHelp(int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
-    const ImVec2 a(w * 0.14f, h * 0.1f), b(w * 0.86f, h * 0.9f);
-    layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 235), 18 * s);
-    text("Controls", w / 2.0f, a.y + 20 * s, 40 * s, IM_COL32(255, 210, 60, 255), false);
-    static const char* rows[][3] = {
-        {"", "Keyboard", "Game controller / screen"},
-        {"Throttle, brake", "Up / Down, W / S", "Left stick, triggers / GAS, BRAKE"},
-        {"Steer", "Left / Right, A / D", "Left stick / < >"},
-        {"Hand brake", "Space", "A / HAND"},
-        {"Boost", "Shift", "X / BOOST"},
-        {"Reverse (standing)", "O", "B / REV"},
-        {"Gear up, down", "Page Up, Page Down", "RB, LB / GEAR+ GEAR-"},
-        {"Camera", "C", "Y / CAM"},
-        {"Pause", "P, Esc", "Start / II"},
-        {"Full screen", "F11, Alt+Enter", ""},
-        {"Outline, controls, help", "F3, F2, F1", ""},
+    const ImVec2 a(w * 0.06f, h * 0.08f), b(w * 0.94f, h * 0.92f);
+    layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 238), 18 * s);
+    text("Controls", w / 2.0f, a.y + 36 * s, 40 * s, IM_COL32(255, 210, 60, 255), true);
+    using Match = bool (*)(const TouchControl&);
+    struct Row {
+        const char* action;
+        const char* keyboard;
+        const char* pad;
+        Match onScreen;
     };
+    static const Row rows[] = {
+        {"Throttle, brake", "Up / Down, W / S", "Left stick, triggers",
+         [](const TouchControl& c) { return c.input == TouchInput::Axis && c.name == "Vertical"; }},
+        {"Steer", "Left / Right, A / D", "Left stick",
+         [](const TouchControl& c) { return c.input == TouchInput::Axis && c.name == "Horizontal"; }},
+        {"Hand brake", "Space", "A", [](const TouchControl& c) { return c.input == TouchInput::Button && c.name == "Jump"; }},
+        {"Boost", "Shift", "X",
+         [](const TouchControl& c) { return c.key == keys::LeftShift || c.key == keys::RightShift; }},
+        {"Reverse (standing)", "O", "B", [](const TouchControl& c) { return c.key == keys::O; }},
+        {"Gear up, down", "Page Up, Page Down", "RB, LB",
+         [](const TouchControl& c) { return c.key == keys::PageUp || c.key == keys::PageDown; }},
+        {"Camera", "C", "Y", [](const TouchControl& c) { return c.handler == "SwitchView"; }},
+        {"Pause, resume", "P, Esc", "Start", nullptr},
+        {"Full screen", "F11, Alt+Enter", "", nullptr},
+        {"Outline, on-screen controls", "F3, F2", "", nullptr},
+    };
+    const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 600 * s, a.x + 830 * s};
     float y = a.y + 90 * s;
-    for (auto& row : rows) {
-        const bool head = row[0][0] == 0;
-        const ImU32 col = head ? IM_COL32(150, 170, 200, 255) : IM_COL32(240, 240, 240, 255);
-        text(row[0], a.x + 30 * s, y, 24 * s, col, false);
-        text(row[1], a.x + 330 * s, y, 24 * s, col, false);
-        text(row[2], a.x + 620 * s, y, 24 * s, col, false);
-        y += 42 * s;
+    const ImU32 head = IM_COL32(150, 170, 200, 255), body = IM_COL32(240, 240, 240, 255);
+    const char* heads[4] = {"", "Keyboard", "Game controller", "On screen"};
+    for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, 22 * s, head, false);
+    y += 40 * s;
+    for (const Row& row : rows) {
+        std::string screen;
+        if (row.onScreen)
+            for (const TouchControl& c : touchLayout())
+                if (row.onScreen(c)) screen += (screen.empty() ? "" : " ") + std::string(c.label);
+        if (!row.onScreen && std::string(row.action) == "Pause, resume") screen = "the scene's buttons";
+        text(row.action, col[0], y, 22 * s, body, false);
+        text(row.keyboard, col[1], y, 22 * s, body, false);
+        text(row.pad, col[2], y, 22 * s, body, false);
+        text(screen, col[3], y, 22 * s, body, false);
+        y += 40 * s;
     }
+    text("F1 closes this page", w / 2.0f, b.y - 30 * s, 20 * s, head, true);
 }
 
 void UiLayer::drawNotice(const std::string& s, int w, int h) {

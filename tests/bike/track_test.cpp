@@ -37,6 +37,13 @@ struct Track {
     void step(int n = 1) { h.run(n, 0.02f); }
     float uprightness() const { return glm::dot(root->transform().up(), kUp); }
     std::string state() const { return bikeTrace(*bike).dump(); }
+    // Settles, then full throttle until `target` speed (at most a minute).
+    void rideUpTo(float target) {
+        step(50);
+        input().setAxis("Vertical", 1);
+        while (bike->speed < target && h->time().timeSinceLevelLoad < 60) step();
+        ASSERT_GE(bike->speed, target) << state();
+    }
 };
 
 }  // namespace
@@ -70,10 +77,7 @@ TEST(TrackRide, FullThrottleShiftsUpInOrderAndKeepsTheLimit) {
 
 TEST(TrackRide, BrakingBringsItToAStop) {
     Track t;
-    t.step(50);
-    t.input().setAxis("Vertical", 1);
-    while (t.bike->speed < 60 && t.h->time().timeSinceLevelLoad < 60) t.step();
-    ASSERT_GE(t.bike->speed, 60) << t.state();
+    ASSERT_NO_FATAL_FAILURE(t.rideUpTo(60));
     t.input().setAxis("Vertical", -1);
     float slowest = t.bike->speed;
     for (int i = 0; i < 50 * 20 && slowest >= 1; ++i) {
@@ -86,10 +90,7 @@ TEST(TrackRide, BrakingBringsItToAStop) {
 
 TEST(TrackRide, HandBrakeWithThrottleMakesTheRearSlide) {
     Track t;
-    t.step(50);
-    t.input().setAxis("Vertical", 1);
-    while (t.bike->speed < 40 && t.h->time().timeSinceLevelLoad < 60) t.step();
-    ASSERT_GE(t.bike->speed, 40);
+    ASSERT_NO_FATAL_FAILURE(t.rideUpTo(40));
     t.input().setButton("Jump", true);
     float rearSlip = 0, frontSlip = 0;
     for (int i = 0; i < 50; ++i) {
@@ -108,10 +109,7 @@ TEST(TrackRide, HandBrakeWithThrottleMakesTheRearSlide) {
 
 TEST(TrackRide, BoostAboveFortyLiftsTheFrontAndDrainsTheReserve) {
     Track t;
-    t.step(50);
-    t.input().setAxis("Vertical", 1);
-    while (t.bike->speed < 45 && t.h->time().timeSinceLevelLoad < 60) t.step();
-    ASSERT_GE(t.bike->speed, 45);
+    ASSERT_NO_FATAL_FAILURE(t.rideUpTo(45));
     t.input().setKey(keys::LeftShift, true);
     float lift = 0;
     for (int i = 0; i < 50; ++i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bike/bike_control.h"
+#include "engine/render/ui_layout.h"
 #include "missions/MovePlayer.h"
 #include "platform/input.h"
 #include "platform/navigation.h"
@@ -51,16 +52,11 @@ bool within(const GameObject* o, const GameObject* root) {
     return false;
 }
 
-// Something drawn over the button's centre hides it from the player (a lock cover).
-bool covered(Engine& e, const UIButton& b) {
-    for (GameObject* o : e.objects()) {
-        if (!o->activeInHierarchy() || o == &b.gameObject()) continue;
-        for (UIElement* u : o->getComponents<UIElement>()) {
-            if (u->layer <= b.layer || u->anchor != b.anchor) continue;
-            if (std::fabs(u->x - b.x) <= u->width * 0.5f && std::fabs(u->y - b.y) <= u->height * 0.5f) return true;
-        }
-    }
-    return false;
+// Whether a player's tap on the button's centre reaches it: nothing drawn over it (a lock
+// cover, a notice) takes the tap.
+bool pressable(const Engine& e, const UIButton& b) {
+    const ui::Rect r = ui::layout(b, ui::kReferenceWidth, ui::kReferenceHeight);
+    return ui::buttonAt(e, r.x + r.w * 0.5f, r.y + r.h * 0.5f, ui::kReferenceWidth, ui::kReferenceHeight) == &b;
 }
 
 int levelArg(const UIButton& b) {
@@ -102,6 +98,12 @@ void Autopilot::attach(Engine& engine, ScriptedInput& input) {
 
 void Autopilot::sceneChanged() {
     sceneDirty_ = false;
+    // Looked up once a scene: walking every object each frame would cost more than the ride.
+    MovePlayer* mission = engine_->findObjectOfType<MovePlayer>(false);
+    missionId_ = mission ? mission->gameObject().id() : 0;
+    policeIds_.clear();
+    for (GameObject* o : engine_->objects())
+        if (isHazard(*o) && o->getComponent<NavMeshAgent>()) policeIds_.push_back(o->id());
     levelChosen_ = false;
     leaving_ = false;
     route_ = {};
@@ -115,7 +117,7 @@ void Autopilot::sceneChanged() {
 void Autopilot::frame() {
     if (!engine_) return;
     if (sceneDirty_) sceneChanged();
-    if (engine_->findObjectOfType<MovePlayer>()) {
+    if (mission()) {
         rideStep();
         return;
     }
@@ -131,7 +133,7 @@ void Autopilot::press(UIButton& b) {
 bool Autopilot::pressButtonCalling(const std::string& op, GameObject* inside) {
     if (engine_->time().realtimeSinceStartup < nextPress_) return false;
     for (UIButton* b : activeButtons(*engine_))
-        if (calls(*b, op) && (!inside || within(&b->gameObject(), inside)) && !covered(*engine_, *b)) {
+        if (calls(*b, op) && (!inside || within(&b->gameObject(), inside)) && pressable(*engine_, *b)) {
             press(*b);
             return true;
         }
@@ -148,7 +150,7 @@ void Autopilot::menuStep() {
     const auto buttons = activeButtons(*engine_);
     UIButton* best = nullptr;
     for (UIButton* b : buttons)
-        if (int n = levelArg(*b); n > 0 && !covered(*engine_, *b) && (!best || n > levelArg(*best))) best = b;
+        if (int n = levelArg(*b); n > 0 && pressable(*engine_, *b) && (!best || n > levelArg(*best))) best = b;
     if (best) {
         activity_ = "choosing level " + std::to_string(levelArg(*best));
         levelChosen_ = true;
@@ -158,7 +160,7 @@ void Autopilot::menuStep() {
     // Open the way to the level list: the button that gets there in the fewest presses.
     for (int depth = 0; depth < 3; ++depth)
         for (UIButton* b : buttons)
-            if (!covered(*engine_, *b) && leadsToLevels(*engine_, *b, depth)) {
+            if (pressable(*engine_, *b) && leadsToLevels(*engine_, *b, depth)) {
                 activity_ = "opening the level list";
                 press(*b);
                 return;
@@ -226,18 +228,24 @@ std::vector<autopilot::Probe> Autopilot::look(const GameObject& bike, float spee
     return probes;
 }
 
-std::vector<autopilot::Mover> Autopilot::police(const GameObject& bike) const {
+MovePlayer* Autopilot::mission() const {
+    GameObject* o = engine_->find(missionId_);
+    return o ? o->getComponent<MovePlayer>() : nullptr;
+}
+
+std::vector<autopilot::Mover> Autopilot::police() const {
     std::vector<autopilot::Mover> out;
-    for (GameObject* o : engine_->objects()) {
-        if (o == &bike || !o->activeInHierarchy() || !isHazard(*o)) continue;
-        if (auto* agent = o->getComponent<NavMeshAgent>())
-            out.push_back({o->transform().position(), agent->enabled() ? agent->velocity : Vec3{0, 0, 0}, 3.0f});
+    for (ObjectId id : policeIds_) {
+        GameObject* o = engine_->find(id);
+        if (!o || !o->activeInHierarchy()) continue;
+        const auto* agent = o->getComponent<NavMeshAgent>();
+        out.push_back({o->transform().position(), agent->enabled() ? agent->velocity : Vec3{0, 0, 0}, 3.0f});
     }
     return out;
 }
 
 void Autopilot::rideStep() {
-    MovePlayer* mission = engine_->findObjectOfType<MovePlayer>();
+    MovePlayer* mission = this->mission();
     GameObject& bikeObj = mission->gameObject();
     BikeControl* bike = bikeObj.getComponent<BikeControl>();
     if (!bike) {
@@ -277,7 +285,7 @@ void Autopilot::rideStep() {
     state.speed = bike->speed / kUnitsPerMetrePerSecond;
     if (auto* body = bikeObj.getComponent<RigidBody>()) state.yawRate = body->angularVelocity().y;
     state.time = static_cast<float>(now);
-    const auto controls = driver_.drive(state, route_, progress_, police(bikeObj), look(bikeObj, state.speed));
+    const auto controls = driver_.drive(state, route_, progress_, police(), look(bikeObj, state.speed));
     apply(controls);
     activity_ = "riding to " + target->name();
 }

@@ -40,7 +40,8 @@ private:
     GameObject* chooseTarget(const MovePlayer& mission) const;
     bool plan(Vec3 from, const GameObject& target);
     std::vector<autopilot::Probe> look(const GameObject& bike, float speed) const;
-    std::vector<autopilot::Mover> police(const GameObject& bike) const;
+    MovePlayer* mission() const;
+    std::vector<autopilot::Mover> police() const;
     void release();
     void apply(const autopilot::Controls& c);
 
@@ -56,6 +57,8 @@ private:
     autopilot::Route route_;
     float progress_ = 0;
     ObjectId targetId_ = 0;
+    ObjectId missionId_ = 0;
+    std::vector<ObjectId> policeIds_;
     double replanAt_ = 0;        // scaled seconds since the scene was loaded
 };
 

@@ -11,12 +11,11 @@ namespace {
 
 const Rgba kPanel{0.05f, 0.06f, 0.09f, 0.88f};
 
-// A city piece: an unscaled object carrying the collider, with a scaled child for the look,
-// so the collider's size never depends on how scale reaches it.
+// A city piece. Boxes are one scaled object (colliders and meshes both take the object's
+// scale); water and slow-motion zones keep their volume unscaled and draw a thin surface.
 Obj cityPiece(const Piece& p) {
     Obj o(p.name);
     o.tag(tagOf(p.kind)).pos(p.center).rot({0, p.yaw, 0});
-    const bool visibleThin = p.kind == Kind::Water;
     switch (p.kind) {
         case Kind::Ramp: {
             J c = component("MeshCollider");
@@ -38,17 +37,16 @@ Obj cityPiece(const Piece& p) {
             o.child(Obj("Glow").pos({0, 0.04f - p.center.y, 0}).scale({p.size.x, 0.04f, p.size.z})
                         .comp(meshGlow("box", p.color, 0.7f)));
             return o;
+        case Kind::Water:
+            // Felt as a volume a metre deep, drawn as a surface just above the ground.
+            o.comp(boxCollider({0, 0, 0}, p.size));
+            o.child(Obj("Surface").pos({0, 0.03f - p.center.y, 0}).scale({p.size.x, 0.02f, p.size.z})
+                        .comp(mesh("box", {p.color}, false)));
+            return o;
         default:
-            break;
+            o.scale(p.size).comp(component("BoxCollider")).comp(mesh("box", {p.color}, p.kind == Kind::Building));
+            return o;
     }
-    o.comp(boxCollider({0, 0, 0}, p.size));
-    // Water is felt as a volume a metre deep but drawn as a surface just above the ground.
-    if (visibleThin)
-        o.child(Obj("Surface").pos({0, 0.03f - p.center.y, 0}).scale({p.size.x, 0.02f, p.size.z})
-                    .comp(mesh("box", {p.color}, false)));
-    else
-        o.child(Obj("Look").scale(p.size).comp(mesh("box", {p.color}, p.kind == Kind::Building)));
-    return o;
 }
 
 Obj cityRoot(const City& city) {

@@ -3,9 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/bench_cli.h"
 #include "app/register_all.h"
 #include "app/sim.h"
+#include "app/autopilot/autopilot.h"
+#include "engine/physics/register.h"
 #ifdef BC_HAVE_WINDOW
+#include "engine/window/sdl_input.h"
 #include "engine/window/window_cli.h"
 #endif
 
@@ -39,7 +43,17 @@ int runCommandLine(int argc, char** argv) {
 #ifdef BC_HAVE_WINDOW
     WindowOptions window;
     addWindowOptions(app, window);
-    window.setup = [](Engine&) { registerAllComponents(); };
+    bool windowAutopilot = false;
+    app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");
+    Autopilot windowPilot;
+    window.setup = [&](Engine& e) {
+        registerAllComponents();
+        installPhysicsAndNavigation(e);
+        if (windowAutopilot) windowPilot.attach(e, static_cast<SdlInput&>(e.input()).scripted());
+    };
+    window.beforeFrame = [&](Engine&) {
+        if (windowAutopilot) windowPilot.frame();
+    };
 #endif
 
     SimOptions sim;
@@ -57,6 +71,9 @@ int runCommandLine(int argc, char** argv) {
     simCmd->add_option("--trace", sim.traceFile, "Write a JSON Lines trace, one line per physics step");
     simCmd->add_flag("--autopilot", sim.autopilot, "Let the autopilot ride");
 
+    bench::BenchOptions benchOptions;
+    auto* benchCmd = addBenchCommand(app, benchOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -66,6 +83,7 @@ int runCommandLine(int argc, char** argv) {
         return 2;
     }
 
+    if (*benchCmd) return runBench(benchOptions);
     if (*simCmd) {
         if (sim.scene.empty() && !sim.level) {
             std::cerr << "bikechase sim: give --scene FILE or --level N\n";

@@ -1,0 +1,177 @@
+// The headless game against bare physics, its parts, and the heap allocations of a frame in
+// steady play. Every allocation of the program is counted: operator new, and Bullet's and
+// Detour's own allocators, which bypass it.
+#include <benchmark/benchmark.h>
+
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "app/bench_level.h"
+#include "engine/navigation/navigation_system.h"
+#include "platform/engine.h"
+
+namespace {
+
+std::atomic<unsigned long> gAllocations{0};
+
+void* counted(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* countedAligned(std::size_t n, std::size_t align) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = align < sizeof(void*) ? sizeof(void*) : align;
+    return std::aligned_alloc(a, (n + a - 1) / a * a);
+}
+void* bulletAlloc(std::size_t n) { return counted(n); }
+void* detourAlloc(std::size_t n, dtAllocHint) { return counted(n); }
+
+// Before any engine exists, so that every block Bullet or Detour frees came from these.
+const bool gHooked = [] {
+    btAlignedAllocSetCustom(bulletAlloc, std::free);
+    dtAllocSetCustom(detourAlloc, std::free);
+    return true;
+}();
+
+}  // namespace
+
+// The replacements pair malloc with free on purpose; GCC cannot tell them from a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    if (void* p = counted(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    if (void* p = countedAligned(n, static_cast<std::size_t>(a))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using bc::bench::Clock;
+using bc::bench::LevelRun;
+using bc::bench::secondsSince;
+
+constexpr int kLevel = 16;       // ten checkpoints: the longest ride
+constexpr double kWarmup = 6;    // the pursuers hold still for the first 5 seconds
+
+std::unique_ptr<LevelRun> warmLevel() {
+    (void)gHooked;
+    auto run = std::make_unique<LevelRun>(kLevel);
+    run->run(kWarmup);
+    return run;
+}
+
+// One engine frame of steady play, timed and its allocations counted without the autopilot's
+// (it stands in for the player). Frames that load a scene (the level ended) are left out.
+void Frame(benchmark::State& state) {
+    auto run = warmLevel();
+    unsigned long allocations = 0, worst = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        run->pilot();
+        const int loads = run->sceneLoads();
+        const unsigned long before = gAllocations.load(std::memory_order_relaxed);
+        run->step();
+        const unsigned long n = gAllocations.load(std::memory_order_relaxed) - before;
+        if (run->sceneLoads() != loads) {
+            state.SetIterationTime(0);
+            continue;
+        }
+        state.SetIterationTime(run->lastEngineSeconds());
+        allocations += n;
+        worst = std::max(worst, n);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["allocs max"] = static_cast<double>(worst);
+    state.counters["steady frames"] = static_cast<double>(frames);
+}
+BENCHMARK(Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Simulated seconds per real second for a minute of play, beside the same bodies in a bare world.
+void HeadlessLevelVersusBare(benchmark::State& state) {
+    for (auto _ : state) {
+        bc::bench::BenchOptions o;
+        o.level = kLevel;
+        o.seconds = 60;
+        o.warmup = kWarmup;
+        o.loads = 1;
+        const bc::bench::BenchReport r = bc::bench::measure(o);
+        state.SetIterationTime(r.engineSeconds + r.bareSeconds);
+        state.counters["game x realtime"] = r.realTimeFactor();
+        state.counters["bare x realtime"] = r.bareRealTimeFactor();
+        state.counters["game over bare %"] = r.overBare() * 100;
+    }
+}
+BENCHMARK(HeadlessLevelVersusBare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BareStep(benchmark::State& state) {
+    auto run = warmLevel();
+    bc::bench::BareWorld bare(*run);
+    for (auto _ : state) bare.step();
+    state.counters["x realtime"] = benchmark::Counter(0.02 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BareStep)->Unit(benchmark::kMicrosecond);
+
+// A component's engine call, made directly on a level in play.
+void ComponentCall(benchmark::State& state, const char* type, bool physicsStep) {
+    auto run = warmLevel();
+    auto all = bc::bench::findComponents(run->engine(), type);
+    if (all.empty()) {
+        state.SkipWithError("no such component in the level");
+        return;
+    }
+    for (auto _ : state)
+        for (bc::Component* c : all) {
+            if (physicsStep) c->fixedUpdate();
+            else c->update();
+        }
+    state.counters["components"] = static_cast<double>(all.size());
+}
+BENCHMARK_CAPTURE(ComponentCall, DriveStep, "BikeControl", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComponentCall, CheckpointStep, "MovePlayer", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComponentCall, PursuerStep, "FollowPlayer", false)->Unit(benchmark::kMicrosecond);
+
+// Three agents whose destinations are set every frame, as the pursuers do.
+void CrowdUpdate(benchmark::State& state) {
+    auto run = warmLevel();
+    auto* nav = run->engine().system<bc::NavigationSystem>();
+    auto pursuers = bc::bench::findComponents(run->engine(), "FollowPlayer");
+    if (!nav || pursuers.empty()) {
+        state.SkipWithError("no navigation or no pursuers");
+        return;
+    }
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        nav->afterUpdate(run->engine());
+        state.SetIterationTime(secondsSince(t));
+        for (bc::Component* p : pursuers) p->update();
+    }
+}
+BENCHMARK(CrowdUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void SceneLoad(benchmark::State& state) {
+    auto run = warmLevel();
+    for (auto _ : state) run->engine().loadSceneNow("Game Play");
+}
+BENCHMARK(SceneLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,139 @@
+#pragma once
+// What the throughput benchmarks measure: a level of "Game Play" run headless with the bike,
+// its three pursuers and the autopilot riding, and the same bodies in a bare Bullet world with
+// nothing of the game around them. Shared by `bikechase bench` and bench/sim_bench.cpp.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/autopilot/autopilot.h"
+#include "app/headless_setup.h"
+
+class btCollisionShape;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+struct btDbvtBroadphase;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+class btRigidBody;
+
+namespace bc::bench {
+
+using Clock = std::chrono::steady_clock;
+inline double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The first component of the registered type `typeName` in the scene, or null.
+Component* findComponent(Engine& engine, const std::string& typeName);
+std::vector<Component*> findComponents(Engine& engine, const std::string& typeName);
+
+// A level in play: settings in memory, "LevelNumber" = level, "Game Play" loaded, the autopilot
+// riding. Each frame is 1/60 s; the autopilot's part and the engine's are timed apart, since the
+// autopilot stands in for the player and is no part of the game.
+class LevelRun {
+public:
+    static constexpr float kFrameDt = 1.0f / 60.0f;
+
+    explicit LevelRun(int level);
+    LevelRun(const LevelRun&) = delete;
+    LevelRun& operator=(const LevelRun&) = delete;
+
+    // The autopilot's look and controls, then the engine's frame; frame() is the two in turn.
+    void pilot();
+    void step();
+    void frame() { pilot(); step(); }
+    // Runs frames until `seconds` of simulated real time have passed.
+    void run(double seconds);
+
+    Engine& engine() { return *setup_.engine; }
+    int level() const { return level_; }
+    // Of the last frame: seconds in engine.frame and in the autopilot.
+    double lastEngineSeconds() const { return engine_; }
+    double lastAutopilotSeconds() const { return pilot_; }
+    // Scene loads since this run began (level end, restart); frames with one are no steady play.
+    int sceneLoads() const { return loads_; }
+    double lastSceneLoadSeconds() const { return loadSeconds_; }
+
+private:
+    HeadlessSetup setup_;
+    Autopilot autopilot_;
+    int level_;
+    double engine_ = 0, pilot_ = 0, loadSeconds_ = 0;
+    int loads_ = 0;
+};
+
+// The bodies of a running level copied into a Bullet world of their own: every static collider,
+// trigger volume and body, sharing the level's collision shapes. Each step does what the physics
+// would see from the game at the least: two suspension ray casts from the bike's wheel mounts
+// with spring and damper forces and a drive force, and the three police cars' colliders moved
+// towards the bike at their agents' speed. Valid while `source` lives.
+class BareWorld {
+public:
+    explicit BareWorld(LevelRun& source);
+    ~BareWorld();
+    BareWorld(const BareWorld&) = delete;
+    BareWorld& operator=(const BareWorld&) = delete;
+
+    static constexpr float kStep = 0.02f;
+    void step();
+    std::size_t objectCount() const;
+    std::size_t carCount() const { return cars_.size(); }
+
+private:
+    struct Mount {
+        float x, y, z;  // in the body's centre-of-mass frame
+        float reach, spring, damper, compression;
+    };
+    struct Car {
+        btCollisionObject* object;
+        float speed;
+    };
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::vector<std::unique_ptr<btCollisionObject>> objects_;
+    btRigidBody* bike_ = nullptr;
+    std::vector<Mount> mounts_;
+    std::vector<Car> cars_;
+};
+
+// What `bikechase bench` prints, measured on one level.
+struct BenchOptions {
+    int level = 16;          // ten checkpoints: the longest ride
+    double seconds = 60;     // simulated seconds of play measured, after the warm-up
+    double warmup = 6;       // the pursuers hold still for the first 5 seconds
+    int loads = 5;           // scene loads timed
+    bool json = false;
+};
+
+struct BenchReport {
+    int level = 0;
+    double sceneLoadMs = 0;          // median of `loads`
+    double simulated = 0;            // seconds of play measured
+    long frames = 0, steps = 0, steadyFrames = 0;
+    double engineSeconds = 0;        // real seconds in engine.frame over the steady frames
+    double autopilotSeconds = 0;
+    double frameMeanUs = 0, frameP50Us = 0, frameP99Us = 0, frameMaxUs = 0;
+    double bareSeconds = 0;          // real seconds for the same number of steps in the bare world
+    double driveStepUs = 0, checkpointStepUs = 0, pursuerStepUs = 0, crowdUpdateUs = 0;
+
+    double realTimeFactor() const { return engineSeconds > 0 ? simulatedSteady() / engineSeconds : 0; }
+    double realTimeFactorWithAutopilot() const {
+        return engineSeconds + autopilotSeconds > 0 ? simulatedSteady() / (engineSeconds + autopilotSeconds) : 0;
+    }
+    double bareRealTimeFactor() const { return bareSeconds > 0 ? steps * 0.02 / bareSeconds : 0; }
+    double simulatedSteady() const { return steadyFrames / 60.0; }
+    // The game layer's cost over bare physics, per simulated second: 0.3 is 30 % more.
+    double overBare() const { return bareRealTimeFactor() > 0 ? bareRealTimeFactor() / realTimeFactor() - 1 : 0; }
+};
+
+BenchReport measure(const BenchOptions& options);
+// Prints the report as a table, or as one JSON line.
+void print(const BenchReport& report, bool json);
+
+}  // namespace bc::bench

@@ -303,17 +303,15 @@ struct NavigationSystem::Impl {
             dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
             Vec3 next{ag->npos[0], ag->npos[1], ag->npos[2]};
             const Vec3 before = r.lastPos;
+            // Never faster than its speed across the ground (separation pushes and the corridor
+            // can add to the steering); the height follows the mesh.
             const float maxStep = std::max(a.speed, 0.0f) * dt;
-            const float moved = glm::distance(before, next);
-            if (moved > maxStep) {  // separation pushes and the corridor may add to the steering
-                next = before + (next - before) * (maxStep / moved);
-                ag->corridor.movePosition(fp(next), query.get(), &filter);
+            const float moved = glm::length(glm::vec2(next.x - before.x, next.z - before.z));
+            if (moved > maxStep) {
+                const Vec3 held = before + (next - before) * (maxStep / moved);
+                ag->corridor.movePosition(fp(held), query.get(), &filter);
                 dtVcopy(ag->npos, ag->corridor.getPos());
                 next = {ag->npos[0], ag->npos[1], ag->npos[2]};
-                if (glm::distance(before, next) > maxStep) {  // the surface bent it: stay put
-                    next = before;
-                    dtVcopy(ag->npos, fp(before));
-                }
             }
             a.velocity = (next - before) / dt;
             Transform& t = r.obj->transform();

@@ -222,7 +222,8 @@ struct PhysicsSystem::Impl {
             removeStandalone(*c);
             oldColliders[c->comp] = std::move(c);
         }
-        for (auto& b : bodies) oldBodies[b->comp] = std::move(b);
+        std::vector<BodyRec*> oldOrder;
+        for (auto& b : bodies) oldOrder.push_back(b.get()), oldBodies[b->comp] = std::move(b);
         for (auto& w : wheels) oldWheels[w->comp] = std::move(w);
         colliders.clear();
         bodies.clear();
@@ -261,7 +262,9 @@ struct PhysicsSystem::Impl {
                 }
             }
         }
-        for (auto& [k, b] : oldBodies) destroyBody(*b);  // unordered, but only frees
+        // Bodies whose components are gone, in their old order: Bullet's own order depends on it.
+        for (BodyRec* b : oldOrder)
+            if (auto it = oldBodies.find(b->comp); it != oldBodies.end() && it->second) destroyBody(*it->second);
         for (auto& c : colliders) c->body = bodyFor(c->obj);
         for (auto& w : wheels) {
             w->body = bodyFor(w->obj);

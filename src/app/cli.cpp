@@ -3,10 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/autopilot/autopilot.h"
 #include "app/bench_cli.h"
 #include "app/register_all.h"
 #include "app/sim.h"
+#include "engine/physics/register.h"
 #ifdef BC_HAVE_WINDOW
+#include "engine/window/sdl_input.h"
 #include "engine/window/window_cli.h"
 #endif
 
@@ -40,7 +43,17 @@ int runCommandLine(int argc, char** argv) {
 #ifdef BC_HAVE_WINDOW
     WindowOptions window;
     addWindowOptions(app, window);
-    window.setup = [](Engine&) { registerAllComponents(); };
+    bool windowAutopilot = false;
+    app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");
+    Autopilot windowPilot;
+    window.setup = [&](Engine& e) {
+        registerAllComponents();
+        installPhysicsAndNavigation(e);
+        if (windowAutopilot) windowPilot.attach(e, static_cast<SdlInput&>(e.input()).scripted());
+    };
+    window.beforeFrame = [&](Engine&) {
+        if (windowAutopilot) windowPilot.frame();
+    };
 #endif
 
     SimOptions sim;

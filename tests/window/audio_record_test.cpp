@@ -151,28 +151,33 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
     const test::WavData wav = test::readWav(recordingFile().string());
     fs::remove(recordingFile());
     ASSERT_TRUE(wav.error.empty()) << wav.error;
-    // The longest run in one forward gear, and a short window at each end of it.
-    std::size_t bestFrom = 0, bestTo = 0;
+    // Within one forward gear, the stretch where the engine speeds up the most: a short
+    // window where it is slowest and a later one where it is fastest. Near idle the game's mix
+    // plays the idle loop, whose pitch never moves; from 1500 rpm on the revving loops carry it.
+    const float kRevving = 1500;
+    const double w = 0.5;
+    struct Pick {
+        double early = 0, late = 0;
+        float rpmEarly = 0, rpmLate = 0;
+        int gear = 0;
+    } best;
     for (std::size_t i = 0; i < samples.size();) {
         std::size_t j = i;
         while (j + 1 < samples.size() && samples[j + 1].gear == samples[i].gear) ++j;
-        if (samples[i].gear >= 1 && samples[j].t - samples[i].t > samples[bestTo].t - samples[bestFrom].t) {
-            bestFrom = i;
-            bestTo = j;
-        }
+        if (samples[i].gear >= 1)
+            for (std::size_t a = i; a <= j; ++a)
+                for (std::size_t b = a; b <= j; ++b) {
+                    if (samples[a].t - w / 2 < samples[i].t || samples[b].t + w / 2 > samples[j].t) continue;
+                    if (samples[b].t - samples[a].t < w || samples[a].rpm < kRevving) continue;
+                    if (samples[b].rpm - samples[a].rpm > best.rpmLate - best.rpmEarly)
+                        best = {samples[a].t, samples[b].t, samples[a].rpm, samples[b].rpm, samples[i].gear};
+                }
         i = j + 1;
     }
-    const double from = samples[bestFrom].t, to = samples[bestTo].t;
-    ASSERT_GT(to - from, 1.2) << "the bike never held a forward gear for long";
-    auto rpmAt = [&](double t) {
-        for (const Sample& s : samples)
-            if (s.t >= t) return s.rpm;
-        return samples.back().rpm;
-    };
-    const double w = 0.5;
-    const float rpmEarly = rpmAt(from + 0.1 + w / 2), rpmLate = rpmAt(to - 0.1 - w / 2);
-    ASSERT_GT(rpmLate, rpmEarly + 300) << "the engine did not speed up in gear " << samples[bestFrom].gear;
-    const auto early = slice(wav, from + 0.1, from + 0.1 + w), late = slice(wav, to - 0.1 - w, to - 0.1);
+    ASSERT_GT(best.rpmLate, best.rpmEarly + 300) << "the engine never sped up in a gear";
+    const float rpmEarly = best.rpmEarly, rpmLate = best.rpmLate;
+    const auto early = slice(wav, best.early - w / 2, best.early + w / 2);
+    const auto late = slice(wav, best.late - w / 2, best.late + w / 2);
     ASSERT_FALSE(early.empty());
     ASSERT_FALSE(late.empty());
     const float fEarly = audio::dominantFrequency(early.data(), early.size(), wav.sampleRate, 30, 400, 2);

@@ -13,8 +13,10 @@ void AudioClockSystem::afterUpdate(Engine& engine) {
     const float dt = engine.time().unscaledDeltaTime;
     for (GameObject* o : engine.objects()) {
         if (!o->alive()) continue;
-        for (AudioSource* s : o->getComponents<AudioSource>()) {
-            if (!s->isPlaying()) continue;
+        // Not getComponents: its list would be a heap allocation per object every frame.
+        for (const auto& c : o->components()) {
+            auto* s = dynamic_cast<AudioSource*>(c.get());
+            if (!s || !s->isPlaying()) continue;
             const float length = clips.length(s->clip);
             // A one-shot with nothing to play is over at once; a loop of nothing plays on.
             if (length <= 0 && !s->loop) {

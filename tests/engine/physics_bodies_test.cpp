@@ -218,6 +218,22 @@ TEST(Colliders, StaticCollidersMovedByCodeAreMetWhereTheyNowAre) {
     EXPECT_EQ(hit.object, &w.obj("Car"));
 }
 
+TEST(Colliders, FieldsChangedByCodeReshapeTheCollider) {
+    World w(R"({"name": "Block", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+               {"name": "Cart", "position": [5, 0, 0], "components": [{"type": "RigidBody", "isKinematic": true}, {"type": "SphereCollider", "radius": 1}]})");
+    RaycastHit hit;
+    w.h.steps(1);
+    ASSERT_TRUE(raycast(*w.h, {0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_NEAR(hit.point.y, 1, 1e-4f);
+    w.obj("Block").getComponent<BoxCollider>()->size = {2, 6, 2};
+    w.obj("Cart").getComponent<SphereCollider>()->radius = 2;
+    w.h.steps(1);
+    ASSERT_TRUE(raycast(*w.h, {0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_NEAR(hit.point.y, 3, 1e-4f);
+    ASSERT_TRUE(raycast(*w.h, {5, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_NEAR(hit.point.y, 2, 1e-3f);
+}
+
 TEST(Colliders, ChildCollidersJoinTheirBodyDownToTheNextChildBody) {
     World w(R"({"name": "Truck", "position": [0, 5, 0], "components": [{"type": "RigidBody", "useGravity": false}],
         "children": [

@@ -58,7 +58,7 @@ Mat4 localMatrix(const Transform& t) {
 
 }  // namespace
 
-enum class ShapeType { Box, Sphere, Capsule, Mesh };
+enum class ShapeType { Plain, Box, Sphere, Capsule, Mesh };
 
 // The values a collider's Bullet shape is made from; a change rebuilds it.
 struct ShapeKey {
@@ -69,11 +69,6 @@ struct ShapeKey {
     std::string mesh;
     bool trigger = false;
     float friction = 0, bounciness = 0;
-    bool operator==(const ShapeKey& o) const {
-        return type == o.type && center == o.center && size == o.size && scale == o.scale && radius == o.radius &&
-               height == o.height && direction == o.direction && mesh == o.mesh && trigger == o.trigger &&
-               friction == o.friction && bounciness == o.bounciness;
-    }
 };
 
 struct BodyRec;
@@ -277,10 +272,11 @@ struct PhysicsSystem::Impl {
         auto rec = std::make_unique<ColliderRec>();
         rec->comp = &col;
         rec->obj = &o;
-        if (dynamic_cast<SphereCollider*>(&col)) rec->type = ShapeType::Sphere;
+        if (dynamic_cast<BoxCollider*>(&col)) rec->type = ShapeType::Box;
+        else if (dynamic_cast<SphereCollider*>(&col)) rec->type = ShapeType::Sphere;
         else if (dynamic_cast<CapsuleCollider*>(&col)) rec->type = ShapeType::Capsule;
         else if (dynamic_cast<MeshCollider*>(&col)) rec->type = ShapeType::Mesh;
-        else rec->type = ShapeType::Box;  // a Collider of no known shape collides as a unit box
+        else rec->type = ShapeType::Plain;  // a Collider of no known shape collides as a unit box
         return rec;
     }
 
@@ -324,12 +320,16 @@ struct PhysicsSystem::Impl {
         k.trigger = col->isTrigger;
         k.friction = col->friction;
         k.bounciness = col->bounciness;
-        k.type = c.type;
+        k.type = c.type == ShapeType::Plain ? ShapeType::Box : c.type;
         switch (c.type) {
-            case ShapeType::Box:
-                if (auto* b = dynamic_cast<const BoxCollider*>(col)) k.center = b->center, k.size = b->size;
-                else k.size = Vec3(1);
+            case ShapeType::Plain:
+                k.size = Vec3(1);
                 break;
+            case ShapeType::Box: {
+                auto* b = static_cast<const BoxCollider*>(col);
+                k.center = b->center, k.size = b->size;
+                break;
+            }
             case ShapeType::Sphere: {
                 auto* s = static_cast<const SphereCollider*>(col);
                 k.center = s->center, k.radius = s->radius;
@@ -348,9 +348,39 @@ struct PhysicsSystem::Impl {
         return k;
     }
 
+    // Whether the collider's fields still give the shape it has, without copying them.
+    bool keyHolds(const ColliderRec& c, bool convexMesh) const {
+        const ShapeKey& k = c.key;
+        const Collider* col = c.comp;
+        if (!c.keyValid || k.scale != c.scale || k.trigger != col->isTrigger || k.friction != col->friction ||
+            k.bounciness != col->bounciness)
+            return false;
+        switch (c.type) {
+            case ShapeType::Plain:
+                return true;
+            case ShapeType::Box: {
+                auto* b = static_cast<const BoxCollider*>(col);
+                return k.center == b->center && k.size == b->size;
+            }
+            case ShapeType::Sphere: {
+                auto* sp = static_cast<const SphereCollider*>(col);
+                return k.center == sp->center && k.radius == sp->radius;
+            }
+            case ShapeType::Capsule: {
+                auto* cap = static_cast<const CapsuleCollider*>(col);
+                return k.center == cap->center && k.radius == cap->radius && k.height == cap->height &&
+                       k.direction == std::clamp(cap->direction, 0, 2);
+            }
+            case ShapeType::Mesh:
+                return k.direction == (convexMesh ? 1 : 0) && k.mesh == static_cast<const MeshCollider*>(col)->mesh;
+        }
+        return false;
+    }
+
     std::shared_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
         const Vec3 s = k.scale;
         switch (k.type) {
+            case ShapeType::Plain:
             case ShapeType::Box: {
                 const Vec3 h = glm::max(glm::abs(k.size * s) * 0.5f, Vec3(1e-3f));
                 auto box = std::make_shared<btBoxShape>(bt(h));
@@ -422,11 +452,10 @@ struct PhysicsSystem::Impl {
                     c.scale = lossyScale(*c.obj);
                     if (bodyFor(c.obj) != c.body) topologyDirty = true;  // moved to another parent
                 }
-                const ShapeKey key = keyOf(c, true);
-                if (wanted != c.wanted || chain != c.chainVersion || !c.keyValid || !(key == c.key)) {
+                if (wanted != c.wanted || chain != c.chainVersion || !keyHolds(c, true)) {
                     c.wanted = wanted;
                     c.chainVersion = chain;
-                    c.key = key;
+                    c.key = keyOf(c, true);
                     c.keyValid = true;
                     c.body->dirty = true;
                 }
@@ -442,9 +471,9 @@ struct PhysicsSystem::Impl {
                 c.scale = lossyScale(*c.obj);
                 if (!c.body && bodyFor(c.obj)) topologyDirty = true;
             }
-            const ShapeKey key = keyOf(c, false);
-            if (!c.keyValid || !(key == c.key)) {
+            if (!keyHolds(c, false)) {
                 removeStandalone(c);
+                const ShapeKey key = keyOf(c, false);
                 c.key = key;
                 c.keyValid = true;
                 c.shape = makeShape(key);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kMagic[8] = {'B', 'C', 'N', 'A', 'V', 'M', 'S', '1'};
 constexpr int kMaxVertsPerPoly = 6;
-constexpr long long kMaxCells = 4'000'000;  // one tile; beyond this the cells grow
+constexpr long long kMaxCells = 1'500'000;  // one tile; beyond this the cells grow
 
 struct Free {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -51,6 +51,8 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
         return {};
     }
     rcContext ctx(false);
+    // Half the agents' radius is fine enough for cars and keeps a city-sized map quick to build.
+    s.cellSize = std::max(s.cellSize, s.agentRadius / 2);
     float bmin[3], bmax[3];
     rcCalcBounds(g.vertices.data(), nv, bmin, bmax);
     int w = 0, h = 0;

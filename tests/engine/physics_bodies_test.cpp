@@ -254,6 +254,30 @@ TEST(Colliders, ChildCollidersJoinTheirBodyDownToTheNextChildBody) {
     }
 }
 
+TEST(Colliders, DestroyedObjectsLeaveThePhysicsAndOthersCarryOn) {
+    World w(std::string(kFlatGround) + "," + bikeObject({}) +
+            R"(, {"name": "Crate", "position": [3, 0.5, 0], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}],
+                 "children": [{"name": "Lid", "position": [0, 0.6, 0], "components": [{"type": "BoxCollider", "size": [1, 0.2, 1]}]}]},
+               {"name": "Post", "position": [-3, 1, 0], "components": [{"type": "BoxCollider"}]})");
+    w.h.steps(20);
+    ASSERT_EQ(w.h.physics().bodyCount(), 2u);
+    w.h->destroy(w.obj("Crate").transform().find("Lid"));  // a part of a body
+    w.h->destroy(&w.obj("Post"));
+    w.h->destroy(w.obj("Bike").transform().find("Rear"));  // a wheel
+    w.h.steps(5);
+    RaycastHit hit;
+    EXPECT_FALSE(raycast(*w.h, {-3, 5, 0}, {0, -1, 0}, 3.5f, hit));
+    ASSERT_TRUE(raycast(*w.h, {3, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_NEAR(hit.point.y, 1, 1e-3f);  // the crate without its lid
+    w.h->destroy(&w.obj("Crate"));
+    w.h.steps(5);
+    EXPECT_EQ(w.h.physics().bodyCount(), 1u);
+    w.h.loadSceneText(scene(kFloatingBox));  // and a new scene starts clean
+    w.h.steps(5);
+    EXPECT_EQ(w.h.physics().bodyCount(), 1u);
+    EXPECT_EQ(w.h.physics().staticColliderCount(), 0u);
+}
+
 TEST(Raycast, FindsTheNearestSolidColliderAndSkipsVolumesUnlessAsked) {
     World w(std::string(kFlatGround) + "," + kFloatingBox +
             R"(, {"name": "Fog", "position": [0, 8, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 1, 4]}]},

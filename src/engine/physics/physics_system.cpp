@@ -84,6 +84,7 @@ struct ColliderRec {
     std::shared_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> standalone;  // statics and trigger volumes
     bool inWorld = false;
+    bool inCompound = false;
     std::uint64_t version = ~0ull;       // of its transform (standalone)
     std::uint64_t chainVersion = ~0ull;  // of the transforms between it and its body (compound part)
     Vec3 scale{1, 1, 1};
@@ -217,8 +218,13 @@ struct PhysicsSystem::Impl {
             removeStandalone(*c);
             oldColliders[c->comp] = std::move(c);
         }
+        // Every compound is rebuilt below; out of the world until then, none is looked at.
         std::vector<BodyRec*> oldOrder;
-        for (auto& b : bodies) oldOrder.push_back(b.get()), oldBodies[b->comp] = std::move(b);
+        for (auto& b : bodies) {
+            removeBody(*b);
+            oldOrder.push_back(b.get());
+            oldBodies[b->comp] = std::move(b);
+        }
         for (auto& w : wheels) oldWheels[w->comp] = std::move(w);
         colliders.clear();
         bodies.clear();
@@ -244,6 +250,7 @@ struct PhysicsSystem::Impl {
                     if (it != oldColliders.end()) rec = std::move(it->second), oldColliders.erase(it);
                     else rec = makeColliderRec(*col, *o);
                     rec->version = rec->chainVersion = ~0ull;
+                    rec->inCompound = false;
                     colliderOf[col] = rec.get();
                     colliders.push_back(std::move(rec));
                 } else if (auto* w = dynamic_cast<WheelCollider*>(c)) {
@@ -462,6 +469,7 @@ struct PhysicsSystem::Impl {
                 continue;
             }
             c.wanted = wanted;
+            if (c.inCompound && c.body) c.body->dirty = true;  // it became a trigger volume
             if (!wanted) {
                 removeStandalone(c);
                 continue;
@@ -581,6 +589,7 @@ struct PhysicsSystem::Impl {
         const btVector3 v = b.rb->getLinearVelocity(), w = b.rb->getAngularVelocity();
         removeBody(b);
         b.compound = std::make_unique<btCompoundShape>();
+        for (ColliderRec* c : b.children) c->inCompound = false;
         b.children.clear();
         b.com = b.comp->centerOfMass_.value;
         b.scale = lossyScale(*b.obj);
@@ -596,6 +605,7 @@ struct PhysicsSystem::Impl {
             c.rel = relativePose(c, b);
             b.compound->addChildShape(shift * c.rel, c.shape.get());
             b.children.push_back(&c);
+            c.inCompound = true;
         }
         b.rb->setCollisionShape(b.compound.get());
         applyMassProps(b);

@@ -77,6 +77,26 @@ TEST(AutopilotRoute, CutInsideEndsThePathJustPastTheRegionsEdge) {
     EXPECT_EQ(cutInside(past, region, 3), past);
 }
 
+TEST(AutopilotRoute, KeepFromHazardsSidestepsWaterBesideTheWay) {
+    // Water along x >= 3 from z = 40 to 60: a route up x = 0 moves left, to 5 m from it.
+    auto water = [](Vec3 p, Vec3 dir) {
+        if (dir.x > 0.5f && p.z >= 40 && p.z <= 60) return 3 - p.x;
+        return 1e9f;
+    };
+    const auto moved = keepFromHazards({{0, 0, 0}, {0, 0, 100}}, 200, 4, 5, water);
+    for (const Vec3& p : moved) {
+        if (p.z >= 40 && p.z <= 60) EXPECT_NEAR(p.x, -2, 1e-4) << p.z;
+        else EXPECT_NEAR(p.x, 0, 1e-4) << p.z;
+    }
+    EXPECT_EQ(moved.back(), (Vec3{0, 0, 100}));
+    // Only `reach` metres are looked at; the rest of the path is kept as it was.
+    const auto near = keepFromHazards({{0, 0, 0}, {0, 0, 100}}, 30, 4, 5, water);
+    for (const Vec3& p : near) EXPECT_NEAR(p.x, 0, 1e-4);
+    // Hazards on both sides: the middle.
+    auto lane = [](Vec3, Vec3 dir) { return dir.x > 0 ? 2.0f : 4.0f; };
+    EXPECT_NEAR(keepFromHazards({{0, 0, 0}, {0, 0, 20}}, 100, 4, 5, lane)[1].x, -1, 1e-4);
+}
+
 TEST(AutopilotRoute, CornerSpeedFallsWithTheTurn) {
     const SpeedLimits l{};
     struct Case { float turn, speed; } cases[] = {{0, l.top}, {5, l.top}, {90, l.quarter}, {180, l.hairpin}};

@@ -21,7 +21,16 @@ constexpr double kReplanEvery = 1.0;     // scaled seconds
 constexpr float kOffRoute = 8.0f;        // metres from the route before planning again
 constexpr float kCornerMargin = 3.0f;    // room kept from the corners a path wraps
 constexpr float kIntoCheckpoint = 2.5f;  // metres into a checkpoint's volume the route ends
+constexpr float kHazardClearance = 6.0f; // metres kept from water and hazards beside the route
+constexpr float kHazardReach = 160.0f;   // how far ahead the route is checked, each time it is planned
+constexpr float kViaSnap = 30.0f;        // how far a way-round point may move to reach the mesh
+constexpr float kViaReached = 20.0f;     // near enough to a way-round point to head straight on
+constexpr float kPoliceLookAhead = 200.0f;
+constexpr float kPoliceBerth = 12.0f;
+constexpr float kPolicePenalty = 20.0f;  // seconds
 const float kProbeAngles[] = {-45, -22, -9, 0, 9, 22, 45};
+
+Vec3 flat3(Vec3 v) { return {v.x, 0, v.z}; }
 
 Vec3 flat(Vec3 v) {
     const float l = std::sqrt(v.x * v.x + v.z * v.z);
@@ -110,6 +119,7 @@ void Autopilot::sceneChanged() {
     progress_ = 0;
     targetId_ = 0;
     replanAt_ = 0;
+    hasVia_ = false;
     driver_.reset();
     release();
 }
@@ -191,21 +201,103 @@ GameObject* Autopilot::chooseTarget(const MovePlayer& mission) const {
 
 GameObject* Autopilot::currentTarget() const { return engine_ ? engine_->find(targetId_) : nullptr; }
 
-bool Autopilot::plan(Vec3 from, const GameObject& target) {
+namespace {
+
+// Whether a ground point lies in the footprint of an object's box collider.
+std::function<bool(Vec3)> footprint(const GameObject& o) {
+    const auto* box = o.getComponent<BoxCollider>();
+    if (!box) return [](Vec3) { return false; };
+    const Transform* t = &o.transform();
+    return [t, box](Vec3 p) {
+        const Vec3 local = t->inverseTransformPoint({p.x, t->position().y + box->center.y, p.z}) - box->center;
+        return std::fabs(local.x) < box->size.x * 0.5f && std::fabs(local.z) < box->size.z * 0.5f;
+    };
+}
+
+}  // namespace
+
+bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     const Vec3 to = target.transform().position();
-    std::vector<Vec3> corners;
-    findNavPath(*engine_, from, to, corners);  // a path that stops short still leads closer
-    if (corners.size() < 2) return false;
-    if (corners.back().x != to.x || corners.back().z != to.z) corners.push_back(to);
-    // A checkpoint counts on entry: aim a little way into its volume, not at its middle.
-    if (const auto* box = target.getComponent<BoxCollider>()) {
-        const Transform& t = target.transform();
-        corners = autopilot::cutInside(corners, [&](Vec3 p) {
-            const Vec3 local = t.inverseTransformPoint({p.x, t.position().y + box->center.y, p.z}) - box->center;
-            return std::fabs(local.x) < box->size.x * 0.5f && std::fabs(local.z) < box->size.z * 0.5f;
-        }, kIntoCheckpoint);
+    const auto inTarget = footprint(target);
+    // Entering another of the level's checkpoints would count as reaching this one.
+    std::vector<std::function<bool(Vec3)>> others;
+    for (GameObject* t : mission()->targets)
+        if (t && t != &target && t->alive() && t->activeInHierarchy()) others.push_back(footprint(*t));
+    const auto police = this->police();
+    const autopilot::SpeedLimits limits = driver_.limits();
+    const float v0 = std::max(0.0f, driver_.lastSpeed());
+
+    // A path to the checkpoint, through `via` when given, ready to ride; empty when none.
+    auto build = [&](const Vec3* via) {
+        std::vector<Vec3> path, leg;
+        if (via) {
+            findNavPath(*engine_, from, *via, path);
+            if (path.size() < 2) return std::vector<Vec3>{};
+            findNavPath(*engine_, *via, to, leg);
+            if (leg.size() < 2) return std::vector<Vec3>{};
+            path.insert(path.end(), leg.begin() + 1, leg.end());
+        } else {
+            findNavPath(*engine_, from, to, path);  // one that stops short still leads closer
+            if (path.size() < 2) return std::vector<Vec3>{};
+        }
+        if (path.back().x != to.x || path.back().z != to.z) path.push_back(to);
+        // A checkpoint counts on entry: aim a little way into its volume, not at its middle.
+        path = autopilot::cutInside(path, inTarget, kIntoCheckpoint);
+        return autopilot::keepClear(path, kCornerMargin);
+    };
+    auto cost = [&](const std::vector<Vec3>& path) {
+        for (auto& inside : others)
+            if (autopilot::passesThrough(path, inside, 1.0f)) return 1e9f;
+        float t = autopilot::rideTime(autopilot::Route(path), v0, limits,
+                                      [this](float v) { return driver_.accelAt(v); });
+        // Riding back past a police car costs the time it takes to dodge it, or the run.
+        const autopilot::Route r(path);
+        for (const auto& p : police)
+            for (float s = 0; s < std::min(r.length(), kPoliceLookAhead); s += 5)
+                if (r.distanceTo(p.position, s) < kPoliceBerth) {
+                    t += kPolicePenalty;
+                    break;
+                }
+        return t;
+    };
+
+    std::vector<Vec3> vias;
+    if (choose) {
+        // Ways round: the two corners of an L between here and there, and points either side of
+        // the straight line, on the mesh.
+        const Vec3 mid = (from + to) * 0.5f, d = to - from, side{d.z, 0, -d.x};
+        const Vec3 guesses[] = {{from.x, from.y, to.z}, {to.x, from.y, from.z}, mid + side * 0.3f,
+                                mid - side * 0.3f, mid + side * 0.6f, mid - side * 0.6f};
+        for (Vec3 g : guesses) {
+            Vec3 on;
+            if (nearestNavPoint(*engine_, g, on, kViaSnap)) vias.push_back(on);
+        }
+    } else if (hasVia_ && glm::distance(flat3(from), flat3(via_)) > kViaReached) {
+        vias.push_back(via_);
     }
-    route_ = autopilot::Route(autopilot::keepClear(corners, kCornerMargin));
+    std::vector<Vec3> best = build(nullptr);
+    float bestCost = best.empty() ? 1e9f : cost(best);
+    hasVia_ = false;
+    for (const Vec3& v : vias) {
+        std::vector<Vec3> p = build(&v);
+        if (p.empty()) continue;
+        const float c = cost(p);
+        if (c < bestCost || (!choose && c < 1e8f)) {
+            best = std::move(p);
+            bestCost = c;
+            via_ = v;
+            hasVia_ = true;
+        }
+    }
+    if (best.empty()) return false;
+    // Water and hazards beside the way: keep the route a bike's swerve away from them.
+    best = autopilot::keepFromHazards(best, kHazardReach, 4, kHazardClearance, [&](Vec3 p, Vec3 dir) {
+        RaycastHit hit;
+        const bool seen = raycast(*engine_, {p.x, from.y + 0.6f, p.z}, dir, kHazardClearance, hit) && hit.object &&
+                          isHazard(*hit.object) && !hit.object->getComponent<NavMeshAgent>();
+        return seen ? hit.distance : 1e9f;
+    });
+    route_ = autopilot::Route(best);
     progress_ = 0;
     return true;
 }
@@ -275,9 +367,10 @@ void Autopilot::rideStep() {
     const Vec3 pos = bikeObj.transform().position();
     if (target->id() != targetId_ || now >= replanAt_ || route_.empty() ||
         route_.distanceTo(pos, progress_) > kOffRoute) {
-        targetId_ = target->id();
         replanAt_ = now + kReplanEvery;
-        if (!plan(pos, *target)) route_ = autopilot::Route({pos, target->transform().position()});
+        const bool changed = target->id() != targetId_;
+        targetId_ = target->id();
+        if (!plan(pos, *target, changed)) route_ = autopilot::Route({pos, target->transform().position()});
     }
     autopilot::BikeState state;
     state.position = pos;

@@ -5,6 +5,7 @@
 // keeps off hazards and water, brakes for turns and boosts on straights, and after a level
 // it presses next level. It never moves the bike or calls the game's operations other than
 // through the scene's own buttons.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ private:
     bool pressButtonCalling(const std::string& op, GameObject* within = nullptr);
     void press(UIButton& b);
     GameObject* chooseTarget(const MovePlayer& mission) const;
-    bool plan(Vec3 from, const GameObject& target);
+    // `choose`: weigh ways round afresh (a new checkpoint); else keep the way chosen.
+    bool plan(Vec3 from, const GameObject& target, bool choose);
     std::vector<autopilot::Probe> look(const GameObject& bike, float speed) const;
     MovePlayer* mission() const;
     std::vector<autopilot::Mover> police() const;
@@ -60,6 +62,8 @@ private:
     ObjectId missionId_ = 0;
     std::vector<ObjectId> policeIds_;
     double replanAt_ = 0;        // scaled seconds since the scene was loaded
+    Vec3 via_{0, 0, 0};          // the way round chosen for this checkpoint
+    bool hasVia_ = false;
 };
 
 }  // namespace bc

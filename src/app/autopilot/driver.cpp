@@ -24,12 +24,27 @@ float Driver::steerFor(const BikeState& bike, Vec3 aim) const {
     float curvature = 2 * std::sin(std::clamp(alpha, -90.0f, 90.0f) * kRadians) / l;
     if (std::fabs(alpha) > 90) curvature = (alpha > 0 ? 1.0f : -1.0f) / t_.wheelBase;
     const float v = std::max(bike.speed, 1.0f);
-    const float maxRate = t_.lateralGrip / v;
+    const float maxRate = gripFelt_ / v;
     const float wantedRate = std::clamp(v * curvature, -maxRate, maxRate);
     const float wheel = std::atan(t_.wheelBase * curvature) / kRadians;
     const float units = bike.speed * kUnitsPerMetrePerSecond;
     const float reach = t_.maxSteerAngle * std::min(1.0f, t_.maxSteerAngle / std::max(units, 1.0f));
     return std::clamp(t_.steerGain * wheel / reach + t_.yawGain * (wantedRate - bike.yawRate), -1.0f, 1.0f);
+}
+
+SpeedLimits Driver::limits() const {
+    SpeedLimits l = t_.limits;
+    l.brake = std::min(l.brake, 0.85f * brakeFelt_);
+    l.quarter = std::min(l.quarter, std::sqrt(gripFelt_ * t_.quarterRadius));
+    l.hairpin = std::min(l.hairpin, std::sqrt(gripFelt_ * t_.hairpinRadius));
+    return l;
+}
+
+float Driver::accelAt(float v) const {
+    const float band = std::clamp(v / 10 - 0.5f, 0.0f, static_cast<float>(accelFelt_.size() - 1));
+    const auto i = static_cast<std::size_t>(band);
+    const float f = band - static_cast<float>(i);
+    return i + 1 < accelFelt_.size() ? accelFelt_[i] * (1 - f) + accelFelt_[i + 1] * f : accelFelt_[i];
 }
 
 Controls Driver::drive(const BikeState& bike, const Route& route, float& progress, const std::vector<Mover>& movers,
@@ -42,11 +57,19 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
         const float felt = (lastSpeed_ - bike.speed) / dt;
         brakeFelt_ = std::clamp(brakeFelt_ + 0.05f * (felt - brakeFelt_), 0.3f, 12.0f);
     }
+    if (driving_ && lastTime_ >= 0 && dt > 0 && dt < 0.25f) {
+        const auto band = static_cast<std::size_t>(std::clamp(lastSpeed_ / 10, 0.0f, 4.0f));
+        accelFelt_[band] = std::clamp(accelFelt_[band] + 0.03f * ((bike.speed - lastSpeed_) / dt - accelFelt_[band]), 0.05f, 15.0f);
+    }
+    // At full lock the yaw rate shows what the tyres hold; rises are believed sooner than falls.
+    if (std::fabs(lastSteer_) > 0.95f && bike.speed > 5 && !(bike.time < reverseUntil_)) {
+        const float felt = bike.speed * std::fabs(bike.yawRate);
+        gripFelt_ = std::clamp(gripFelt_ + (felt > gripFelt_ ? 0.1f : 0.02f) * (felt - gripFelt_), 1.0f, 15.0f);
+    }
     lastSpeed_ = bike.speed;
     lastTime_ = bike.time;
-    braking_ = false;
-    SpeedLimits limits = t_.limits;
-    limits.brake = std::min(limits.brake, 0.85f * brakeFelt_);
+    braking_ = driving_ = false;
+    const SpeedLimits limits = this->limits();
 
     if (bike.time < reverseUntil_) {
         c.reverse = true;
@@ -104,6 +127,7 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     target_ = target;
 
     c.steer = steer;
+    lastSteer_ = steer;
     // The rear tyre cannot drive, brake and turn at full strength at once: in a turn the bike
     // coasts instead of braking, and the throttle only holds the wheel near the road speed.
     const bool turning = std::fabs(steer) > 0.4f;
@@ -121,6 +145,7 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
         c.throttle = std::clamp(wanted * rpmPerMetre / kWantedRpmPerThrottle, coast, 1.0f);
     }
     braking_ = c.throttle <= -1 && !turning;
+    driving_ = c.throttle >= 1 && std::fabs(steer) < 0.2f;
     c.boost = target >= limits.top - 1 && bike.speed > 16 && std::fabs(steer) < 0.3f &&
               plannedSpeed(route, progress + 50, limits) >= limits.top - 1;
 

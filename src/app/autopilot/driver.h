@@ -1,6 +1,7 @@
 #pragma once
 // The rider: from the bike's state, the route and what it sees of hazards, the controls a
 // player would hold this frame. No engine access; the autopilot gathers the inputs.
+#include <array>
 #include <vector>
 
 #include "app/autopilot/route.h"
@@ -45,7 +46,9 @@ struct DriverTuning {
     float wheelRadius = 0.3f;
     float steerGain = 1.0f;
     float yawGain = 0.9f;       // steer per rad/s of yaw rate short of the one wanted
-    float lateralGrip = 7;      // m/s^2 the tyres hold in a turn
+    float firstGripGuess = 5;   // m/s^2 the tyres hold in a turn, until felt
+    float quarterRadius = 18;   // metres of the arc a right-angle street corner allows
+    float hairpinRadius = 5;
     float lookMin = 7, lookMax = 26, lookPerSpeed = 0.8f;  // look-ahead, metres and seconds
     float stuckSpeed = 0.8f;      // m/s
     float stuckSeconds = 1.5f;
@@ -65,12 +68,20 @@ public:
 
     // The speed the rider aims at on the last call, m/s.
     float targetSpeed() const { return target_; }
-    // How hard the bike has been found to brake on a straight, m/s^2.
+    // How hard the bike has been found to brake on a straight, and to turn at full lock, m/s^2.
     float brakeEstimate() const { return brakeFelt_; }
+    float gripEstimate() const { return gripFelt_; }
+    // The speed limits the rider plans with, from what it has felt of the bike so far.
+    SpeedLimits limits() const;
+    // How fast the bike gathers speed at full throttle on a straight at `v` m/s, as felt.
+    float accelAt(float v) const;
+    // The bike's speed on the last call, m/s.
+    float lastSpeed() const { return lastSpeed_; }
     const DriverTuning& tuning() const { return t_; }
     void reset() {
         stuckSince_ = reverseUntil_ = lastTime_ = -1;
-        braking_ = false;
+        lastSteer_ = 0;
+        braking_ = driving_ = false;
     }
 
 private:
@@ -83,8 +94,12 @@ private:
     float target_ = 0;
     // Braking is learnt from the bike itself: its brakes, grip and wheels are the physics'.
     float brakeFelt_ = t_.firstBrakeGuess;
+    float gripFelt_ = t_.firstGripGuess;
+    // Full-throttle acceleration in bands of 10 m/s, first guesses a bike of this kind gives.
+    std::array<float, 5> accelFelt_{2.5f, 2.0f, 1.4f, 0.9f, 0.6f};
+    bool driving_ = false;
     bool braking_ = false;
-    float lastSpeed_ = 0, lastTime_ = -1;
+    float lastSpeed_ = 0, lastTime_ = -1, lastSteer_ = 0;
 };
 
 }  // namespace bc::autopilot

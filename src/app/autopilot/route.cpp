@@ -24,6 +24,39 @@ constexpr float kTurnWindow = 20.0f;
 
 }  // namespace
 
+float rideTime(const Route& route, float v0, const SpeedLimits& l, const std::function<float(float)>& accel) {
+    constexpr float kStep = 2.0f;
+    const int n = std::max(1, static_cast<int>(std::ceil(route.length() / kStep)));
+    const float ds = route.length() / static_cast<float>(n);
+    std::vector<float> cap(static_cast<std::size_t>(n) + 1, l.top);
+    for (const Corner& c : route.corners()) {
+        const auto i = static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(c.at / ds)), 0, n));
+        cap[i] = std::min(cap[i], cornerSpeed(c.turn, l));
+    }
+    cap.back() = std::min(cap.back(), l.goalSpeed);
+    for (int i = n - 1; i >= 0; --i) {
+        const auto k = static_cast<std::size_t>(i);
+        cap[k] = std::min(cap[k], std::sqrt(cap[k + 1] * cap[k + 1] + 2 * l.brake * ds));
+    }
+    float v = std::min(v0, cap[0]), t = 0;
+    for (std::size_t i = 1; i < cap.size(); ++i) {
+        const float next = std::min(cap[i], std::sqrt(v * v + 2 * std::max(accel(v), 0.05f) * ds));
+        t += 2 * ds / std::max(v + next, 0.5f);
+        v = next;
+    }
+    return t;
+}
+
+bool passesThrough(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float step) {
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const Vec3 a = path[i], d = path[i + 1] - a;
+        const float l = len(d);
+        for (float s = 0; s <= l; s += step)
+            if (inside(l > 0 ? a + d * (s / l) : a)) return true;
+    }
+    return !path.empty() && inside(path.back());
+}
+
 float signedAngle(Vec3 from, Vec3 to) {
     const float cross = from.z * to.x - from.x * to.z;
     const float dot = from.x * to.x + from.z * to.z;
@@ -101,6 +134,33 @@ std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin) {
         const float shift = std::min({margin * std::min(1.0f, turn / 45.0f), len(in) / 3, len(outSeg) / 3});
         out[i] = path[i] - inside * shift;
     }
+    return out;
+}
+
+std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
+                                  const std::function<float(Vec3, Vec3)>& distance) {
+    if (path.size() < 2) return path;
+    auto moved = [&](Vec3 p, Vec3 right) {
+        const float r = distance(p, right), l = distance(p, right * -1.0f);
+        if (r < clearance && l < clearance) return p + right * ((r - l) * 0.5f);
+        if (r < clearance) return p - right * std::min(clearance - r, std::max(0.0f, l - clearance));
+        if (l < clearance) return p + right * std::min(clearance - l, std::max(0.0f, r - clearance));
+        return p;
+    };
+    std::vector<Vec3> out{path.front()};
+    float travelled = 0;
+    std::size_t i = 0;
+    for (; i + 1 < path.size() && travelled < reach; ++i) {
+        const Vec3 a = path[i], seg = path[i + 1] - a;
+        const float l = len(seg);
+        if (l < 1e-3f) continue;
+        const Vec3 dir = seg * (1 / l), right{dir.z, 0, -dir.x};
+        for (float s = step; s < l && travelled + s < reach; s += step) out.push_back(moved(a + dir * s, right));
+        travelled += l;
+        // The goal stays where it is: it is inside a checkpoint, not beside a hazard.
+        out.push_back(i + 2 == path.size() ? path[i + 1] : moved(path[i + 1], right));
+    }
+    for (++i; i < path.size(); ++i) out.push_back(path[i]);
     return out;
 }
 

@@ -45,6 +45,14 @@ private:
 // turn is slight, and never by more than a third of its shorter neighbouring segment.
 std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin);
 
+// Resamples the first `reach` metres of the path every `step` metres and moves each sample
+// sideways so that it keeps `clearance` from the hazards that `distance(point, direction)`
+// finds to its left and right, as far as the room on the other side allows; between hazards
+// on both sides it takes the middle. The first point stays; the rest of the path follows as it
+// was.
+std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
+                                  const std::function<float(Vec3, Vec3)>& distance);
+
 // The path cut where it first comes `depth` metres inside a region (a checkpoint's volume,
 // which counts as reached on entry), so the bike aims to cross its edge rather than ride to its
 // middle. The path is left whole when it never enters.
@@ -61,6 +69,13 @@ struct SpeedLimits {
 };
 float cornerSpeed(float turnDegrees, const SpeedLimits& limits);
 float plannedSpeed(const Route& route, float s, const SpeedLimits& limits);
+
+// How long riding `route` from its start at `v0` takes: driving at `accel(v)` m/s^2 up to
+// the speeds the corners and the goal allow, braking at `limits.brake` before them.
+float rideTime(const Route& route, float v0, const SpeedLimits& limits, const std::function<float(float)>& accel);
+
+// Whether the path comes, at any point `step` metres apart, where `inside` says.
+bool passesThrough(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float step);
 
 // Signed angle (degrees) from heading `from` to heading `to` about the up axis; positive
 // turns right (towards +x when facing +z).

@@ -156,14 +156,15 @@ void buildPark(Builder& b) {
     const Box2 r = blockRect(kParkI, kParkJ);
     const float cx = (r.x0 + r.x1) * 0.5f, cz = (r.z0 + r.z1) * 0.5f;
     b.add(Kind::Dirt, "ParkField", {cx, -0.03f, cz}, {r.w(), 0.1f, r.d()}, kDirt);
-    b.standing(Kind::Water, "Pond", {r.x1 - 34, r.z0 + 8, r.x1 - 8, r.z0 + 30}, 1.0f, kWaterBlue);
+    // The pond sits in the middle, with room on every side for the ways across the park.
+    b.standing(Kind::Water, "Pond", {cx - 12, cz - 9, cx + 12, cz + 9}, 1.0f, kWaterBlue);
     // A kicker and a landing, facing each other across a gap, along the park's west side.
     // Ramps stand on the ground: their centre is at the foot, and they rise along their z.
     b.add(Kind::Ramp, "RampKicker", {r.x0 + 14, 0, cz - 14}, {6, 1.8f, 9}, kConcrete, 0);
     b.add(Kind::Ramp, "RampLanding", {r.x0 + 14, 0, cz + 14}, {6, 1.8f, 9}, kConcrete, 180);
     b.add(Kind::Ramp, "RampNorth", {cx + 12, 0, r.z1 - 12}, {8, 1.2f, 7}, kConcrete, 90);
-    const V3 trees[] = {{cx - 6, 0, cz + 4}, {cx + 6, 0, cz - 6}, {cx + 20, 0, cz + 10}, {cx - 22, 0, r.z1 - 8},
-                        {r.x1 - 10, 0, cz + 16}, {cx + 2, 0, r.z0 + 10}};
+    const V3 trees[] = {{cx - 15, 0, cz - 12}, {cx + 15, 0, cz - 12}, {cx - 15, 0, cz + 12}, {cx + 15, 0, cz + 12},
+                        {r.x0 + 5, 0, cz}, {r.x0 + 5, 0, cz + 8}};
     int n = 0;
     for (V3 t : trees) b.add(Kind::Tree, "Tree" + std::to_string(n++), {t.x, 3.0f, t.z}, {1.2f, 6.0f, 1.2f}, {0.4f, 0.28f, 0.16f, 1});
 }

@@ -77,7 +77,6 @@ Obj bike(const City& city) {
     b.tag("Player").pos(city.start.position + V3{0, 0.05f, 0}).rot({0, city.start.yaw, 0});
     J body = component("RigidBody");
     body["mass"] = 220;
-    body["drag"] = num(0.05f);
     body["angularDrag"] = 10;
     b.comp(body);
     b.comp(boxCollider({0, 0.82f, 0}, {0.5f, 0.8f, 1.9f}));

@@ -105,7 +105,7 @@ J policeCarTemplate() {
     car.comp(boxCollider({0, 0.8f, 0}, {2.0f, 1.6f, 4.4f}));
     J agent = component("NavMeshAgent");
     agent["speed"] = 25;
-    agent["acceleration"] = 6;
+    agent["acceleration"] = 2;
     agent["angularSpeed"] = 360;
     agent["stoppingDistance"] = 0;
     agent["radius"] = num(1.2f);

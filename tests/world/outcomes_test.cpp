@@ -1,0 +1,78 @@
+// How a run ends on the real map: caught by the police, drowned in the river; and the
+// slow-motion zone on the river road.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "world/world_fixture.h"
+
+namespace bc::test {
+namespace {
+
+float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float nearestPolice(World& w) {
+    float best = std::numeric_limits<float>::infinity();
+    for (GameObject* p : w.mission().police) best = std::min(best, distance(p->transform().position(), w.bikeObject().transform().position()));
+    return best;
+}
+
+TEST(Outcomes, ABikeStandingStillIsCaughtAndTheGameOverSequenceRuns) {
+    World w;
+    w.startLevel(1);
+    const Vec3 start = w.bikeObject().transform().position();
+    // The pursuers hold for 5 s, then come.
+    ASSERT_TRUE(w.runUntil([&] { return MovePlayer::levelFailed || w.mission().explosion->activeSelf(); }, 60));
+    EXPECT_GT(w.realSeconds, 5.0);
+    EXPECT_LT(distance(w.bikeObject().transform().position(), start), 3.0f) << "the bike was to stand still";
+    EXPECT_LT(nearestPolice(w), 6.0f) << "a police car, not something else, ended the run";
+    EXPECT_FLOAT_EQ(w.engine.timeScale(), 0.5f);
+    EXPECT_TRUE(w.mission().expCamera->activeSelf());
+    EXPECT_FALSE(w.mission().gamePlayPanel->activeSelf());
+    // The rest of the sequence: 1 + 0.25 + 1.25 game seconds at half speed.
+    ASSERT_TRUE(w.runUntil([&] { return w.outcome() == "gameover"; }, 10));
+    EXPECT_TRUE(w.engine.log().contains("Complete"));
+    EXPECT_FLOAT_EQ(w.engine.volume(), 0.0f);
+    EXPECT_FALSE(w.mission().loading->activeSelf());
+}
+
+TEST(Outcomes, ARideIntoTheRiverEndsTheRun) {
+    World w;
+    w.startLevel(1);
+    // The start is on the river road facing north with the river to the right: bear into it.
+    w.input.setAxis("Vertical", 1);
+    w.input.setAxis("Horizontal", 0.25f);
+    GameObject& river = w.object("River");
+    bool wet = false;
+    ASSERT_TRUE(w.runUntil([&] {
+        wet = wet || insideBox(river, w.bikeObject().transform().position(), 1.5f);
+        return w.mission().explosion->activeSelf();
+    }, 20));
+    EXPECT_TRUE(wet) << "the run ended before the bike reached the river";
+    EXPECT_LT(w.realSeconds, 5.0) << "the police were still holding";
+    EXPECT_GT(nearestPolice(w), 15.0f);
+    ASSERT_TRUE(w.runUntil([&] { return w.outcome() == "gameover"; }, 10));
+}
+
+TEST(Outcomes, ASlowMotionZoneSlowsTheGameForFiveRealSeconds) {
+    World w;
+    w.startLevel(1);
+    // Straight up the river road: the first slow-motion zone lies across it.
+    w.input.setAxis("Vertical", 1);
+    GameObject& zone = w.object("SlowZone_A");
+    ASSERT_TRUE(zone.compareTag("Slide"));
+    ASSERT_TRUE(w.runUntil([&] { return w.engine.timeScale() < 0.99f; }, 30));
+    const double slowed = w.realSeconds;
+    EXPECT_FLOAT_EQ(w.engine.timeScale(), 0.3f);
+    EXPECT_TRUE(insideBox(zone, w.bikeObject().transform().position(), 2.0f));
+    EXPECT_TRUE(w.mission().expCamera->activeSelf());
+    w.input.setAxis("Vertical", 0);
+    ASSERT_TRUE(w.runUntil([&] { return w.engine.timeScale() > 0.99f; }, 10));
+    EXPECT_NEAR(w.realSeconds - slowed, 5.0, 2.5 * World::kDt);
+    EXPECT_TRUE(w.mission().mainCamera->activeSelf());
+    EXPECT_FALSE(w.mission().explosion->activeSelf());
+}
+
+}  // namespace
+}  // namespace bc::test

@@ -1,0 +1,65 @@
+// From a fresh settings store through the menu, level 1 and on to level 2, with the autopilot
+// pressing the scene's buttons and riding the bike.
+#include <gtest/gtest.h>
+
+#include "game/MenuManager.h"
+#include "world/world_fixture.h"
+
+namespace bc::test {
+namespace {
+
+// Level buttons whose lock cover is shown, by level.
+std::vector<int> coveredLevels(World& w) {
+    std::vector<int> out;
+    for (int n = 2; n <= 16; ++n)
+        if (w.object("Lock" + std::to_string(n)).activeInHierarchy()) out.push_back(n);
+    return out;
+}
+
+std::vector<int> range(int from, int to) {
+    std::vector<int> v;
+    for (int n = from; n <= to; ++n) v.push_back(n);
+    return v;
+}
+
+TEST(Progress, FromAFreshStoreLevelOneIsPlayedAndLevelTwoOpensAndIsPlayedNext) {
+    World w;
+    ASSERT_FALSE(w.engine.settings().hasKey("UnlockedLevelNumber"));
+    w.engine.loadSceneNow("Main Menu");
+    w.frame();
+    EXPECT_EQ(w.engine.settings().getInt("UnlockedLevelNumber"), 1);
+    EXPECT_TRUE(w.object("PrivacyPanel").activeSelf());
+
+    // The autopilot accepts the notice, opens the level list and picks level 1.
+    w.withAutopilot();
+    ASSERT_TRUE(w.runUntil([&] { return w.object("LevelsPage").activeInHierarchy(); }, 10)) << w.pilot.activity();
+    EXPECT_EQ(coveredLevels(w), range(2, 16)) << "only level 1 is open";
+    ASSERT_TRUE(w.runUntil([&] { return w.engine.sceneName() == "Game Play"; }, 30)) << w.pilot.activity();
+    EXPECT_EQ(w.engine.settings().getString("PP").value_or(""), "Yes");
+    EXPECT_EQ(w.engine.settings().getInt("LevelNumber"), 1);
+    w.frame();
+    EXPECT_EQ(w.mission().level(), 1);
+
+    ASSERT_TRUE(w.runUntil([&] { return !w.outcome().empty(); }, 240)) << w.pilot.activity();
+    ASSERT_EQ(w.outcome(), "complete");
+    EXPECT_EQ(w.engine.settings().getInt("UnlockedLevelNumber"), 2);
+
+    // Next level, pressed on the level-complete panel, plays level 2.
+    const ObjectId firstBike = w.bikeObject().id();
+    ASSERT_TRUE(w.runUntil([&] { return w.findMission() && w.bikeObject().id() != firstBike; }, 10))
+        << w.pilot.activity();
+    EXPECT_EQ(w.engine.settings().getInt("LevelNumber"), 2);
+    w.frame();
+    EXPECT_EQ(w.mission().level(), 2);
+    EXPECT_TRUE(w.mission().targets[2]->activeSelf());
+    w.runFor(8);
+    EXPECT_GT(w.bike().speed, 20.0f) << "the autopilot rides the new scene's bike";
+
+    // Back in the menu, level 2 is open and level 3 is not.
+    w.engine.loadSceneNow("Main Menu");
+    ASSERT_TRUE(w.runUntil([&] { return w.object("LevelsPage").activeInHierarchy(); }, 10)) << w.pilot.activity();
+    EXPECT_EQ(coveredLevels(w), range(3, 16));
+}
+
+}  // namespace
+}  // namespace bc::test

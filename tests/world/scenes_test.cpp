@@ -1,0 +1,123 @@
+// The two committed scenes load with every component the game registers, and hold what the
+// game's code and input scripts rely on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ads/WatchVideo.h"
+#include "game/GamePlayManager.h"
+#include "game/MenuManager.h"
+#include "missions/FollowPlayer.h"
+#include "platform/navigation.h"
+#include "world/world_fixture.h"
+
+namespace bc::test {
+namespace {
+
+// Every (operation, argument) pair the scene's buttons call, by component type.
+std::multimap<std::string, std::string> buttonCalls(Engine& e) {
+    std::multimap<std::string, std::string> out;
+    for (GameObject* o : e.objects())
+        for (UIButton* b : o->getComponents<UIButton>())
+            for (const EventCall& c : b->onClick.calls) {
+                std::string arg;
+                if (auto* i = std::get_if<int>(&c.arg)) arg = std::to_string(*i);
+                if (auto* s = std::get_if<std::string>(&c.arg)) arg = *s;
+                out.emplace(c.component + "." + c.op, arg);
+            }
+    return out;
+}
+
+std::size_t materials(GameObject* o) {
+    auto* m = o ? o->getComponent<MeshRenderer>() : nullptr;
+    return m ? m->materials.size() : 0;
+}
+
+TEST(Scenes, GamePlayHoldsTheBikeMissionPoliceCamerasAndPanels) {
+    World w;
+    w.startLevel(1);
+    Engine& e = w.engine;
+    ASSERT_EQ(e.sceneName(), "Game Play");
+
+    GameObject& manager = w.object("GamePlayManager");
+    auto* gpm = manager.getComponent<GamePlayManager>();
+    ASSERT_NE(gpm, nullptr);
+    EXPECT_EQ(gpm->camera.size(), 4u);
+    EXPECT_GE(materials(gpm->tyreFront), 3u);
+    EXPECT_GE(materials(gpm->tyreRear), 3u);
+
+    GameObject& bike = w.object("Bike");
+    EXPECT_NE(bike.getComponent<BikeControl>(), nullptr);
+    MovePlayer* mp = bike.getComponent<MovePlayer>();
+    ASSERT_NE(mp, nullptr);
+    ASSERT_EQ(mp->targets.size(), 10u);
+    std::set<GameObject*> distinct(mp->targets.begin(), mp->targets.end());
+    EXPECT_EQ(distinct.size(), 10u);
+    for (GameObject* t : mp->targets) {
+        EXPECT_TRUE(t->compareTag("Target")) << t->name();
+        auto* box = t->getComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << t->name();
+        EXPECT_TRUE(box->isTrigger) << t->name();
+    }
+    // The first frame wakes level 1's checkpoint only; the scene holds the others inactive.
+    w.frame();
+    for (std::size_t i = 0; i < mp->targets.size(); ++i) EXPECT_EQ(mp->targets[i]->activeSelf(), i == 1) << i;
+    for (GameObject* p : {mp->gamePlayPanel, mp->gameOverPanel, mp->levelCompPanel, mp->explosion, mp->expCamera,
+                          mp->mainCamera, mp->arrow, mp->player, mp->loading})
+        EXPECT_NE(p, nullptr);
+    EXPECT_GE(mp->models.size(), 2u);
+
+    ASSERT_GE(mp->police.size(), 3u);
+    for (GameObject* p : mp->police) {
+        EXPECT_TRUE(p->compareTag("Finish")) << p->name();
+        EXPECT_NE(p->getComponent<FollowPlayer>(), nullptr) << p->name();
+        EXPECT_NE(p->getComponent<NavMeshAgent>(), nullptr) << p->name();
+        EXPECT_NE(p->getComponent<BoxCollider>(), nullptr) << p->name();
+        ASSERT_NE(p->getComponent<AudioSource>(), nullptr) << p->name();
+        EXPECT_EQ(p->getComponent<AudioSource>()->clip, "siren") << p->name();
+    }
+
+    const auto calls = buttonCalls(e);
+    for (const char* op : {"onPause", "onResume", "onRestart", "onMainMenu", "onNextLevel", "onChangeCamera"})
+        EXPECT_TRUE(calls.count(std::string("GamePlayManager.") + op)) << op;
+    EXPECT_NE(e.findObjectOfType<WatchVideo>(false), nullptr);
+    EXPECT_FALSE(e.findObjectOfType<WatchVideo>(false)->RewadFunction->empty());
+
+    // The surfaces the map is made of are all on the bike's surface list.
+    std::set<std::string> surfaces;
+    for (auto& h : bike.getComponent<BikeControl>()->bikeSetting.hitGround) surfaces.insert(h.tag);
+    for (const char* tag : {"street", "dust"}) EXPECT_TRUE(surfaces.count(tag)) << tag;
+    std::map<std::string, int> tags;
+    for (GameObject* o : e.objects()) ++tags[o->tag()];
+    for (const char* tag : {"street", "dust", "Water", "Finish", "Slide", "Target"}) EXPECT_GT(tags[tag], 0) << tag;
+}
+
+TEST(Scenes, MainMenuHoldsTheLevelListCoversColoursAndNotice) {
+    World w;
+    w.engine.loadSceneNow("Main Menu");
+    GameObject& manager = w.object("MenuManager");
+    auto* mm = manager.getComponent<MenuManager>();
+    ASSERT_NE(mm, nullptr);
+    EXPECT_GE(mm->levels.size(), 14u);
+    EXPECT_GE(materials(mm->tyreFront), 3u);
+    EXPECT_GE(materials(mm->tyreRear), 3u);
+    EXPECT_GE(materials(mm->playerBody), 1u);
+
+    const auto calls = buttonCalls(w.engine);
+    std::set<std::string> levels, colours;
+    for (auto [it, end] = calls.equal_range("MenuManager.OnLevel_Select"); it != end; ++it) levels.insert(it->second);
+    for (auto [it, end] = calls.equal_range("MenuManager.onSelectCol"); it != end; ++it) colours.insert(it->second);
+    EXPECT_EQ(levels.size(), 16u);
+    for (int n = 1; n <= 16; ++n) EXPECT_TRUE(levels.count(std::to_string(n))) << n;
+    for (int n = 1; n <= 7; ++n) EXPECT_TRUE(colours.count(std::to_string(n))) << n;
+    for (const char* op : {"onSound", "OnRate", "OnMore", "BackBtn", "PPController"})
+        EXPECT_TRUE(calls.count(std::string("MenuManager.") + op)) << op;
+    auto link = calls.find("policypannel.openlink");
+    ASSERT_NE(link, calls.end());
+    EXPECT_EQ(link->second.rfind("https://", 0), 0u) << link->second;
+}
+
+}  // namespace
+}  // namespace bc::test

@@ -105,7 +105,7 @@ J policeCarTemplate() {
     car.comp(boxCollider({0, 0.8f, 0}, {2.0f, 1.6f, 4.4f}));
     J agent = component("NavMeshAgent");
     agent["speed"] = 25;
-    agent["acceleration"] = 2;
+    agent["acceleration"] = 3;  // m/s^2: a heavy car, 0 to 25 m/s in 8 s, slow out of corners
     agent["angularSpeed"] = 360;
     agent["stoppingDistance"] = 0;
     agent["radius"] = num(1.2f);

@@ -269,16 +269,6 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     glUniform3f(loc(litProgram_, "uCamPos"), f.camera.position.x, f.camera.position.y, f.camera.position.z);
     glUniform3f(loc(litProgram_, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
     glUniform2f(loc(litProgram_, "uFogRange"), f.fogStart, f.fogEnd);
-    const int lights = std::min<int>(kMaxLights, static_cast<int>(f.lights.size()));
-    glUniform1i(loc(litProgram_, "uLightCount"), lights);
-    for (int i = 0; i < lights; ++i) {
-        const auto& l = f.lights[i];
-        const std::string idx = "[" + std::to_string(i) + "]";
-        glUniform3f(loc(litProgram_, ("uLightPos" + idx).c_str()), l.position.x, l.position.y, l.position.z);
-        const float k = l.intensity * 0.25f;
-        glUniform3f(loc(litProgram_, ("uLightColor" + idx).c_str()), l.color.r * k, l.color.g * k, l.color.b * k);
-        glUniform1f(loc(litProgram_, ("uLightRange" + idx).c_str()), std::max(l.range, 0.1f));
-    }
     drawItems(f, false);
 
     glEnable(GL_BLEND);
@@ -298,8 +288,37 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
 void GlRenderer::drawItems(const render::FrameView& f, bool translucent) {
     const GLint uModel = loc(litProgram_, "uModel"), uNormal = loc(litProgram_, "uNormalMatrix");
     const GLint uColor = loc(litProgram_, "uColor"), uEmission = loc(litProgram_, "uEmission");
+    const GLint uCount = loc(litProgram_, "uLightCount"), uPos = loc(litProgram_, "uLightPos[0]");
+    const GLint uCol = loc(litProgram_, "uLightColor[0]"), uRange = loc(litProgram_, "uLightRange[0]");
+    // Each mesh is lit only by the point lights that reach it: the software renderer pays for
+    // every light in every pixel.
+    std::vector<std::size_t> reaching, current{static_cast<std::size_t>(-1)};
+    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
     for (const auto& item : f.items) {
         if (item.translucent != translucent) continue;
+        const Vec3 centre = Vec3(item.model[3]);
+        const float radius = render::kMeshRadius * std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                                                             glm::length(Vec3(item.model[2]))});
+        reaching.clear();
+        for (std::size_t i = 0; i < f.lights.size() && reaching.size() < kMaxLights; ++i)
+            if (glm::distance(f.lights[i].position, centre) < f.lights[i].range + radius) reaching.push_back(i);
+        if (reaching != current) {
+            current = reaching;
+            for (std::size_t k = 0; k < reaching.size(); ++k) {
+                const auto& l = f.lights[reaching[k]];
+                const float gain = l.intensity * 0.25f;
+                pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
+                col[3 * k] = l.color.r * gain, col[3 * k + 1] = l.color.g * gain, col[3 * k + 2] = l.color.b * gain;
+                range[k] = std::max(l.range, 0.1f);
+            }
+            const auto n = static_cast<GLsizei>(reaching.size());
+            glUniform1i(uCount, n);
+            if (n > 0) {
+                glUniform3fv(uPos, n, pos);
+                glUniform3fv(uCol, n, col);
+                glUniform1fv(uRange, n, range);
+            }
+        }
         const GpuMesh& m = mesh(item.mesh);
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
         const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));

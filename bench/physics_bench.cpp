@@ -174,6 +174,7 @@ struct BareWorld {
             statics.back()->setFriction(0.6f);
             world.addCollisionObject(statics.back().get(), btBroadphaseProxy::StaticFilter,
                                      btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            statics.back()->setActivationState(ISLAND_SLEEPING);  // as the engine keeps them: bounds never updated
         };
         addStatic(shapes.back().get(), {0, 0, 0});
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(6, 10, 6)));

@@ -34,8 +34,8 @@ inline constexpr float kInertiaFactor = 0.03f;
 inline constexpr float kMinInertia = 0.01f;
 // Newton metres per unit of motor and brake torque. The game's torques (drive building up to
 // ~13500, brakes 2000 to 8000) would spin or lock a 250 kg bike's wheels at once; at this
-// unit first gear at its best efficiency just reaches the rear tyre's grip and the 8000
-// brake just stays short of locking a wheel.
+// unit first gear at its best gives the rear tyre a little more than its grip, and the 8000
+// brake stays just short of locking a wheel.
 inline constexpr float kTorqueUnit = 0.04f;
 // Slips divide by the forward ground speed, but never by less than this (m/s): a resting
 // wheel then sees a small slip, not an undefined one, and does not creep.
@@ -46,6 +46,8 @@ inline constexpr float kStaticFrictionSpeed = 0.5f;
 // Past full travel the suspension stops like a hard contact: it removes the closing speed
 // and this fraction of the overrun per step.
 inline constexpr float kBumpStopCorrection = 0.2f;
+// Rounds over all tyres of a body when their forces are found together.
+inline constexpr int kTyreSolverRounds = 8;
 }  // namespace wheel_tuning
 
 enum RigidbodyConstraints : std::uint32_t {

@@ -6,8 +6,6 @@
 namespace bc::wheel {
 namespace {
 
-constexpr int kTyreIterations = 8;
-
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
 // Moves `omega` towards zero by at most `by`, never past it.
@@ -126,7 +124,7 @@ void solveTyres(BodyMotion b, std::vector<Tyre*>& tyres, float dt) {
         return b.inverseMass * glm::dot(b.linearFactor * d, d) + glm::dot(rd, b.inverseInertia * rd);
     };
     for (Tyre* t : tyres) t->impulseF = t->impulseS = 0;
-    for (int round = 0; round < kTyreIterations; ++round) {
+    for (int round = 0; round < wheel_tuning::kTyreSolverRounds; ++round) {
         for (Tyre* t : tyres) {
             const Vec3 v = b.velocity + glm::cross(b.angularVelocity, t->arm) - t->groundVelocity;
             const float spin = t->held ? 0 : t->radius * t->radius / t->inertia;

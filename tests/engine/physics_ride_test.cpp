@@ -94,7 +94,9 @@ TEST(BikeRide, HandBrakeWithThrottleLowersTheRearGripAndTheRearSlides) {
             r.h.steps(1);
             slips[brake] = std::max(slips[brake], std::fabs(r.rider->rear->state.hit.sidewaysSlip));
         }
-        if (brake) EXPECT_GT(r.rider->slip, 1.5f);  // the rear's stiffness is divided by this
+        if (brake) {
+            EXPECT_GT(r.rider->slip, 1.5f);  // the rear's stiffness is divided by this
+        }
     }
     EXPECT_LT(slips[0], 0.25f);
     EXPECT_GT(slips[1], 0.5f);

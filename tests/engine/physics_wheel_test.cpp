@@ -80,7 +80,9 @@ TEST(WheelDrive, MotorTorqueAcceleratesAndTheWheelRollsWithTheGround) {
         last = b.forwardSpeed();
         // Within 3 %, and the one step that the spin runs ahead of the body's new speed.
         const float tolerance = 0.03f * last + 0.1f;
-        if (std::fabs(b.rear->state.hit.forwardSlip) < 0.1f) EXPECT_NEAR(b.groundSpeed(*b.rear), last, tolerance) << s;
+        if (std::fabs(b.rear->state.hit.forwardSlip) < 0.1f) {
+            EXPECT_NEAR(b.groundSpeed(*b.rear), last, tolerance) << s;
+        }
         EXPECT_NEAR(b.groundSpeed(*b.front), last, tolerance) << s;  // the free wheel rolls
     }
     EXPECT_GT(last, 5.0f);

@@ -114,6 +114,16 @@ struct Image {
             }
         return all ? double(hit) / all : 0;
     }
+    // The share of pixels in the rectangle of a deep blue, unlike the sky's or the road's.
+    double blueShare(const ui::Rect& r) const {
+        long hit = 0, all = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(h, int(r.y + r.h)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(w, int(r.x + r.w)); ++x, ++all) {
+                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                hit += p[2] > 40 && p[2] > p[0] + 35 && p[2] > p[1] + 35;
+            }
+        return all ? double(hit) / all : 0;
+    }
     // Spread of brightness over the rectangle: a blank or flat picture has none.
     double spread(const ui::Rect& r) const {
         double sum = 0, sq = 0;
@@ -306,6 +316,13 @@ TEST_F(PlayedInAWindow, MenuToLevelOneRidePauseResumeAndCrash) {
     img = desktop.waitFor(work / "accepted.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
     ASSERT_TRUE(shows(img, menu, "PlayButton")) << "the notice did not go";
     for (int i = 1; i <= 7; ++i) EXPECT_TRUE(shows(img, menu, "ColourButton" + std::to_string(i), 0.3)) << "colour " << i;
+
+    // The blue colour button repaints the bike on show.
+    const ui::Rect showroom{340, 120, 600, 400};
+    const double blueBefore = img.blueShare(showroom);
+    desktop.click(element(menu, "ColourButton3").rect);
+    img = desktop.waitFor(work / "blue.png", 10s, [&](const Image& i) { return i.blueShare(showroom) > blueBefore + 0.003; });
+    EXPECT_GT(img.blueShare(showroom), blueBefore + 0.003) << "the bike did not turn blue";
 
     desktop.click(element(menu, "PlayButton").rect);
     img = desktop.waitFor(work / "modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });

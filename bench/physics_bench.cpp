@@ -219,45 +219,57 @@ struct BareWorld {
     }
 };
 
+// Every measurement covers the same stretch of simulated time, steps 100 to 600 after the
+// start, so that no figure depends on where a long run has wandered to.
+constexpr int kWarmSteps = 100, kWindowSteps = 500;
+
 template <class World>
-void warm(World& w) {
-    for (int i = 0; i < 100; ++i) w.step();  // settled on the ground and under way
+std::unique_ptr<World> fresh(int mode) {
+    auto w = std::make_unique<World>(mode);
+    for (int i = 0; i < kWarmSteps; ++i) w->step();
+    return w;
 }
 
-void PhysicsStepGame(benchmark::State& state) {
-    GameWorld w(static_cast<int>(state.range(0)));
-    warm(w);
-    for (auto _ : state) w.step();
-    state.counters["bodies"] = static_cast<double>(w.physics->bodyCount());
+template <class World>
+void stepWindowed(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    auto w = fresh<World>(mode);
+    int n = 0;
+    for (auto _ : state) {
+        if (++n == kWindowSteps) {
+            state.PauseTiming();
+            w = fresh<World>(mode);
+            n = 0;
+            state.ResumeTiming();
+        }
+        w->step();
+    }
 }
+
+void PhysicsStepGame(benchmark::State& state) { stepWindowed<GameWorld>(state); }
 BENCHMARK(PhysicsStepGame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-void PhysicsStepBare(benchmark::State& state) {
-    BareWorld w(static_cast<int>(state.range(0)));
-    warm(w);
-    for (auto _ : state) w.step();
-}
+void PhysicsStepBare(benchmark::State& state) { stepWindowed<BareWorld>(state); }
 BENCHMARK(PhysicsStepBare)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// Both, in turns of 200 steps, so that the ratio does not depend on the machine's mood.
+// Both over the same window, in turns, so that the ratio does not depend on the machine's mood.
 void PhysicsStepGameOverBare(benchmark::State& state) {
-    GameWorld game(static_cast<int>(state.range(0)));
-    BareWorld bare(static_cast<int>(state.range(0)));
-    warm(game);
-    warm(bare);
+    const int mode = static_cast<int>(state.range(0));
     using Clock = std::chrono::steady_clock;
     double gameSeconds = 0, bareSeconds = 0;
     long steps = 0;
     for (auto _ : state) {
+        auto game = fresh<GameWorld>(mode);
+        auto bare = fresh<BareWorld>(mode);
         auto t0 = Clock::now();
-        for (int i = 0; i < 200; ++i) game.step();
+        for (int i = 0; i < kWindowSteps; ++i) game->step();
         auto t1 = Clock::now();
-        for (int i = 0; i < 200; ++i) bare.step();
+        for (int i = 0; i < kWindowSteps; ++i) bare->step();
         auto t2 = Clock::now();
         const double g = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
         gameSeconds += g;
         bareSeconds += b;
-        steps += 200;
+        steps += kWindowSteps;
         state.SetIterationTime(g + b);
     }
     state.counters["game us"] = gameSeconds / static_cast<double>(steps) * 1e6;

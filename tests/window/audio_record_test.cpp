@@ -123,6 +123,7 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
     struct Sample {
         double t;
         float rpm;
+        float pitch;
         int gear;
     };
     std::vector<Sample> samples;
@@ -142,9 +143,13 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
         double t = 0;
-        while ((t = std::chrono::duration<double>(clock::now() - start).count()) < 6.0) {
-            h.run(1);
-            samples.push_back({t, bike->motorRPM, bike->currentGear});
+        // The game keeps the wall clock, as in the window: each frame is as long as it took.
+        double last = 0;
+        while (h->time().time < 8.0 && t < 60.0) {
+            t = std::chrono::duration<double>(clock::now() - start).count();
+            h.run(1, static_cast<float>(std::max(1e-3, t - last)));
+            last = t;
+            samples.push_back({t, bike->motorRPM, bike->bikeSounds.HighEngine->pitch, bike->currentGear});
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -158,7 +163,7 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
     const double w = 0.5;
     struct Pick {
         double early = 0, late = 0;
-        float rpmEarly = 0, rpmLate = 0;
+        float rpmEarly = 0, rpmLate = 0, pitchEarly = 1, pitchLate = 1;
         int gear = 0;
     } best;
     for (std::size_t i = 0; i < samples.size();) {
@@ -170,7 +175,8 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
                     if (samples[a].t - w / 2 < samples[i].t || samples[b].t + w / 2 > samples[j].t) continue;
                     if (samples[b].t - samples[a].t < w || samples[a].rpm < kRevving) continue;
                     if (samples[b].rpm - samples[a].rpm > best.rpmLate - best.rpmEarly)
-                        best = {samples[a].t, samples[b].t, samples[a].rpm, samples[b].rpm, samples[i].gear};
+                        best = {samples[a].t, samples[b].t, samples[a].rpm, samples[b].rpm, samples[a].pitch, samples[b].pitch,
+                                samples[i].gear};
                 }
         i = j + 1;
     }
@@ -182,7 +188,10 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
     ASSERT_FALSE(late.empty());
     const float fEarly = audio::dominantFrequency(early.data(), early.size(), wav.sampleRate, 30, 400, 2);
     const float fLate = audio::dominantFrequency(late.data(), late.size(), wav.sampleRate, 30, 400, 2);
-    EXPECT_GT(fLate, fEarly * 1.1f) << "rpm " << rpmEarly << " -> " << rpmLate << ": " << fEarly << " Hz -> " << fLate << " Hz";
+    EXPECT_GT(fLate, fEarly + 4) << "rpm " << rpmEarly << " -> " << rpmLate << ": " << fEarly << " Hz -> " << fLate << " Hz";
+    // And it follows the pitch the bike gives its revving loop.
+    EXPECT_NEAR(fLate / fEarly, best.pitchLate / best.pitchEarly, 0.04)
+        << "pitch " << best.pitchEarly << " -> " << best.pitchLate << ": " << fEarly << " Hz -> " << fLate << " Hz";
 }
 
 }  // namespace

@@ -383,7 +383,8 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
     // A fixed frame time makes the ride the one the autopilot rides headless.
     launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667"});
     const std::string play = "game-play.json";
-    const Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 240s, [&](const Image& i) {
+    // About two minutes of game time; a slow software renderer stretches them.
+    const Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 600s, [&](const Image& i) {
         return shows(i, play, "NextLevelButton") && shows(i, play, "DoneMenuButton");
     });
     EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "no level-complete panel";

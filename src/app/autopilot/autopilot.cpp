@@ -231,10 +231,9 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     auto build = [&](const Vec3* via) {
         std::vector<Vec3> path, leg;
         if (via) {
-            findNavPath(*engine_, from, *via, path);
-            if (path.size() < 2) return std::vector<Vec3>{};
-            findNavPath(*engine_, *via, to, leg);
-            if (leg.size() < 2) return std::vector<Vec3>{};
+            // A way round must be a whole way: both legs reach their ends.
+            if (!findNavPath(*engine_, from, *via, path) || path.size() < 2) return std::vector<Vec3>{};
+            if (!findNavPath(*engine_, *via, to, leg) || leg.size() < 2) return std::vector<Vec3>{};
             path.insert(path.end(), leg.begin() + 1, leg.end());
         } else {
             findNavPath(*engine_, from, to, path);  // one that stops short still leads closer
@@ -269,8 +268,9 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
         const Vec3 guesses[] = {{from.x, from.y, to.z}, {to.x, from.y, from.z}, mid + side * 0.3f,
                                 mid - side * 0.3f, mid + side * 0.6f, mid - side * 0.6f};
         for (Vec3 g : guesses) {
+            // On the ground the bike rides, not on a roof the mesh also covers.
             Vec3 on;
-            if (nearestNavPoint(*engine_, g, on, kViaSnap)) vias.push_back(on);
+            if (nearestNavPoint(*engine_, g, on, kViaSnap) && std::fabs(on.y - from.y) < 1.5f) vias.push_back(on);
         }
     } else if (hasVia_ && glm::distance(flat3(from), flat3(via_)) > kViaReached) {
         vias.push_back(via_);

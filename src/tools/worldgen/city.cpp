@@ -15,22 +15,6 @@ struct Box2 {
     bool empty() const { return w() <= 0.5f || d() <= 0.5f; }
 };
 
-// a minus b, as up to four rectangles.
-std::vector<Box2> subtract(const Box2& a, const Box2& b) {
-    if (b.x0 >= a.x1 || b.x1 <= a.x0 || b.z0 >= a.z1 || b.z1 <= a.z0) return {a};
-    std::vector<Box2> out;
-    const float mx0 = std::max(a.x0, b.x0), mx1 = std::min(a.x1, b.x1);
-    if (b.z0 > a.z0) out.push_back({a.x0, a.z0, a.x1, b.z0});
-    if (b.z1 < a.z1) out.push_back({a.x0, b.z1, a.x1, a.z1});
-    const float z0 = std::max(a.z0, b.z0), z1 = std::min(a.z1, b.z1);
-    if (mx0 > a.x0) out.push_back({a.x0, z0, mx0, z1});
-    if (mx1 < a.x1) out.push_back({mx1, z0, a.x1, z1});
-    std::vector<Box2> kept;
-    for (auto& r : out)
-        if (!r.empty()) kept.push_back(r);
-    return kept;
-}
-
 // The block between lines bi..bi+1 and bj..bj+1, out to the street edges.
 Box2 blockRect(int bi, int bj) {
     const float h = City::kStreet * 0.5f;
@@ -40,32 +24,25 @@ Box2 blockRect(int bi, int bj) {
 
 Box2 inset(const Box2& r, float m) { return {r.x0 + m, r.z0 + m, r.x1 - m, r.z1 - m}; }
 
-enum class Side { N, S, E, W };
-
-struct Bay {
-    int checkpoint;
-    int bi, bj;
-    Side side;
+// Where a checkpoint's gate stands: halfway along a street segment, on the street that runs
+// along x at line `z` between lines `x` and `x + 1`, or along z at line `x`.
+struct Gate {
+    float x, z;
+    bool alongX;
 };
 
-// Ten checkpoint bays, each halfway along a block side. Their places were chosen so that the
-// sixteen levels' routes run from about 1 km (one checkpoint) to under 3 km (all ten).
-const Bay kBays[10] = {
-    {0, 2, 1, Side::N}, {1, 0, 3, Side::W}, {2, 0, 5, Side::W}, {3, 1, 5, Side::W}, {4, 2, 5, Side::N},
-    {5, 1, 4, Side::E}, {6, 3, 4, Side::W}, {7, 4, 4, Side::N}, {8, 5, 4, Side::E}, {9, 5, 2, Side::E},
+// The gates line a loop of streets round the north-west quarter, in the order level 16
+// rides them: west along z = 0, north up the west ring road, east along the north one, south
+// down x = 0. The start is in the far south-east, so that each level begins with a ride of
+// some 700 m or more, and level 16 stays under 1.8 km.
+const Gate kGates[10] = {
+    {2, 3, true},   {1, 3, true},   {0, 3, true},   {0, 3, false},  {0, 4, false},
+    {0, 5, false},  {0, 6, true},   {1, 6, true},   {2, 6, true},   {3, 5, false},
 };
 
-Box2 bayNotch(const Bay& b, Checkpoint& cp) {
-    const Box2 r = blockRect(b.bi, b.bj);
-    const float cx = (r.x0 + r.x1) * 0.5f, cz = (r.z0 + r.z1) * 0.5f;
-    const float half = City::kBayLength * 0.5f, depth = City::kBayDepth, in = City::kGateInset;
-    switch (b.side) {
-        case Side::N: cp = {{cx, 0, r.z1 - in}, 0}; return {cx - half, r.z1 - depth, cx + half, r.z1};
-        case Side::S: cp = {{cx, 0, r.z0 + in}, 0}; return {cx - half, r.z0, cx + half, r.z0 + depth};
-        case Side::E: cp = {{r.x1 - in, 0, cz}, 90}; return {r.x1 - depth, cz - half, r.x1, cz + half};
-        case Side::W: cp = {{r.x0 + in, 0, cz}, 90}; return {r.x0, cz - half, r.x0 + depth, cz + half};
-    }
-    return r;
+Checkpoint gateAt(const Gate& g) {
+    if (g.alongX) return {{City::line(g.x + 0.5f), 0, City::line(g.z)}, 0};
+    return {{City::line(g.x), 0, City::line(g.z + 0.5f)}, 90};
 }
 
 const Rgba kFacades[] = {
@@ -116,13 +93,7 @@ void buildBoundary(Builder& b) {
 
 void buildBlocks(Builder& b, City& city) {
     Rng rng(0xC17Eu);
-    std::vector<std::pair<Box2, int>> notches;  // notch, block index
-    for (const Bay& bay : kBays) {
-        Checkpoint cp;
-        const Box2 n = bayNotch(bay, cp);
-        city.checkpoints[static_cast<std::size_t>(bay.checkpoint)] = cp;
-        notches.push_back({n, bay.bi * 10 + bay.bj});
-    }
+    for (std::size_t i = 0; i < city.checkpoints.size(); ++i) city.checkpoints[i] = gateAt(kGates[i]);
     for (int bi = 0; bi < City::kLines - 1; ++bi) {
         for (int bj = 0; bj < City::kLines - 1; ++bj) {
             if (bi == kParkI && bj == kParkJ) continue;
@@ -132,20 +103,10 @@ void buildBlocks(Builder& b, City& city) {
             const Box2 lots[4] = {{foot.x0, foot.z0, sx, sz}, {sx, foot.z0, foot.x1, sz},
                                   {foot.x0, sz, sx, foot.z1}, {sx, sz, foot.x1, foot.z1}};
             for (int l = 0; l < 4; ++l) {
-                std::vector<Box2> parts{lots[l]};
-                for (auto& [n, block] : notches) {
-                    if (block != bi * 10 + bj) continue;
-                    std::vector<Box2> next;
-                    for (auto& p : parts)
-                        for (auto& q : subtract(p, n)) next.push_back(q);
-                    parts = next;
-                }
                 const float height = rng.uniform(12.0f, 48.0f);
                 const Rgba c = kFacades[rng.pick(8)];
-                for (std::size_t p = 0; p < parts.size(); ++p)
-                    b.standing(Kind::Building, "Building_" + std::to_string(bi) + std::to_string(bj) + "_" +
-                                                   std::to_string(l) + (p ? "_" + std::to_string(p) : ""),
-                               parts[p], height, c);
+                b.standing(Kind::Building, "Building_" + std::to_string(bi) + std::to_string(bj) + "_" + std::to_string(l),
+                           lots[l], height, c);
             }
         }
     }
@@ -158,11 +119,16 @@ void buildPark(Builder& b) {
     b.add(Kind::Dirt, "ParkField", {cx, -0.03f, cz}, {r.w(), 0.1f, r.d()}, kDirt);
     // The pond sits in the middle, with room on every side for the ways across the park.
     b.standing(Kind::Water, "Pond", {cx - 12, cz - 9, cx + 12, cz + 9}, 1.0f, kWaterBlue);
-    // A kicker and a landing, facing each other across a gap, along the park's west side.
-    // Ramps stand on the ground: their centre is at the foot, and they rise along their z.
-    b.add(Kind::Ramp, "RampKicker", {r.x0 + 14, 0, cz - 14}, {6, 1.8f, 9}, kConcrete, 0);
-    b.add(Kind::Ramp, "RampLanding", {r.x0 + 14, 0, cz + 14}, {6, 1.8f, 9}, kConcrete, 180);
-    b.add(Kind::Ramp, "RampNorth", {cx + 12, 0, r.z1 - 12}, {8, 1.2f, 7}, kConcrete, 90);
+    // Two humps, each a pair of ramps back to back (their steep faces meet at the top), so a
+    // bike takes off at speed and lands on a slope, never against a wall.
+    auto hump = [&](const std::string& name, float x, float z, float yaw) {
+        const float len = 9, rad = yaw * 3.14159265f / 180;
+        const float dx = std::sin(rad) * len * 0.5f, dz = std::cos(rad) * len * 0.5f;
+        b.add(Kind::Ramp, name + "Up", {x - dx, 0, z - dz}, {6, 1.8f, len}, kConcrete, yaw);
+        b.add(Kind::Ramp, name + "Down", {x + dx, 0, z + dz}, {6, 1.8f, len}, kConcrete, yaw + 180);
+    };
+    hump("HumpWest", r.x0 + 14, cz, 0);
+    hump("HumpNorth", cx, r.z1 - 14, 90);
     const V3 trees[] = {{cx - 15, 0, cz - 12}, {cx + 15, 0, cz - 12}, {cx - 15, 0, cz + 12}, {cx + 15, 0, cz + 12},
                         {r.x0 + 5, 0, cz}, {r.x0 + 5, 0, cz + 8}};
     int n = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The city: a grid of streets with building blocks, a park with a dirt track, ramps and a
 // pond, a river along the east side, roadworks (hazards), slow-motion zones and ten
-// checkpoint bays. Everything is a list of axis-aligned pieces, so the same description
+// checkpoint gates across streets. Everything is a list of axis-aligned pieces, so the same description
 // makes the scene and the route report.
 #include <array>
 #include <string>
@@ -23,8 +23,8 @@ struct Piece {
 };
 
 struct Checkpoint {
-    V3 position;    // on the ground, where the arrow points
-    float yaw = 0;  // the gate's x axis runs along the street
+    V3 position;    // on the ground in the middle of its street, where the arrow points
+    float yaw = 0;  // 0: the street runs along x; 90: along z
 };
 
 struct Spawn {
@@ -39,14 +39,11 @@ struct City {
     static constexpr float kStreet = 20.0f;   // paved width
     static constexpr float kSetback = 4.0f;   // pavement between street and facades
     static constexpr float kRiverWidth = 40.0f;
-    // A checkpoint bay: a notch into the block beside the street.
-    static constexpr float kBayDepth = 20.0f;   // from the street's edge
-    static constexpr float kBayLength = 44.0f;
-    // The checkpoint's trigger volume, in the gate's frame (x along the street).
-    static constexpr float kGateWidth = 12.0f;  // along the street
-    static constexpr float kGateDepth = 10.0f;  // across, starting 6 m into the bay
+    // A checkpoint's trigger volume spans its street; in the gate's frame x runs along the
+    // street and z across it.
+    static constexpr float kGateAlong = 8.0f;
+    static constexpr float kGateAcross = kStreet + 2 * kSetback;
     static constexpr float kGateHeight = 8.0f;
-    static constexpr float kGateInset = 11.0f;  // street edge to gate centre
 
     // Centre line k, or a point between lines for a fractional k.
     static float line(float k) { return (k - (kLines - 1) * 0.5f) * kPitch; }

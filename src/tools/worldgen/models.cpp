@@ -1,5 +1,7 @@
 #include "tools/worldgen/models.h"
 
+#include "tools/worldgen/city.h"
+
 namespace worldgen {
 
 namespace {
@@ -135,13 +137,14 @@ J policeCarTemplate() {
 J checkpointGateTemplate() {
     Obj gate("CheckpointGate");
     gate.tag("Target");
-    // The volume spans the bay; the arch stands across the way the bike rides through.
-    gate.comp(boxCollider({0, 4, 0}, {12, 8, 10}, true));
+    // The volume spans the street, so a bike riding along it passes through; an arch stands over it.
+    const float along = City::kGateAlong, across = City::kGateAcross, high = City::kGateHeight;
+    gate.comp(boxCollider({0, high * 0.5f, 0}, {along, high, across}, true));
     const Rgba post{0.95f, 0.8f, 0.1f, 1};
-    gate.child(part("PostNear", "box", {0, 3.5f, -5.4f}, {0.5f, 7, 0.5f}, post));
-    gate.child(part("PostFar", "box", {0, 3.5f, 5.4f}, {0.5f, 7, 0.5f}, post));
-    gate.child(Obj("Banner").pos({0, 7.2f, 0}).scale({0.4f, 1.0f, 11.3f}).comp(meshGlow("box", post, 0.6f)));
-    gate.child(Obj("Marker").pos({0, 0.03f, 0}).scale({12, 0.04f, 10}).comp(meshGlow("box", {0.2f, 0.95f, 0.35f, 0.45f}, 0.8f)));
+    gate.child(part("PostNear", "box", {0, 3.5f, -across * 0.5f - 0.4f}, {0.5f, 7, 0.5f}, post));
+    gate.child(part("PostFar", "box", {0, 3.5f, across * 0.5f + 0.4f}, {0.5f, 7, 0.5f}, post));
+    gate.child(Obj("Banner").pos({0, 7.2f, 0}).scale({0.4f, 1.0f, across + 1.3f}).comp(meshGlow("box", post, 0.6f)));
+    gate.child(Obj("Marker").pos({0, 0.03f, 0}).scale({along, 0.04f, City::kStreet}).comp(meshGlow("box", {0.2f, 0.95f, 0.35f, 0.45f}, 0.8f)));
     gate.child(Obj("GateLight").pos({0, 6, 0}).comp(light(2, {0.4f, 1, 0.5f, 1}, 16)));
     return gate.json();
 }

@@ -104,7 +104,7 @@ bool insideGate(const Checkpoint& cp, float x, float z) {
     const float a = cp.yaw * 3.14159265f / 180.0f;
     const float dx = x - cp.position.x, dz = z - cp.position.z;
     const float lx = dx * std::cos(a) - dz * std::sin(a), lz = dx * std::sin(a) + dz * std::cos(a);
-    return std::fabs(lx) <= City::kGateWidth * 0.5f + 1 && std::fabs(lz) <= City::kGateDepth * 0.5f + 1;
+    return std::fabs(lx) <= City::kGateAlong * 0.5f + 1 && std::fabs(lz) <= City::kGateAcross * 0.5f + 1;
 }
 
 }  // namespace

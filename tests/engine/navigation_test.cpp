@@ -188,3 +188,18 @@ TEST(NavigationMesh, ACorruptCacheFileIsRebuiltOver) {
     EXPECT_TRUE(h->system<NavigationSystem>()->hasNavMesh());
     EXPECT_FALSE(h->system<NavigationSystem>()->loadedFromCache());
 }
+
+TEST(NavigationMesh, TheCacheKeyCoversTheGeometryAndEverySetting) {
+    nav::Geometry g;
+    g.vertices = {0, 0, 0, 10, 0, 0, 0, 0, 10};
+    g.triangles = {0, 2, 1};
+    nav::BuildSettings a;
+    EXPECT_EQ(nav::hashInput(g, a), nav::hashInput(g, a));
+    nav::BuildSettings wider = a;
+    wider.agentRadius = 1.5f;  // also coarser cells
+    EXPECT_NE(nav::hashInput(g, a), nav::hashInput(g, wider));
+    EXPECT_GT(nav::resolveSettings(g, wider).cellSize, nav::resolveSettings(g, a).cellSize);
+    nav::Geometry moved = g;
+    moved.vertices[3] = 10.5f;
+    EXPECT_NE(nav::hashInput(g, a), nav::hashInput(moved, a));
+}

@@ -15,7 +15,8 @@
 namespace bc::nav {
 namespace {
 
-constexpr char kMagic[8] = {'B', 'C', 'N', 'A', 'V', 'M', 'S', '1'};
+// Raise the last character whenever the build changes: it is part of every cache key.
+constexpr char kMagic[8] = {'B', 'C', 'N', 'A', 'V', 'M', 'S', '2'};
 constexpr int kMaxVertsPerPoly = 6;
 constexpr long long kMaxCells = 1'500'000;  // one tile; beyond this the cells grow
 
@@ -43,6 +44,21 @@ std::string hex(std::uint64_t v) {
 
 }  // namespace
 
+BuildSettings resolveSettings(const Geometry& g, BuildSettings s) {
+    // Half the agents' radius is fine enough for cars and keeps a city-sized map quick to build.
+    s.cellSize = std::max(s.cellSize, s.agentRadius / 2);
+    if (g.empty()) return s;
+    float bmin[3], bmax[3];
+    rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), bmin, bmax);
+    int w = 0, h = 0;
+    rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+    while (static_cast<long long>(w) * h > kMaxCells) {
+        s.cellSize *= 1.25f;
+        rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+    }
+    return s;
+}
+
 std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, std::string& error) {
     const int nv = static_cast<int>(g.vertices.size() / 3);
     const int nt = static_cast<int>(g.triangles.size() / 3);
@@ -51,16 +67,11 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
         return {};
     }
     rcContext ctx(false);
-    // Half the agents' radius is fine enough for cars and keeps a city-sized map quick to build.
-    s.cellSize = std::max(s.cellSize, s.agentRadius / 2);
+    s = resolveSettings(g, s);
     float bmin[3], bmax[3];
     rcCalcBounds(g.vertices.data(), nv, bmin, bmax);
     int w = 0, h = 0;
     rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
-    while (static_cast<long long>(w) * h > kMaxCells) {
-        s.cellSize *= 1.25f;
-        rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
-    }
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -162,7 +173,8 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
     return out;
 }
 
-std::uint64_t hashInput(const Geometry& g, const BuildSettings& s) {
+std::uint64_t hashInput(const Geometry& g, const BuildSettings& given) {
+    const BuildSettings s = resolveSettings(g, given);  // the cells it will really use
     std::uint64_t h = 14695981039346656037ull;
     h = fnv(h, kMagic, sizeof kMagic);
     h = fnv(h, &s, sizeof s);

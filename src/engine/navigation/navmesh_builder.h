@@ -29,11 +29,15 @@ struct BuildSettings {
     float detailSampleMaxError = 1.0f;
 };
 
+// The settings a build really uses: cells of at least half the agents' radius, coarser still
+// when the map would not fit one tile.
+BuildSettings resolveSettings(const Geometry& geometry, BuildSettings settings);
+
 // Detour tile data for a single-tile navigation mesh; empty with `error` set when nothing
-// walkable comes out. Grids too large for one tile get coarser cells.
+// walkable comes out.
 std::vector<unsigned char> buildNavMeshData(const Geometry& geometry, BuildSettings settings, std::string& error);
 
-// Names the geometry and settings, for the cache.
+// Names the geometry, the settings as resolved and the builder's version, for the cache.
 std::uint64_t hashInput(const Geometry& geometry, const BuildSettings& settings);
 
 // BC_CACHE_DIR when set, else a folder in the system's temporary directory.

@@ -196,9 +196,12 @@ TEST(NavigationMesh, TheCacheKeyCoversTheGeometryAndEverySetting) {
     nav::BuildSettings a;
     EXPECT_EQ(nav::hashInput(g, a), nav::hashInput(g, a));
     nav::BuildSettings wider = a;
-    wider.agentRadius = 1.5f;  // also coarser cells
+    wider.agentRadius = 1.5f;
     EXPECT_NE(nav::hashInput(g, a), nav::hashInput(g, wider));
-    EXPECT_GT(nav::resolveSettings(g, wider).cellSize, nav::resolveSettings(g, a).cellSize);
+    nav::Geometry huge = g;  // 3 km across: the cells must grow to fit one tile
+    for (float& v : huge.vertices) v *= 300;
+    EXPECT_GT(nav::resolveSettings(huge, a).cellSize, a.cellSize);
+    EXPECT_EQ(nav::resolveSettings(g, a).cellSize, a.cellSize);
     nav::Geometry moved = g;
     moved.vertices[3] = 10.5f;
     EXPECT_NE(nav::hashInput(g, a), nav::hashInput(moved, a));

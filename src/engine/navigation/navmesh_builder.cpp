@@ -16,9 +16,9 @@ namespace bc::nav {
 namespace {
 
 // Raise the last character whenever the build changes: it is part of every cache key.
-constexpr char kMagic[8] = {'B', 'C', 'N', 'A', 'V', 'M', 'S', '2'};
+constexpr char kMagic[8] = {'B', 'C', 'N', 'A', 'V', 'M', 'S', '3'};
 constexpr int kMaxVertsPerPoly = 6;
-constexpr long long kMaxCells = 1'500'000;  // one tile; beyond this the cells grow
+constexpr long long kMaxCells = 4'000'000;  // one tile; beyond this the cells grow
 
 struct Free {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -45,8 +45,6 @@ std::string hex(std::uint64_t v) {
 }  // namespace
 
 BuildSettings resolveSettings(const Geometry& g, BuildSettings s) {
-    // Half the agents' radius is fine enough for cars and keeps a city-sized map quick to build.
-    s.cellSize = std::max(s.cellSize, s.agentRadius / 2);
     if (g.empty()) return s;
     float bmin[3], bmax[3];
     rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), bmin, bmax);

@@ -29,8 +29,7 @@ struct BuildSettings {
     float detailSampleMaxError = 1.0f;
 };
 
-// The settings a build really uses: cells of at least half the agents' radius, coarser still
-// when the map would not fit one tile.
+// The settings a build really uses: coarser cells when the map would not fit one tile.
 BuildSettings resolveSettings(const Geometry& geometry, BuildSettings settings);
 
 // Detour tile data for a single-tile navigation mesh; empty with `error` set when nothing

@@ -41,6 +41,9 @@ OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     // Our own line says it when there is no device; OpenAL Soft's would repeat it.
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);
     device_ = alcOpenDevice(nullptr);
+    // OpenAL Soft has read its configuration by now.
+    if (const char* conf = std::getenv("ALSOFT_CONF"); conf && std::string(conf).find("bikechase-alsoft-") != std::string::npos)
+        std::filesystem::remove(conf);
     if (device_) context_ = alcCreateContext(device_, nullptr);
     if (!context_ || !alcMakeContextCurrent(context_)) {
         std::fprintf(stderr, "bikechase: no audio device; the game runs silent\n");

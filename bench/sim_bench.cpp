@@ -11,6 +11,7 @@
 #include <new>
 
 #include "app/bench_level.h"
+#include "app/game_state_view.h"
 #include "engine/navigation/navigation_system.h"
 #include "platform/engine.h"
 
@@ -80,7 +81,8 @@ std::unique_ptr<LevelRun> warmLevel() {
 }
 
 // One engine frame of steady play, timed and its allocations counted without the autopilot's
-// (it stands in for the player). Frames that load a scene (the level ended) are left out.
+// (it stands in for the player). Frames that load a scene or follow the level's outcome are
+// left out.
 void Frame(benchmark::State& state) {
     auto run = warmLevel();
     unsigned long allocations = 0, worst = 0;
@@ -91,7 +93,9 @@ void Frame(benchmark::State& state) {
         const unsigned long before = gAllocations.load(std::memory_order_relaxed);
         run->step();
         const unsigned long n = gAllocations.load(std::memory_order_relaxed) - before;
-        if (run->sceneLoads() != loads) {
+        if (run->sceneLoads() != loads || !bc::levelOutcome(run->engine()).empty()) {
+            // Past the outcome come panels and sequences, not play: ride the level again.
+            if (!bc::levelOutcome(run->engine()).empty()) run = warmLevel();
             state.SetIterationTime(0);
             continue;
         }
@@ -106,12 +110,12 @@ void Frame(benchmark::State& state) {
 }
 BENCHMARK(Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Simulated seconds per real second for a minute of play, beside the same bodies in a bare world.
+// Simulated seconds per real second for 90 s of play (or to the level's end), beside the same bodies in a bare world.
 void HeadlessLevelVersusBare(benchmark::State& state) {
     for (auto _ : state) {
         bc::bench::BenchOptions o;
         o.level = kLevel;
-        o.seconds = 60;
+        o.seconds = 90;
         o.warmup = kWarmup;
         o.loads = 1;
         const bc::bench::BenchReport r = bc::bench::measure(o);

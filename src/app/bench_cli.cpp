@@ -9,7 +9,7 @@ namespace bc {
 CLI::App* addBenchCommand(CLI::App& app, bench::BenchOptions& o) {
     auto* cmd = app.add_subcommand("bench", "Print the headless throughput of a level beside bare physics");
     cmd->add_option("--level", o.level, "The level to ride (16 unless set)")->check(CLI::Range(1, 16));
-    cmd->add_option("--seconds", o.seconds, "Simulated seconds of play to measure (60 unless set)")->check(CLI::Range(1.0, 3600.0));
+    cmd->add_option("--seconds", o.seconds, "Simulated seconds of play to measure, at most to the level's outcome (90 unless set)")->check(CLI::Range(1.0, 3600.0));
     cmd->add_option("--loads", o.loads, "Scene loads to time (5 unless set)")->check(CLI::Range(1, 100));
     cmd->add_flag("--json", o.json, "Print one JSON line instead of the table");
     return cmd;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/game_state_view.h"
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/physics_system.h"
 #include "platform/engine.h"
@@ -114,10 +115,9 @@ BareWorld::BareWorld(LevelRun& source) {
     if (Component* b = findComponent(source.engine(), "BikeControl")) bikeObject = &b->gameObject();
     RigidBody* bikeBody = bikeObject ? bikeObject->getComponent<RigidBody>() : nullptr;
     if (!bikeBody) throw std::runtime_error("bench: the level has no bike with a rigid body");
-    const int bikeIndex = nearest(from, bikeBody->position(), [](const btCollisionObject& o, int) {
-        const btRigidBody* rb = btRigidBody::upcast(&o);
-        return rb && rb->getInvMass() > 0;
-    });
+    // Any body: a bike frozen at the level's end is kinematic.
+    const int bikeIndex = nearest(from, bikeBody->position(),
+                                  [](const btCollisionObject& o, int) { return btRigidBody::upcast(&o) != nullptr; });
     std::vector<int> carIndex;
     std::vector<float> carSpeed;
     for (Component* f : findComponents(source.engine(), "FollowPlayer")) {
@@ -254,6 +254,28 @@ double timeCalls(int calls, F&& f) {
     return secondsSince(t) / calls;
 }
 
+void partsOf(LevelRun& run, BenchReport& r) {
+    constexpr int kCalls = 2000;
+    if (Component* bike = findComponent(run.engine(), "BikeControl"))
+        r.driveStepUs = timeCalls(kCalls, [&] { bike->fixedUpdate(); }) * 1e6;
+    if (Component* mission = findComponent(run.engine(), "MovePlayer"))
+        r.checkpointStepUs = timeCalls(kCalls, [&] { mission->update(); }) * 1e6;
+    const auto pursuers = findComponents(run.engine(), "FollowPlayer");
+    if (!pursuers.empty())
+        r.pursuerStepUs = timeCalls(kCalls, [&] { for (Component* p : pursuers) p->update(); }) * 1e6;
+    if (auto* nav = run.engine().system<NavigationSystem>()) {
+        // As in play: the pursuers set their destinations, then the crowd moves.
+        double total = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            for (Component* p : pursuers) p->update();
+            const auto t = Clock::now();
+            nav->afterUpdate(run.engine());
+            total += secondsSince(t);
+        }
+        r.crowdUpdateUs = total / kCalls * 1e6;
+    }
+}
+
 }  // namespace
 
 BenchReport measure(const BenchOptions& o) {
@@ -277,6 +299,9 @@ BenchReport measure(const BenchOptions& o) {
         const int loads = run.sceneLoads();
         const long steps = static_cast<long>(run.engine().time().fixedStepCount);
         run.frame();
+        // Play ends at the level's outcome: what follows is panels and sequences, not play.
+        // (Looked at four times a second: the look scans the scene.)
+        if (f % 15 == 0 && !levelOutcome(run.engine()).empty()) break;
         ++r.frames;
         if (run.sceneLoads() != loads) continue;  // a level change is no steady play
         ++r.steadyFrames;
@@ -303,28 +328,15 @@ BenchReport measure(const BenchOptions& o) {
         r.bareSeconds = secondsSince(t);
     }
 
-    // The parts, called directly on the running level.
-    constexpr int kCalls = 2000;
-    if (Component* bike = findComponent(run.engine(), "BikeControl"))
-        r.driveStepUs = timeCalls(kCalls, [&] { bike->fixedUpdate(); }) * 1e6;
-    if (Component* mission = findComponent(run.engine(), "MovePlayer"))
-        r.checkpointStepUs = timeCalls(kCalls, [&] { mission->update(); }) * 1e6;
-    const auto pursuers = findComponents(run.engine(), "FollowPlayer");
-    if (!pursuers.empty())
-        r.pursuerStepUs = timeCalls(kCalls, [&] { for (Component* p : pursuers) p->update(); }) * 1e6;
-    if (auto* nav = run.engine().system<NavigationSystem>()) {
-        // As in play: the pursuers set their destinations, then the crowd moves.
-        double total = 0;
-        for (int i = 0; i < kCalls; ++i) {
-            for (Component* p : pursuers) p->update();
-            const auto t = Clock::now();
-            nav->afterUpdate(run.engine());
-            total += secondsSince(t);
-        }
-        r.crowdUpdateUs = total / kCalls * 1e6;
-    }
+    // The parts, called directly on a level of its own well into the chase (past the outcome
+    // the pursuers stand still and the checkpoint step idles).
+    LevelRun chase(o.level);
+    chase.run(o.warmup + std::min(20.0, o.seconds / 2));
+    partsOf(chase, r);
     return r;
 }
+
+
 
 void print(const BenchReport& r, bool json) {
     if (json) {

@@ -68,7 +68,8 @@ private:
 // trigger volume and body, sharing the level's collision shapes. Each step does what the physics
 // would see from the game at the least: two suspension ray casts from the bike's wheel mounts
 // with spring and damper forces and a drive force, and the three police cars' colliders moved
-// towards the bike at their agents' speed. Valid while `source` lives.
+// towards the bike at their agents' speed. Valid while `source` lives and runs no frame: a
+// frame may rebuild the shapes this world borrows.
 class BareWorld {
 public:
     explicit BareWorld(LevelRun& source);
@@ -105,7 +106,7 @@ private:
 // What `bikechase bench` prints, measured on one level.
 struct BenchOptions {
     int level = 16;          // ten checkpoints: the longest ride
-    double seconds = 60;     // simulated seconds of play measured, after the warm-up
+    double seconds = 90;     // simulated seconds of play measured after the warm-up, or to the outcome
     double warmup = 6;       // the pursuers hold still for the first 5 seconds
     int loads = 5;           // scene loads timed
     bool json = false;

@@ -136,6 +136,7 @@ struct DriverFixture : ::testing::Test {
         BikeState b;
         b.position = p;
         b.speed = speed;
+        b.along = speed;
         b.time = t;
         return b;
     }
@@ -158,7 +159,7 @@ TEST_F(DriverFixture, SteersTowardsTheRouteAndOpensTheThrottleOnAStraight) {
     EXPECT_LT(near.throttle, 1.0f);
 }
 
-TEST_F(DriverFixture, BrakesBeforeACornerCoastsThroughItAndBoostsOnlyOnLongStraights) {
+TEST_F(DriverFixture, BrakesBeforeACornerCoastsThroughItAndBoostsOnlyToGatherSpeedOnAStraight) {
     const Route r = ell();
     const Controls fast = driver.drive(at({0, 0, 60}, 30), r, progress, {}, {});
     EXPECT_FLOAT_EQ(fast.throttle, -1);
@@ -170,8 +171,13 @@ TEST_F(DriverFixture, BrakesBeforeACornerCoastsThroughItAndBoostsOnlyOnLongStrai
     EXPECT_GT(inTurn.throttle, 0.0f);
     EXPECT_LT(inTurn.throttle, 0.05f);
     progress = 0;
-    const Controls cruise = driver.drive(at({0, 0, 100}, 20), straight, progress, {}, {});
-    EXPECT_TRUE(cruise.boost);
+    const Controls gathering = driver.drive(at({0, 0, 100}, 20), straight, progress, {}, {});
+    EXPECT_TRUE(gathering.boost);
+    // Too slow for the boost to work, or already at the speed wanted: none.
+    progress = 0;
+    EXPECT_FALSE(driver.drive(at({0, 0, 100}, 10), straight, progress, {}, {}).boost);
+    progress = 0;
+    EXPECT_FALSE(driver.drive(at({0, 0, 100}, driver.tuning().limits.top), straight, progress, {}, {}).boost);
 }
 
 TEST_F(DriverFixture, LearnsHowHardTheBikeBrakes) {
@@ -207,6 +213,14 @@ TEST_F(DriverFixture, SwervesFromAPoliceCarComingHeadOn) {
     progress = 0;
     const std::vector<Mover> leaving = {{{1.5f, 0, 40}, {0, 0, 25}, 2.5f}};
     EXPECT_NEAR(driver.drive(at({0, 0, 10}, 20), straight, progress, leaving, {}).steer, 0, 0.05);
+}
+
+TEST_F(DriverFixture, BrakesWhenRollingBackwardsUnasked) {
+    BikeState rolling = at({0, 0, 10}, 4);
+    rolling.along = -4;
+    const Controls c = driver.drive(rolling, straight, progress, {}, {});
+    EXPECT_FLOAT_EQ(c.throttle, -1);
+    EXPECT_FALSE(c.reverse);
 }
 
 TEST_F(DriverFixture, BacksOutAfterBeingStuck) {

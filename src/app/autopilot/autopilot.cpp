@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bike/bike_control.h"
 #include "engine/render/ui_layout.h"
@@ -24,10 +25,12 @@ constexpr float kIntoCheckpoint = 2.5f;  // metres into a checkpoint's volume th
 constexpr float kHazardClearance = 6.0f; // metres kept from water and hazards beside the route
 constexpr float kHazardReach = 160.0f;   // how far ahead the route is checked, each time it is planned
 constexpr float kViaSnap = 30.0f;        // how far a way-round point may move to reach the mesh
+constexpr float kAroundNear = 80.0f, kAroundFar = 160.0f;  // rings of way-round points
 constexpr float kViaReached = 20.0f;     // near enough to a way-round point to head straight on
 constexpr float kPoliceLookAhead = 200.0f;
+constexpr float kSideLook = 30.0f;       // how far the bike looks sideways for room to swerve
 constexpr float kPoliceBerth = 12.0f;
-constexpr float kPolicePenalty = 20.0f;  // seconds
+constexpr float kPolicePenalty = 60.0f;  // seconds
 const float kProbeAngles[] = {-45, -22, -9, 0, 9, 22, 45};
 
 Vec3 flat3(Vec3 v) { return {v.x, 0, v.z}; }
@@ -262,11 +265,16 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
 
     std::vector<Vec3> vias;
     if (choose) {
-        // Ways round: the two corners of an L between here and there, and points either side of
-        // the straight line, on the mesh.
+        // Ways round: the two corners of an L between here and there, points either side of the
+        // straight line, and points round the checkpoint to come at it from every side.
         const Vec3 mid = (from + to) * 0.5f, d = to - from, side{d.z, 0, -d.x};
-        const Vec3 guesses[] = {{from.x, from.y, to.z}, {to.x, from.y, from.z}, mid + side * 0.3f,
-                                mid - side * 0.3f, mid + side * 0.6f, mid - side * 0.6f};
+        std::vector<Vec3> guesses = {{from.x, from.y, to.z}, {to.x, from.y, from.z}, mid + side * 0.3f,
+                                     mid - side * 0.3f, mid + side * 0.6f, mid - side * 0.6f};
+        for (float r : {kAroundNear, kAroundFar})
+            for (int k = 0; k < 8; ++k) {
+                const float a = static_cast<float>(k) * 0.785398f;
+                guesses.push_back({to.x + r * std::cos(a), from.y, to.z + r * std::sin(a)});
+            }
         for (Vec3 g : guesses) {
             // On the ground the bike rides, not on a roof the mesh also covers.
             Vec3 on;
@@ -278,10 +286,16 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     std::vector<Vec3> best = build(nullptr);
     float bestCost = best.empty() ? 1e9f : cost(best);
     hasVia_ = false;
+    char note[96];
+    std::snprintf(note, sizeof note, "direct %.0f s", static_cast<double>(bestCost));
+    planNote_ = note;
     for (const Vec3& v : vias) {
         std::vector<Vec3> p = build(&v);
         if (p.empty()) continue;
         const float c = cost(p);
+        std::snprintf(note, sizeof note, "; via (%.0f, %.0f) %.0f s", static_cast<double>(v.x), static_cast<double>(v.z),
+                      static_cast<double>(c));
+        planNote_ += note;
         if (c < bestCost || (!choose && c < 1e8f)) {
             best = std::move(p);
             bestCost = c;
@@ -302,6 +316,21 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     return true;
 }
 
+void Autopilot::sideRoom(const GameObject& bike, float& left, float& right) const {
+    const Vec3 fwd = flat(bike.transform().forward());
+    const Vec3 r{fwd.z, 0, -fwd.x}, origin = bike.transform().position() + Vec3{0, 0.6f, 0};
+    auto room = [&](Vec3 dir) {
+        RaycastHit hit;
+        // From a little way out, clear of the bike's own collider.
+        if (raycast(*engine_, origin + dir * 0.5f, dir, kSideLook, hit) &&
+            !(hit.object && hit.object->getComponent<NavMeshAgent>()))
+            return hit.distance + 0.5f;
+        return 1e9f;
+    };
+    right = room(r);
+    left = room(r * -1.0f);
+}
+
 std::vector<autopilot::Probe> Autopilot::look(const GameObject& bike, float speed) const {
     std::vector<autopilot::Probe> probes;
     const Vec3 fwd = flat(bike.transform().forward());
@@ -314,7 +343,10 @@ std::vector<autopilot::Probe> Autopilot::look(const GameObject& bike, float spee
         const Vec3 dir = fwd * std::cos(r) + right * std::sin(r);
         autopilot::Probe p{a, 1e9f, range};
         RaycastHit hit;
-        if (raycast(*engine_, origin, dir, range, hit) && hit.object && isHazard(*hit.object)) p.free = hit.distance;
+        // Police cars are dodged by where they go, not where they stand.
+        if (raycast(*engine_, origin, dir, range, hit) && hit.object && isHazard(*hit.object) &&
+            !hit.object->getComponent<NavMeshAgent>())
+            p.free = hit.distance;
         probes.push_back(p);
     }
     return probes;
@@ -376,7 +408,12 @@ void Autopilot::rideStep() {
     state.position = pos;
     state.forward = flat(bikeObj.transform().forward());
     state.speed = bike->speed / kUnitsPerMetrePerSecond;
-    if (auto* body = bikeObj.getComponent<RigidBody>()) state.yawRate = body->angularVelocity().y;
+    if (auto* body = bikeObj.getComponent<RigidBody>()) {
+        state.yawRate = body->angularVelocity().y;
+        const Vec3 v = body->velocity();
+        state.along = v.x * state.forward.x + v.z * state.forward.z;
+    }
+    sideRoom(bikeObj, state.roomLeft, state.roomRight);
     state.time = static_cast<float>(now);
     const auto controls = driver_.drive(state, route_, progress_, police(), look(bikeObj, state.speed));
     apply(controls);

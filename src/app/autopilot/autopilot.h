@@ -31,6 +31,8 @@ public:
     GameObject* currentTarget() const;
     const autopilot::Route& route() const { return route_; }
     float targetSpeed() const { return driver_.targetSpeed(); }
+    // The ways to the current checkpoint weighed when it was chosen, with their ride times.
+    const std::string& planNote() const { return planNote_; }
 
 private:
     void sceneChanged();
@@ -42,6 +44,7 @@ private:
     // `choose`: weigh ways round afresh (a new checkpoint); else keep the way chosen.
     bool plan(Vec3 from, const GameObject& target, bool choose);
     std::vector<autopilot::Probe> look(const GameObject& bike, float speed) const;
+    void sideRoom(const GameObject& bike, float& left, float& right) const;
     MovePlayer* mission() const;
     std::vector<autopilot::Mover> police() const;
     void release();
@@ -51,6 +54,7 @@ private:
     ScriptedInput* input_ = nullptr;
     bool sceneDirty_ = true;
     std::string activity_ = "idle";
+    std::string planNote_;
     double nextPress_ = 0;       // real seconds: one press at a time, as a player
     bool levelChosen_ = false;
     bool leaving_ = false;       // next level pressed; the scene is about to change

@@ -80,6 +80,10 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
 
     const float look = std::clamp(t_.lookPerSpeed * bike.speed, t_.lookMin, t_.lookMax);
     float target = plannedSpeed(route, progress, limits);
+    // Facing away from the route (a new checkpoint behind, or thrown off line): the turn is
+    // here and now, though the route shows no corner.
+    const float facing = std::fabs(signedAngle(bike.forward, route.direction(progress + 2)));
+    if (facing > 30) target = std::min(target, cornerSpeed(facing, limits));
 
     // Hazards on the ground ahead: slow down to stop short of them and lean to the freer side.
     float leftRoom = 1e9f, rightRoom = 1e9f, bias = 0;
@@ -115,7 +119,12 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
         const Vec3 dir = route.direction(progress + bike.speed * when);
         const float lateral = rel.x * dir.z - rel.z * dir.x;  // positive: the car is to the right
         float away = lateral > 0 ? -1.0f : 1.0f;
-        if (std::fabs(lateral) < 0.5f) away = rightRoom > leftRoom ? 1.0f : -1.0f;
+        // Dead ahead: pass on the side with more street, away from where the car drifts.
+        if (std::fabs(lateral) < 1.5f) {
+            const float drift = m.velocity.x * dir.z - m.velocity.z * dir.x;  // positive: to the right
+            const float room = std::min(rightRoom, bike.roomRight) - std::min(leftRoom, bike.roomLeft);
+            away = std::fabs(room) > 2 ? (room > 0 ? 1.0f : -1.0f) : (drift > 0 ? -1.0f : 1.0f);
+        }
         shift = away * (clear - std::fabs(lateral)) * std::min(1.0f, 1.5f * (1 - when / t_.dodgeHorizon) + 0.3f);
     }
     // Not into a hazard to dodge a car.
@@ -146,8 +155,16 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     }
     braking_ = c.throttle <= -1 && !turning;
     driving_ = c.throttle >= 1 && std::fabs(steer) < 0.2f;
-    c.boost = target >= limits.top - 1 && bike.speed > 16 && std::fabs(steer) < 0.3f &&
-              plannedSpeed(route, progress + 50, limits) >= limits.top - 1;
+    // Boost to gather speed on a straight: the boost only works above speed 40 (15 m/s).
+    c.boost = c.throttle >= 1 && bike.speed > 15.5f && std::fabs(steer) < 0.3f &&
+              plannedSpeed(route, progress + 40, limits) > bike.speed + 5;
+
+    // Rolling backwards after backing out (the gearbox may still be in reverse, where any
+    // throttle drives backwards): brake to a stop first.
+    if (bike.along < -0.5f) {
+        c.throttle = -1;
+        c.boost = false;
+    }
 
     // Jammed against something: back out, turning the nose towards the route.
     if (c.throttle > 0 && bike.speed < t_.stuckSpeed) {

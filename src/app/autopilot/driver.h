@@ -13,7 +13,9 @@ struct BikeState {
     Vec3 position{0, 0, 0};
     Vec3 forward{0, 0, 1};  // on the ground
     float speed = 0;        // m/s
+    float along = 0;        // m/s along the heading; negative when rolling backwards
     float yawRate = 0;      // rad/s, positive turning right
+    float roomLeft = 1e9f, roomRight = 1e9f;  // metres to anything solid square to either side
     float time = 0;         // scaled game time, seconds
 };
 

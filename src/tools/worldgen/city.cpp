@@ -120,15 +120,16 @@ void buildPark(Builder& b) {
     // The pond sits in the middle, with room on every side for the ways across the park.
     b.standing(Kind::Water, "Pond", {cx - 12, cz - 9, cx + 12, cz + 9}, 1.0f, kWaterBlue);
     // Two humps, each a pair of ramps back to back (their steep faces meet at the top), so a
-    // bike takes off at speed and lands on a slope, never against a wall.
+    // bike goes over at speed and lands on a slope, never against a wall.
     auto hump = [&](const std::string& name, float x, float z, float yaw) {
         const float len = 9, rad = yaw * 3.14159265f / 180;
         const float dx = std::sin(rad) * len * 0.5f, dz = std::cos(rad) * len * 0.5f;
-        b.add(Kind::Ramp, name + "Up", {x - dx, 0, z - dz}, {6, 1.8f, len}, kConcrete, yaw);
-        b.add(Kind::Ramp, name + "Down", {x + dx, 0, z + dz}, {6, 1.8f, len}, kConcrete, yaw + 180);
+        b.add(Kind::Ramp, name + "Up", {x - dx, 0, z - dz}, {5, 1.0f, len}, kConcrete, yaw);
+        b.add(Kind::Ramp, name + "Down", {x + dx, 0, z + dz}, {5, 1.0f, len}, kConcrete, yaw + 180);
     };
-    hump("HumpWest", r.x0 + 14, cz, 0);
-    hump("HumpNorth", cx, r.z1 - 14, 90);
+    // Along the park's west and north edges, off the ways across it.
+    hump("HumpWest", r.x0 + 4, cz - 20, 0);
+    hump("HumpNorth", cx + 20, r.z1 - 4, 90);
     const V3 trees[] = {{cx - 15, 0, cz - 12}, {cx + 15, 0, cz - 12}, {cx - 15, 0, cz + 12}, {cx + 15, 0, cz + 12},
                         {r.x0 + 5, 0, cz}, {r.x0 + 5, 0, cz + 8}};
     int n = 0;
@@ -154,9 +155,12 @@ void buildStreetFeatures(Builder& b) {
         const V3 size = alongZ ? V3{w, 5, 6} : V3{6, 5, w};
         b.add(Kind::Slide, name, {x, 2.5f, z}, size, kSlide);
     };
+    // On the river road out of the start, on the avenue into the north-west, and on two sides
+    // of the checkpoint loop there, where the police have caught up by then.
     slide("SlowZone_A", City::line(6), City::line(1.5f), true);
-    slide("SlowZone_B", City::line(2.5f), City::line(3), false);
-    slide("SlowZone_C", City::line(1), City::line(2.5f), true);
+    slide("SlowZone_B", City::line(3.5f), City::line(3), false);
+    slide("SlowZone_C", City::line(2), City::line(6), false);
+    slide("SlowZone_D", City::line(0), City::line(4), true);
 }
 
 }  // namespace

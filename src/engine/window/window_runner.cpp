@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "engine/ads/ads_config.h"
 #include "engine/ads/simulated_ads.h"
@@ -101,6 +103,17 @@ int runWindowed(const WindowOptions& o) {
         return 1;
     }
     SdlSession sdl;
+    // Without a display SDL falls back to drivers nobody can see; say so instead of running
+    // an invisible game, unless those drivers were asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver ? driver : "";
+    if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "bikechase: no display to open a window on (neither X11 nor Wayland).\n"
+                     "Play headless instead: bikechase sim --level 1 --autopilot --until outcome\n"
+                     "(see bikechase sim --help for input scripts and traces).\n");
+        return 1;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

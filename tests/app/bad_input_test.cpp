@@ -105,6 +105,8 @@ TEST_F(BadInput, CommandLines) {
         {"until-unknown", ok + "--until crash", kBadInput, {"--until", "crash"}},
         {"missing-input", ok + "--input /no/such/input.json", kBadInput, {"--input", "/no/such/input.json"}},
         {"trace-unwritable", ok + "--trace /no/such/dir/run.jsonl", kBadInput, {"/no/such/dir/run.jsonl", "cannot write the trace"}},
+        {"bench-level-out-of-range", "bench --level 17", kBadInput, {"--level", "17", "1 to 16"}},
+        {"bench-seconds-zero", "bench --seconds 0", kBadInput, {"--seconds", "0"}},
     });
 }
 

@@ -1,0 +1,43 @@
+// Loading "Game Play" headless with every system, navigation mesh included: from the mesh
+// cache (every load after the first on a machine) and building the mesh afresh.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/headless_setup.h"
+#include "platform/engine.h"
+#include "platform/settings.h"
+
+namespace {
+
+void loadGamePlay(benchmark::State& state, bool cold) {
+    const auto cache = std::filesystem::temp_directory_path() / ("bc-world-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cache);
+    ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
+    bc::HeadlessSetup setup = bc::makeHeadlessEngine("", true);
+    setup.engine->settings().setInt("LevelNumber", 1);
+    if (!cold) setup.engine->loadSceneNow("Game Play");  // fills the cache
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            std::filesystem::remove_all(cache);
+            state.ResumeTiming();
+        }
+        setup.engine->loadSceneNow("Game Play");
+        benchmark::DoNotOptimize(setup.engine->objects().size());
+    }
+    state.counters["objects"] = static_cast<double>(setup.engine->objects().size());
+    std::filesystem::remove_all(cache);
+    ::unsetenv("BC_CACHE_DIR");
+}
+
+void LoadGamePlay(benchmark::State& state) { loadGamePlay(state, false); }
+void LoadGamePlayBuildingTheNavMesh(benchmark::State& state) { loadGamePlay(state, true); }
+
+BENCHMARK(LoadGamePlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadGamePlayBuildingTheNavMesh)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

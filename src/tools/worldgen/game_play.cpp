@@ -163,9 +163,9 @@ Obj bike(const City& city) {
 
     // Points at the checkpoint to reach next.
     Obj arrow("Arrow");
-    arrow.pos({0, 2.4f, 0.6f});
-    arrow.child(part("ArrowShaft", "box", {0, 0, -0.25f}, {0.14f, 0.08f, 0.7f}, {0.1f, 0.9f, 0.3f, 1}));
-    arrow.child(Obj("ArrowHead").pos({0, 0, 0.25f}).rot({90, 0, 0}).scale({0.4f, 0.45f, 0.4f})
+    arrow.pos({0, 2.5f, 0.6f});
+    arrow.child(part("ArrowShaft", "box", {0, 0, -0.35f}, {0.2f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.3f, 1}));
+    arrow.child(Obj("ArrowHead").pos({0, 0, 0.4f}).rot({90, 0, 0}).scale({0.6f, 0.6f, 0.3f})
                     .comp(meshGlow("cone", {0.1f, 0.95f, 0.3f, 1}, 0.5f)));
     b.child(arrow);
 
@@ -244,7 +244,7 @@ Obj ui() {
     hud.child(button("PauseButton", {60, 50, 90, 60, "top-right"}, "II",
                      J::array({gpm("onPause"), show("PausePanel", true), show("GamePlayPanel", false)})));
     hud.child(button("ViewButton", {260, 50, 90, 60, "top-right"}, "VIEW", J::array({gpm("onChangeCamera")})));
-    hud.child(Obj("Hint").comp(uiText({200, 40, 360, 40, "top-left"}, "Follow the arrow - lose the police!", 0.9f)));
+    hud.child(Obj("Hint").comp(uiText({0, 30, 460, 40, "top"}, "Follow the arrow - lose the police!", 0.9f)));
     // The kit's hand-brake control shows while this is active (it hides while reversing).
     hud.child(Obj("BrakeButton").comp(uiPanel({170, 240, 140, 80, "bottom-left"}, {0, 0, 0, 0}, 0)));
     canvas.child(hud);

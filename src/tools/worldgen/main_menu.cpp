@@ -33,9 +33,10 @@ Obj firstPage() {
         p.child(button("ColourButton" + std::to_string(i + 1),
                        {-270 + 90.0f * static_cast<float>(i), 140, 70, 50, "bottom"}, "",
                        J::array({menu("onSelectCol", i + 1)}), kSwatches[i]));
-    p.child(button("SoundButton", {70, 60, 100, 60, "top-left"}, "SOUND", J::array({menu("onSound")})));
+    // Below the ad banner, which takes the top-left corner.
+    p.child(button("SoundButton", {70, 110, 100, 60, "top-left"}, "SOUND", J::array({menu("onSound")})));
     // Shown while the sound is on.
-    p.child(Obj("SoundOnIndicator").comp(uiPanel({140, 60, 40, 40, "top-left"}, {0.2f, 0.9f, 0.3f, 0.95f}, 3, "ON")));
+    p.child(Obj("SoundOnIndicator").comp(uiPanel({150, 110, 44, 40, "top-left"}, {0.2f, 0.9f, 0.3f, 0.95f}, 3, "ON")));
     p.child(button("RateButton", {70, 60, 100, 60, "top-right"}, "RATE", J::array({menu("OnRate")})));
     p.child(button("MoreButton", {190, 60, 100, 60, "top-right"}, "MORE", J::array({menu("OnMore")})));
     return p;

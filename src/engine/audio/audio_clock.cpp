@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clock.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/audio/clip_library.h"
@@ -8,26 +9,35 @@
 
 namespace bc {
 
+void AudioClockSystem::componentAdded(Engine&, Component& c) {
+    if (auto* s = dynamic_cast<AudioSource*>(&c)) sources_.emplace_back(c.gameObject().id(), s);
+}
+
 void AudioClockSystem::afterUpdate(Engine& engine) {
     const auto& clips = audio::ClipLibrary::instance();
     const float dt = engine.time().unscaledDeltaTime;
-    for (GameObject* o : engine.objects()) {
-        if (!o->alive()) continue;
-        // Not getComponents: its list would be a heap allocation per object every frame.
-        for (const auto& c : o->components()) {
-            auto* s = dynamic_cast<AudioSource*>(c.get());
-            if (!s || !s->isPlaying()) continue;
-            const float length = clips.length(s->clip);
-            // A one-shot with nothing to play is over at once; a loop of nothing plays on.
-            if (length <= 0 && !s->loop) {
-                s->stop();
-                continue;
-            }
-            // An inactive object's source holds its place, as a paused one does.
-            if (!o->activeInHierarchy() || !s->enabled()) continue;
-            s->advance(dt, length);
+    bool gone = false;
+    for (auto& [id, s] : sources_) {
+        GameObject* o = engine.find(id);
+        if (!o) {
+            gone = true;
+            continue;
         }
+        if (!s->isPlaying()) continue;
+        const float length = clips.length(s->clip);
+        // A one-shot with nothing to play is over at once; a loop of nothing plays on.
+        if (length <= 0 && !s->loop) {
+            s->stop();
+            continue;
+        }
+        // An inactive object's source holds its place, as a paused one does.
+        if (!o->activeInHierarchy() || !s->enabled()) continue;
+        s->advance(dt, length);
     }
+    if (gone)
+        sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
+                                      [&](const auto& e) { return engine.find(e.first) == nullptr; }),
+                       sources_.end());
 }
 
 void installAudioClock(Engine& engine) {

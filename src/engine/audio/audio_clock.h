@@ -2,13 +2,24 @@
 // Plays the sound sources' clocks forward, headless as in the window: each playing source
 // advances by the real frame time (sound does not slow with the game's time scale) at its
 // pitch, and a one-shot stops when its clip has played out.
+#include <utility>
+#include <vector>
+
 #include "engine/core/system.h"
 
 namespace bc {
 
+class AudioSource;
+
 class AudioClockSystem : public EngineSystem {
 public:
+    void componentAdded(Engine& engine, Component& c) override;
     void afterUpdate(Engine& engine) override;
+
+private:
+    // The sources, found once when they are added; an entry whose object is gone is dropped
+    // without touching its pointer.
+    std::vector<std::pair<ObjectId, AudioSource*>> sources_;
 };
 
 // Adds the system to an engine unless it has one.

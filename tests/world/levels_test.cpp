@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <vector>
 
 #include "world/world_fixture.h"
@@ -20,6 +21,8 @@ const LevelRun kLevels[] = {
     {10, {0, 6, 4}}, {11, {1, 9, 2}}, {12, {5, 3, 1}}, {13, {7, 6, 2}}, {14, {8, 4, 6}}, {15, {1, 5, 0}},
     {16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
 };
+
+void PrintTo(const LevelRun& run, std::ostream* os) { *os << "level " << run.level; }
 
 class Levels : public ::testing::TestWithParam<LevelRun> {};
 

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/engine_parts.h"
 #include "engine/mesh/mesh_library.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -76,7 +78,8 @@ struct NavigationSystem::Impl {
     dtQueryFilter filter;
     std::vector<std::unique_ptr<AgentRec>> agents;
     bool agentsDirty = true;
-    bool fromCache = false;
+    NavMeshSource source = NavMeshSource::None;
+    std::uint64_t hashUsed = 0;
     Engine* pendingBuild = nullptr;  // a scene without agents builds its mesh on the first query
     float crowdRadius = 0.5f;
 
@@ -115,25 +118,25 @@ struct NavigationSystem::Impl {
         crowd.reset();
         query.reset();
         mesh.reset();
-        fromCache = false;
-        nav::BuildSettings settings;
-        float radius = 0, height = 0;
-        for (GameObject* o : engine.objects())
-            for (auto* a : o->getComponents<NavMeshAgent>()) {
-                radius = std::max(radius, a->radius);
-                height = std::max(height, a->height);
-            }
-        if (radius > 0) settings.agentRadius = radius;
-        if (height > 0) settings.agentHeight = height;
+        source = NavMeshSource::None;
+        hashUsed = 0;
+        const nav::BuildSettings settings = NavigationSystem::settingsFor(engine);
         crowdRadius = std::max(settings.agentRadius, 0.1f);
 
         const nav::Geometry geometry = NavigationSystem::collectGeometry(engine);
         if (geometry.empty()) return;
         const std::uint64_t hash = nav::hashInput(geometry, settings);
-        const auto dir = nav::cacheDirectory();
+        hashUsed = hash;
+        // The mesh shipped with the scenes, else the one this machine built before, else a build.
         std::vector<unsigned char> data;
-        if (nav::loadCached(dir, hash, data) && initMesh(data)) {
-            fromCache = true;
+        std::string problem;
+        const auto shipped = NavigationSystem::shippedFile(engine, hash);
+        if (nav::readNavMeshFile(shipped, hash, data, problem) == nav::FileStatus::Bad)
+            std::fprintf(stderr, "shipped navigation mesh ignored, building instead: %s\n", problem.c_str());
+        if (!data.empty() && initMesh(data)) {
+            source = NavMeshSource::Shipped;
+        } else if (const auto dir = nav::cacheDirectory(); nav::loadCached(dir, hash, data) && initMesh(data)) {
+            source = NavMeshSource::Cache;
         } else {
             std::string error;
             data = nav::buildNavMeshData(geometry, settings, error);
@@ -144,6 +147,7 @@ struct NavigationSystem::Impl {
             }
             nav::storeCached(dir, hash, data);  // a folder that cannot be written costs a rebuild, no more
             if (!initMesh(data)) return;
+            source = NavMeshSource::Built;
         }
         query.reset(dtAllocNavMeshQuery());
         crowd.reset(dtAllocCrowd());
@@ -374,7 +378,28 @@ bool NavigationSystem::hasNavMesh() const {
     return impl_->mesh != nullptr;
 }
 
-bool NavigationSystem::loadedFromCache() const { return impl_->fromCache; }
+bool NavigationSystem::loadedFromCache() const { return impl_->source == NavMeshSource::Cache; }
+
+NavMeshSource NavigationSystem::source() const { return impl_->source; }
+
+std::uint64_t NavigationSystem::inputHash() const { return impl_->hashUsed; }
+
+nav::BuildSettings NavigationSystem::settingsFor(Engine& engine) {
+    nav::BuildSettings settings;
+    float radius = 0, height = 0;
+    for (GameObject* o : engine.objects())
+        for (auto* a : o->getComponents<NavMeshAgent>()) {
+            radius = std::max(radius, a->radius);
+            height = std::max(height, a->height);
+        }
+    if (radius > 0) settings.agentRadius = radius;
+    if (height > 0) settings.agentHeight = height;
+    return settings;
+}
+
+std::filesystem::path NavigationSystem::shippedFile(Engine& engine, std::uint64_t hash) {
+    return std::filesystem::path(engine.parts().assetDir) / "navmesh" / nav::shippedFileName(engine.sceneName(), hash);
+}
 
 bool NavigationSystem::nearestPoint(Vec3 p, Vec3& out, float maxDistance) const {
     const float ext[3] = {maxDistance, 2 * maxDistance, maxDistance};

@@ -13,6 +13,8 @@
 
 namespace bc {
 
+enum class NavMeshSource { None, Shipped, Cache, Built };
+
 class NavigationSystem final : public EngineSystem {
 public:
     NavigationSystem();
@@ -27,7 +29,14 @@ public:
     // Rebuilds the mesh from the scene's current static colliders (or reads it from the cache).
     void rebuild(Engine& engine);
     bool hasNavMesh() const;
-    bool loadedFromCache() const;
+    bool loadedFromCache() const;  // from the temporary cache
+    NavMeshSource source() const;  // where the current mesh came from
+    std::uint64_t inputHash() const;  // of the geometry and settings it was made for
+
+    // The build settings for the scene's agents.
+    static nav::BuildSettings settingsFor(Engine& engine);
+    // Where the mesh for the current scene and `hash` is shipped (assets/navmesh/).
+    static std::filesystem::path shippedFile(Engine& engine, std::uint64_t hash);
 
     // The corners of the shortest path on the mesh, from the points nearest `from` and `to`.
     // False when either is off the mesh or no path leads there; a path that ends short of `to`

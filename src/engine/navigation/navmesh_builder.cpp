@@ -1,10 +1,13 @@
 #include "engine/navigation/navmesh_builder.h"
 
+#include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -192,39 +195,101 @@ std::filesystem::path cacheDirectory() {
     return tmp / "bikechase-cache";
 }
 
-bool loadCached(const std::filesystem::path& dir, std::uint64_t hash, std::vector<unsigned char>& data) {
-    std::ifstream in(dir / ("navmesh-" + hex(hash) + ".bin"), std::ios::binary);
-    if (!in) return false;
+namespace {
+
+// A navigation mesh file: kMagic (which carries the builder's version), the file layout's
+// version, the hash of the input it was built from, the payload's size and checksum, then
+// Detour's tile data.
+constexpr std::uint32_t kFileVersion = 1;
+struct FileHeader {
     char magic[sizeof kMagic];
-    std::uint64_t storedHash = 0, size = 0;
-    in.read(magic, sizeof magic);
-    in.read(reinterpret_cast<char*>(&storedHash), sizeof storedHash);
-    in.read(reinterpret_cast<char*>(&size), sizeof size);
-    if (!in || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || storedHash != hash || size == 0 || size > (1ull << 31))
-        return false;
-    data.resize(size);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-    if (!in || in.peek() != std::char_traits<char>::eof()) {
-        data.clear();
-        return false;
-    }
-    return true;
+    std::uint32_t version;
+    std::uint32_t reserved;
+    std::uint64_t hash;
+    std::uint64_t size;
+    std::uint64_t checksum;
+};
+static_assert(sizeof(FileHeader) == 40);
+constexpr std::uint64_t kMaxPayload = 1ull << 30;
+
+std::uint64_t checksum(const std::vector<unsigned char>& data) {
+    return fnv(14695981039346656037ull, data.data(), data.size());
 }
 
-bool storeCached(const std::filesystem::path& dir, std::uint64_t hash, const std::vector<unsigned char>& data) {
+}  // namespace
+
+std::string cacheFileName(std::uint64_t hash) { return "navmesh-" + hex(hash) + ".bin"; }
+
+std::string shippedFileName(const std::string& sceneName, std::uint64_t hash) {
+    std::string slug;
+    for (char ch : sceneName) slug += ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return slug + "-" + hex(hash) + ".bin";
+}
+
+FileStatus readNavMeshFile(const std::filesystem::path& file, std::uint64_t hash, std::vector<unsigned char>& data,
+                           std::string& problem) {
+    data.clear();
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_regular_file(file, ec)) return FileStatus::Missing;
+    const std::uintmax_t fileSize = std::filesystem::file_size(file, ec);
+    auto bad = [&](const std::string& why) {
+        problem = file.string() + ": " + why;
+        data.clear();
+        return FileStatus::Bad;
+    };
+    if (ec) return bad("cannot read its size");
+    if (fileSize < sizeof(FileHeader)) return bad("too short for a navigation mesh (" + std::to_string(fileSize) + " bytes)");
+    std::ifstream in(file, std::ios::binary);
+    FileHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return bad("cannot read its header");
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic - 1) != 0) return bad("not a navigation mesh file");
+    if (h.magic[sizeof kMagic - 1] != kMagic[sizeof kMagic - 1] || h.version != kFileVersion)
+        return bad("made by another version of the builder");
+    if (h.hash != hash) return bad("built from other geometry or settings");
+    if (h.size == 0 || h.size > kMaxPayload || h.size != fileSize - sizeof h)
+        return bad("its size does not match its header");
+    data.resize(h.size);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(h.size)))
+        return bad("cannot read its data");
+    if (checksum(data) != h.checksum) return bad("damaged (checksum mismatch)");
+    // Detour trusts the counts in its tile header: check that they describe this many bytes.
+    if (h.size < sizeof(dtMeshHeader)) return bad("no tile header");
+    dtMeshHeader t;
+    std::memcpy(&t, data.data(), sizeof t);
+    if (t.magic != DT_NAVMESH_MAGIC || t.version != DT_NAVMESH_VERSION) return bad("not a Detour tile of this version");
+    const long long counts[] = {t.vertCount, t.polyCount, t.maxLinkCount, t.detailMeshCount, t.detailVertCount,
+                                t.detailTriCount, t.bvNodeCount, t.offMeshConCount};
+    for (long long n : counts)
+        if (n < 0) return bad("negative counts in its tile header");
+    auto align4 = [](long long n) { return (n + 3) & ~3ll; };
+    const long long expected = align4(sizeof(dtMeshHeader)) + align4(12ll * t.vertCount) +
+                               align4(static_cast<long long>(sizeof(dtPoly)) * t.polyCount) +
+                               align4(static_cast<long long>(sizeof(dtLink)) * t.maxLinkCount) +
+                               align4(static_cast<long long>(sizeof(dtPolyDetail)) * t.detailMeshCount) +
+                               align4(12ll * t.detailVertCount) + align4(4ll * t.detailTriCount) +
+                               align4(static_cast<long long>(sizeof(dtBVNode)) * t.bvNodeCount) +
+                               align4(static_cast<long long>(sizeof(dtOffMeshConnection)) * t.offMeshConCount);
+    if (expected != static_cast<long long>(h.size)) return bad("its tile header does not match its size");
+    problem.clear();
+    return FileStatus::Ok;
+}
+
+bool writeNavMeshFile(const std::filesystem::path& file, std::uint64_t hash, const std::vector<unsigned char>& data) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return false;
-    const auto final = dir / ("navmesh-" + hex(hash) + ".bin");
-    auto temp = final;
+    auto temp = file;
     temp += ".tmp" + std::to_string(static_cast<long long>(::getpid()));
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        const std::uint64_t size = data.size();
-        out.write(kMagic, sizeof kMagic);
-        out.write(reinterpret_cast<const char*>(&hash), sizeof hash);
-        out.write(reinterpret_cast<const char*>(&size), sizeof size);
+        FileHeader h{};
+        std::memcpy(h.magic, kMagic, sizeof kMagic);
+        h.version = kFileVersion;
+        h.hash = hash;
+        h.size = data.size();
+        h.checksum = checksum(data);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         out.flush();
         if (!out) {
@@ -233,12 +298,23 @@ bool storeCached(const std::filesystem::path& dir, std::uint64_t hash, const std
             return false;
         }
     }
-    std::filesystem::rename(temp, final, ec);
+    std::filesystem::rename(temp, file, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
         return false;
     }
     return true;
+}
+
+bool loadCached(const std::filesystem::path& dir, std::uint64_t hash, std::vector<unsigned char>& data) {
+    std::string problem;
+    const FileStatus st = readNavMeshFile(dir / cacheFileName(hash), hash, data, problem);
+    if (st == FileStatus::Bad) std::fprintf(stderr, "navigation mesh cache ignored: %s\n", problem.c_str());
+    return st == FileStatus::Ok;
+}
+
+bool storeCached(const std::filesystem::path& dir, std::uint64_t hash, const std::vector<unsigned char>& data) {
+    return writeNavMeshFile(dir / cacheFileName(hash), hash, data);
 }
 
 }  // namespace bc::nav

@@ -378,11 +378,17 @@ bool NavigationSystem::hasNavMesh() const {
     return impl_->mesh != nullptr;
 }
 
-bool NavigationSystem::loadedFromCache() const { return impl_->source == NavMeshSource::Cache; }
+bool NavigationSystem::loadedFromCache() const { return source() == NavMeshSource::Cache; }
 
-NavMeshSource NavigationSystem::source() const { return impl_->source; }
+NavMeshSource NavigationSystem::source() const {
+    impl_->ensureBuilt();
+    return impl_->source;
+}
 
-std::uint64_t NavigationSystem::inputHash() const { return impl_->hashUsed; }
+std::uint64_t NavigationSystem::inputHash() const {
+    impl_->ensureBuilt();
+    return impl_->hashUsed;
+}
 
 nav::BuildSettings NavigationSystem::settingsFor(Engine& engine) {
     nav::BuildSettings settings;

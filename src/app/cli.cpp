@@ -63,7 +63,8 @@ int runCommandLine(int argc, char** argv) {
     sceneOpt->excludes(levelOpt);
     simCmd->add_option("--data-dir", sim.dataDir, "Folder of the settings store");
     simCmd->add_flag("--memory-settings", sim.memorySettings, "Keep settings in memory only");
-    simCmd->add_option("--seconds", sim.seconds, "Simulated real seconds to run")->check(secondsCheck(0, false, 1e7, "seconds above 0, at most 1e7"));
+    auto* secondsOpt = simCmd->add_option("--seconds", sim.seconds, "Simulated real seconds to run (60, or 600 with --until outcome)")
+                           ->check(secondsCheck(0, false, 1e7, "seconds above 0, at most 1e7"));
     simCmd->add_option("--frame-dt", sim.frameDt, "Frame time in seconds (1/60 unless set)")->check(secondsCheck(1e-4, true, 1.0 / 3.0, "seconds from 0.0001 to 0.333"));
     std::string until;
     simCmd->add_option("--until", until, "Stop early: 'outcome' stops at the level's outcome")->check(CLI::IsMember({"outcome"}));
@@ -90,6 +91,8 @@ int runCommandLine(int argc, char** argv) {
             return 2;
         }
         sim.untilOutcome = until == "outcome";
+        // A run that stops at the outcome should not stop before it by default.
+        if (sim.untilOutcome && secondsOpt->count() == 0) sim.seconds = 600;
         return runSim(sim);
     }
 #ifdef BC_HAVE_WINDOW

@@ -69,7 +69,7 @@ AdsConfig parseAdsConfig(const std::string& jsonText, const std::string& fileNam
     json root;
     try {
         root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // also a number too large for a double
         throw ConfigError(fileName + ": not valid JSON: " + e.what());
     }
     if (!root.is_object()) throw ConfigError(fileName + ": expected a JSON object at the top");

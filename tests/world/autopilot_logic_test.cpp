@@ -237,5 +237,44 @@ TEST_F(DriverFixture, BacksOutAfterBeingStuck) {
     EXPECT_FALSE(driver.drive(later, straight, progress, {}, {}).reverse);
 }
 
+// Riding round beside the goal never gets there: the rider slows down and asks for a fresh
+// plan, and the next time also backs off. Swinging both ways at a steady distance (a detour,
+// a dodge) is not riding round.
+TEST_F(DriverFixture, RecoversFromRidingRoundTheGoalButNotFromSwingingBothWays) {
+    const Route in({{0, 0, -100}, {0, 0, 0}});
+    struct Case {
+        const char* name;
+        bool circles;
+    };
+    for (const Case& k : {Case{"round a point beside the goal", true}, Case{"swinging both ways", false}}) {
+        SCOPED_TRACE(k.name);
+        Driver d{tuned()};
+        float s = 0;
+        int replans = 0;
+        bool slowed = false, backed = false;
+        for (float t = 0; t < 30; t += 0.05f) {
+            BikeState b = at({0, 0, 0}, 10, t);
+            if (k.circles) {
+                // 15 m round (40, 0), 10 m/s, turning right: never nearer the goal than 25 m.
+                const float a = t * 10 / 15;
+                b.position = {40 - 15 * std::cos(a), 0, 15 * std::sin(a)};
+                b.forward = {std::sin(a), 0, std::cos(a)};
+            } else {
+                const float a = 0.3f * std::sin(t), h = 1.4f * std::sin(2 * t);
+                b.position = {50 * std::sin(a), 0, -50 * std::cos(a)};
+                b.forward = {std::sin(h), 0, std::cos(h)};
+            }
+            const Controls c = d.drive(b, in, s, {}, {});
+            replans += d.takeReplan() ? 1 : 0;
+            slowed = slowed || (d.recovering(t) && d.targetSpeed() <= d.tuning().recoverSpeed);
+            backed = backed || c.reverse;
+        }
+        EXPECT_EQ(d.recoveries() >= 2, k.circles);
+        EXPECT_EQ(replans, d.recoveries());
+        EXPECT_EQ(slowed, k.circles);
+        EXPECT_EQ(backed, k.circles);
+    }
+}
+
 }  // namespace
 }  // namespace bc::autopilot

@@ -401,6 +401,7 @@ void Autopilot::rideStep() {
         route_.distanceTo(pos, progress_) > kOffRoute) {
         replanAt_ = now + kReplanEvery;
         const bool changed = target->id() != targetId_;
+        if (changed) driver_.newGoal();
         targetId_ = target->id();
         if (!plan(pos, *target, changed)) route_ = autopilot::Route({pos, target->transform().position()});
     }
@@ -417,7 +418,12 @@ void Autopilot::rideStep() {
     state.time = static_cast<float>(now);
     const auto controls = driver_.drive(state, route_, progress_, police(), look(bikeObj, state.speed));
     apply(controls);
-    activity_ = "riding to " + target->name();
+    // Rode without coming nearer: weigh the ways in afresh from here, for the next frames.
+    if (driver_.takeReplan()) {
+        replanAt_ = now + kReplanEvery;
+        plan(pos, *target, true);
+    }
+    activity_ = (driver_.recovering(state.time) ? "getting back on the way to " : "riding to ") + target->name();
 }
 
 void Autopilot::release() { apply(autopilot::Controls{}); }

@@ -71,6 +71,28 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     braking_ = driving_ = false;
     const SpeedLimits limits = this->limits();
 
+    // Coming nearer the goal? The way left along the route and off it to the side, so that
+    // riding round beside the goal's end does not count.
+    const float left = route.length() - progress + route.distanceTo(bike.position, progress);
+    if (lastForward_.x != 0 || lastForward_.z != 0) turned_ += signedAngle(lastForward_, bike.forward);
+    lastForward_ = bike.forward;
+    if (progressAt_ < 0 || left < nearest_ - t_.progressStep) {
+        nearest_ = std::min(nearest_, left);
+        progressAt_ = bike.time;
+        turned_ = 0;
+    } else if (std::fabs(turned_) > t_.orbitDegrees && !(bike.time < reverseUntil_)) {
+        ++recoveries_;
+        turned_ = 0;
+        progressAt_ = bike.time;
+        recoverUntil_ = bike.time + t_.recoverSeconds;
+        replanWanted_ = true;
+        if (recoveries_ >= 2) {
+            // Slowing down was not enough: back off, turning the nose towards the route.
+            reverseUntil_ = bike.time + t_.reverseSeconds;
+            reverseSteer_ = steerFor(bike, route.at(progress + t_.lookMin)) > 0 ? -1.0f : 1.0f;
+        }
+    }
+
     if (bike.time < reverseUntil_) {
         c.reverse = true;
         c.throttle = -1;
@@ -84,6 +106,9 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     // here and now, though the route shows no corner.
     const float facing = std::fabs(signedAngle(bike.forward, route.direction(progress + 2)));
     if (facing > 30) target = std::min(target, cornerSpeed(facing, limits));
+    // Slow enough that the bike turns inside the way it failed to take.
+    if (recovering(bike.time))
+        target = std::min(target, std::max(2.5f, t_.recoverSpeed - static_cast<float>(recoveries_ - 1)));
 
     // Hazards on the ground ahead: slow down to stop short of them and lean to the freer side.
     float leftRoom = 1e9f, rightRoom = 1e9f, bias = 0;

@@ -58,6 +58,15 @@ struct DriverTuning {
     float dodgeHorizon = 2.5f;    // seconds a police car is looked ahead
     float passingRoom = 3.0f;     // metres kept between a police car's side and the bike
     float firstBrakeGuess = 1.5f; // m/s^2, until the bike has been felt braking
+    // A bike that rides round its goal without coming nearer (its turn wider than the way in,
+    // or a route that sends it past) would do so for ever: once it has turned `orbitDegrees`
+    // one way without coming `progressStep` metres nearer than it ever was, it slows to
+    // `recoverSpeed` for `recoverSeconds`, asks for a fresh plan, and from the second time on
+    // backs off first. A detour turns both ways, and does not count.
+    float progressStep = 2.0f;
+    float orbitDegrees = 420.0f;
+    float recoverSpeed = 5.0f;     // m/s; a metre less each further time, down to 2.5
+    float recoverSeconds = 6.0f;
 };
 
 class Driver {
@@ -84,6 +93,25 @@ public:
         stuckSince_ = reverseUntil_ = lastTime_ = -1;
         lastSteer_ = 0;
         braking_ = driving_ = false;
+        newGoal();
+    }
+    // The route now leads somewhere else (the next checkpoint): progress is measured afresh.
+    void newGoal() {
+        nearest_ = 1e9f;
+        progressAt_ = recoverUntil_ = -1;
+        turned_ = 0;
+        recoveries_ = 0;
+        replanWanted_ = false;
+    }
+    // Whether it is riding slowly to get out of a ride that came no nearer to the goal.
+    bool recovering(float time) const { return time < recoverUntil_; }
+    // How many times that happened for this goal.
+    int recoveries() const { return recoveries_; }
+    // Whether the route should be planned afresh (the ways round weighed again); asked once.
+    bool takeReplan() {
+        const bool r = replanWanted_;
+        replanWanted_ = false;
+        return r;
     }
 
 private:
@@ -102,6 +130,13 @@ private:
     bool driving_ = false;
     bool braking_ = false;
     float lastSpeed_ = 0, lastTime_ = -1, lastSteer_ = 0;
+    float nearest_ = 1e9f;      // the least way left to the goal so far, metres
+    float progressAt_ = -1;     // when it last came `progressStep` nearer
+    float turned_ = 0;          // degrees turned since then, positive to the right
+    Vec3 lastForward_{0, 0, 0};
+    float recoverUntil_ = -1;
+    int recoveries_ = 0;
+    bool replanWanted_ = false;
 };
 
 }  // namespace bc::autopilot

@@ -19,8 +19,13 @@ namespace {
 // after a crash it stays for a look.
 const std::filesystem::path& processDir() {
     static const std::filesystem::path dir = [] {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        // scripts/fuzz gives every run a folder of its own and removes it afterwards, since the
+        // workers of a fork run end without running this process's exit handlers.
+        const char* given = std::getenv("BC_FUZZ_SCRATCH");
+        const std::filesystem::path base = given && *given ? std::filesystem::path(given)
+                                           : std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         auto d = base / ("bc-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         std::atexit([] {

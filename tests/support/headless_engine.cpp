@@ -43,8 +43,12 @@ void HeadlessEngine::loadSceneText(const std::string& json, const std::string& f
         std::ofstream out(path);
         out << json;
     }
+    // Removed on the way out too when the load throws, as the tests of bad scenes make it.
+    struct Remove {
+        std::filesystem::path p;
+        ~Remove() { std::error_code ec; std::filesystem::remove(p, ec); }
+    } remove{path};
     engine->loadSceneFile(path.string());
-    std::filesystem::remove(path);
 }
 
 }  // namespace bc::test

@@ -459,7 +459,10 @@ struct PhysicsSystem::Impl {
                     c.scale = lossyScale(*c.obj);
                     if (bodyFor(c.obj) != c.body) topologyDirty = true;  // moved to another parent
                 }
-                if (wanted != c.wanted || chain != c.chainVersion || !keyHolds(c, true)) {
+                // A part left out of the compound (a disabled wheel model riding on its axle)
+                // may move every step without the compound being rebuilt for it.
+                const bool reshaped = chain != c.chainVersion || !keyHolds(c, true);
+                if (wanted != c.wanted || (wanted && reshaped)) {
                     c.wanted = wanted;
                     c.chainVersion = chain;
                     c.key = keyOf(c, true);

@@ -167,6 +167,7 @@ struct PhysicsSystem::Impl {
 
     bool topologyDirty = true;
     std::vector<Pair> touching, inside;  // as of the last step
+    std::vector<Pair> stepTouch, stepIn, newTouch, newIn;  // scratch of reportContacts
     std::vector<wheel::Prepared> prepared;  // scratch for the wheels of one body
     std::vector<wheel::Tyre*> tyres;
     Engine* engine = nullptr;
@@ -988,13 +989,16 @@ struct PhysicsSystem::Impl {
     }
 
     void reportContacts() {
-        std::vector<Pair> touch, in;
-        gatherPairs(touch, in);
-        std::vector<Pair> newTouch, newIn;
-        std::set_difference(touch.begin(), touch.end(), touching.begin(), touching.end(), std::back_inserter(newTouch));
-        std::set_difference(in.begin(), in.end(), inside.begin(), inside.end(), std::back_inserter(newIn));
-        touching = std::move(touch);
-        inside = std::move(in);
+        // The lists live on between steps so that steady play allocates nothing here.
+        stepTouch.clear();
+        stepIn.clear();
+        newTouch.clear();
+        newIn.clear();
+        gatherPairs(stepTouch, stepIn);
+        std::set_difference(stepTouch.begin(), stepTouch.end(), touching.begin(), touching.end(), std::back_inserter(newTouch));
+        std::set_difference(stepIn.begin(), stepIn.end(), inside.begin(), inside.end(), std::back_inserter(newIn));
+        touching.swap(stepTouch);
+        inside.swap(stepIn);
         for (const Pair& p : newTouch) {
             tell(p.oa, [&](Component& c) { c.onCollisionEnter(*p.ob); });
             tell(p.ob, [&](Component& c) { c.onCollisionEnter(*p.oa); });

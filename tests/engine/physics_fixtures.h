@@ -29,7 +29,7 @@ inline const char* kFlatGround =
     R"({"name": "Ground", "components": [{"type": "BoxCollider", "center": [0, -0.5, 0], "size": [4000, 1, 4000]}]})";
 
 // The bike: body mass, wheel set-up of the game's defaults, rotation about its own z frozen.
-struct BikeSpec {
+struct BikeBuild {
     float mass = 250;
     float spring = 35000, damper = 4000;
     float wheelMass = 1000, radius = 0.3f, travel = 0.2f;
@@ -38,7 +38,7 @@ struct BikeSpec {
     std::string extra;  // more components on the root, JSON
 };
 
-inline std::string bikeObject(const BikeSpec& b) {
+inline std::string bikeObject(const BikeBuild& b) {
     auto num = [](float v) { return std::to_string(v); };
     auto wheel = [&](const char* name, float z) {
         return std::string(R"({"name": ")") + name + R"(", "position": [0, 0, )" + num(z) +

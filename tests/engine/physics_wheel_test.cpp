@@ -18,8 +18,8 @@ struct Bike {
     WheelCollider* front = nullptr;
     WheelCollider* rear = nullptr;
 
-    explicit Bike(const BikeSpec& spec = {}, const std::string& ground = kFlatGround) {
-        h.loadSceneText(scene(ground + "," + bikeObject(spec)));
+    explicit Bike(const BikeBuild& build = {}, const std::string& ground = kFlatGround) {
+        h.loadSceneText(scene(ground + "," + bikeObject(build)));
         root = h->findByName("Bike");
         body = root->getComponent<RigidBody>();
         front = root->transform().find("Front")->getComponent<WheelCollider>();
@@ -53,12 +53,12 @@ TEST(WheelSuspension, SettlesAtTheSpringsStaticCompression) {
     struct Case { float mass, spring, damper; } cases[] = {{250, 35000, 4000}, {150, 35000, 4000}, {250, 20000, 3000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mass " << c.mass << " spring " << c.spring);
-        BikeSpec spec;
-        spec.mass = c.mass, spec.spring = c.spring, spec.damper = c.damper;
-        Bike b(spec);
+        BikeBuild build;
+        build.mass = c.mass, build.spring = c.spring, build.damper = c.damper;
+        Bike b(build);
         b.h.steps(150);
         // Centre of mass midway: each wheel carries half the weight, above the rest point.
-        const float expected = 0.5f * spec.travel + c.mass * 9.81f / 2 / c.spring;
+        const float expected = 0.5f * build.travel + c.mass * 9.81f / 2 / c.spring;
         for (WheelCollider* w : {b.front, b.rear}) {
             EXPECT_TRUE(w->isGrounded());
             EXPECT_NEAR(w->state.compression, expected, expected * 0.05f);
@@ -142,9 +142,9 @@ TEST(WheelGrip, LowSidewaysStiffnessSlidesDownASlopeThatFullStiffnessHolds) {
     struct Case { float stiffness; bool slides; } cases[] = {{1.0f, false}, {0.1f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stiffness " << c.stiffness);
-        BikeSpec spec;
-        spec.height = 0.6f;
-        Bike b(spec, slope);
+        BikeBuild build;
+        build.height = 0.6f;
+        Bike b(build, slope);
         for (WheelCollider* w : {b.front, b.rear}) {
             w->brakeTorque = 3000;
             w->sidewaysFriction.stiffness = c.stiffness;

@@ -14,43 +14,9 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/presentation.h"
+#include "support/fake_body.h"
 
 namespace bc::test {
-
-// The physics system's body, reduced to what the game code sets on it.
-class FakeBody : public RigidBody {
-public:
-    float mass() const override { return mass_; }
-    void setMass(float m) override { mass_ = m; }
-    Vec3 velocity() const override { return v_; }
-    void setVelocity(Vec3 v) override { v_ = v; }
-    Vec3 angularVelocity() const override { return w_; }
-    void setAngularVelocity(Vec3 w) override { w_ = w; }
-    float drag() const override { return 0; }
-    void setDrag(float) override {}
-    float angularDrag() const override { return 0; }
-    void setAngularDrag(float) override {}
-    std::uint32_t constraints() const override { return constraints_; }
-    void setConstraints(std::uint32_t c) override { constraints_ = c; }
-    Vec3 centerOfMass() const override { return {0, 0, 0}; }
-    void setCenterOfMass(Vec3) override {}
-    bool isKinematic() const override { return kinematic_; }
-    void setKinematic(bool k) override { kinematic_ = k; }
-    bool useGravity() const override { return true; }
-    void setUseGravity(bool) override {}
-    void addForce(Vec3) override {}
-    void addForceAtPosition(Vec3, Vec3) override {}
-    Vec3 position() const override { return gameObject().transform().position(); }
-    Quat rotation() const override { return gameObject().transform().rotation(); }
-    void moveRotation(Quat) override {}
-    void movePosition(Vec3) override {}
-
-private:
-    float mass_ = 1;
-    Vec3 v_{0, 0, 0}, w_{0, 0, 0};
-    std::uint32_t constraints_ = 0;
-    bool kinematic_ = false;
-};
 
 // Every type the mission tests and their fixture scenes use. The physics and navigation
 // types are registered bare unless their own systems already did.

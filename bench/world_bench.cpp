@@ -1,5 +1,5 @@
-// Loading "Game Play" headless with every system, navigation mesh included: from the mesh
-// cache (every load after the first on a machine) and building the mesh afresh.
+// Loading "Game Play" headless with every system, navigation mesh included: from the shipped
+// mesh or the cache (every load on a machine) and building the mesh afresh.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/headless_setup.h"
+#include "engine/core/engine_parts.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 
@@ -19,11 +20,20 @@ void loadGamePlay(benchmark::State& state, bool cold) {
     ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
     bc::HeadlessSetup setup = bc::makeHeadlessEngine("", true);
     setup.engine->settings().setInt("LevelNumber", 1);
+    // A build is only measured on assets without the shipped mesh.
+    const auto assets = cache / "assets";
+    if (cold) {
+        std::filesystem::create_directories(assets);
+        std::filesystem::copy(setup.engine->parts().assetDir, assets, std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(assets / "navmesh");
+        setup.engine->parts().assetDir = assets.string();
+    }
     if (!cold) setup.engine->loadSceneNow("Game Play");  // fills the cache
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            std::filesystem::remove_all(cache);
+            for (auto& f : std::filesystem::directory_iterator(cache))
+                if (f.path() != assets) std::filesystem::remove_all(f.path());
             state.ResumeTiming();
         }
         setup.engine->loadSceneNow("Game Play");

@@ -29,7 +29,7 @@ struct TouchControl {
     std::string_view handler;
     HandlerArg arg = HandlerArg::None;
     float pressValue = 0, releaseValue = 0;
-    // Shown only while this scene object is active ("" always shown).
+    // Shown only while this scene object is active, when the scene has it ("" always shown).
     std::string_view visibleWith;
     // In units of a 1280 x 720 screen: the centre's offset from the anchor, towards the
     // middle of the screen, and the size.

@@ -112,8 +112,9 @@ bool SdlInput::keyDown(int keyCode) const { return keysDown_.count(keyCode) > 0 
 bool SdlInput::controlShown(const Engine& engine, const TouchControl& c) const {
     if (!onScreen_) return false;
     if (c.visibleWith.empty()) return true;
+    // A scene without that object (a test track) shows the control.
     const GameObject* o = engine.findByName(c.visibleWith);
-    return o && o->activeInHierarchy();
+    return !o || o->activeInHierarchy();
 }
 
 bool SdlInput::controlHeld(const TouchControl& c) const {

@@ -118,6 +118,9 @@ private:
     void componentAdded(GameObject& o, Component& c);
     void runAwake(GameObject& o);
     void runPendingStarts();
+    void refreshCallers();
+    template <bool Frame>
+    void callComponents();
     void fixedStep();
     void runRoutines();
     void destroyMarked();
@@ -141,6 +144,10 @@ private:
     std::string pendingScene_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // alive and destroyed-this-scene
     std::vector<GameObject*> live_;
+    // The live objects, in their order, that have a frame call or a physics-step call to make.
+    std::vector<GameObject*> frameCallers_, stepCallers_;
+    bool callersDirty_ = true;
+    std::uint64_t unloads_ = 0;  // a scene unloaded in the middle of a loop ends that loop
     std::unordered_map<ObjectId, GameObject*> byId_;  // lookups only, never iterated
     std::vector<std::pair<ObjectId, std::shared_ptr<const ObjectSource>>> sources_;
     int loadingDepth_ = 0;

@@ -32,11 +32,12 @@ public:
     // run when this returns.
     void startRoutine(Routine routine);
 
-    // Engine calls; each is optional.
+    // Engine calls; each is optional. The default frame and physics-step calls do nothing and
+    // say so, so that the loop stops making them.
     virtual void awake() {}                           // the object is created (or first activated)
     virtual void start() {}                           // before the first frame call
-    virtual void update() {}                          // every frame
-    virtual void fixedUpdate() {}                     // every physics step
+    virtual void update() { callsUpdate_ = false; }   // every frame
+    virtual void fixedUpdate() { callsFixedUpdate_ = false; }  // every physics step
     virtual void onCollisionEnter(GameObject& other) {}  // a new pair of touching bodies
     virtual void onTriggerEnter(GameObject& other) {}    // the body entered a trigger volume
     virtual void onDrawGizmos(DebugDraw& draw) {}     // the debug outline, when switched on
@@ -48,6 +49,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool callsUpdate_ = true;
+    bool callsFixedUpdate_ = true;
 };
 
 class Transform {

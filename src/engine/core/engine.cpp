@@ -16,6 +16,8 @@ Engine::Engine(std::unique_ptr<EngineParts> parts) : parts_(std::move(parts)) {
     toDestroy_.reserve(64);
     pendingStart_.reserve(256);
     routines_.reserve(64);
+    frameCallers_.reserve(256);
+    stepCallers_.reserve(256);
 }
 
 Engine::~Engine() {
@@ -49,6 +51,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 
 void Engine::registerObject(GameObject* o) {
     live_.push_back(o);
+    callersDirty_ = true;
     byId_[o->id()] = o;
 }
 
@@ -64,6 +67,7 @@ GameObject* Engine::findByName(std::string_view name) const {
 }
 
 void Engine::componentAdded(GameObject& o, Component& c) {
+    callersDirty_ = true;
     for (auto& s : systems_) s->componentAdded(*this, c);
     if (loadingDepth_ > 0) return;  // the loader wakes everything once the fields are read
     if (o.activeInHierarchy()) {
@@ -150,6 +154,8 @@ void Engine::loadSceneNow(const std::string& name) { performSceneLoad(scenePath(
 void Engine::loadSceneFile(const std::string& path) { performSceneLoad(path); }
 
 void Engine::unloadScene() {
+    ++unloads_;
+    callersDirty_ = true;
     for (auto& s : systems_) s->sceneUnloading(*this);
     std::vector<GameObject*> kept;
     for (GameObject* o : live_) {
@@ -227,19 +233,53 @@ void Engine::runPendingStarts() {
     pendingStart_.resize(kept);
 }
 
+void Engine::refreshCallers() {
+    frameCallers_.clear();
+    stepCallers_.clear();
+    for (GameObject* o : live_) {
+        bool frame = false, step = false;
+        for (auto& c : o->components_) {
+            frame = frame || c->callsUpdate_;
+            step = step || c->callsFixedUpdate_;
+        }
+        if (frame) frameCallers_.push_back(o);
+        if (step) stepCallers_.push_back(o);
+    }
+    callersDirty_ = false;
+}
+
+// The frame calls (or the physics-step calls) in object order. Objects and components added
+// during the pass wait for the next one, as they have not started.
+template <bool Frame>
+void Engine::callComponents() {
+    if (callersDirty_) refreshCallers();
+    const std::vector<GameObject*>& callers = Frame ? frameCallers_ : stepCallers_;
+    const std::uint64_t unloads = unloads_;
+    const std::size_t n = callers.size();
+    for (std::size_t i = 0; i < n && unloads == unloads_; ++i) {
+        GameObject* o = callers[i];
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        const std::size_t m = o->components_.size();
+        for (std::size_t j = 0; j < m && unloads == unloads_; ++j) {
+            Component* c = o->components_[j].get();
+            if (!c->enabled_ || !c->started_) continue;
+            if constexpr (Frame) {
+                if (!c->callsUpdate_) continue;
+                c->update();
+                callersDirty_ = callersDirty_ || !c->callsUpdate_;
+            } else {
+                if (!c->callsFixedUpdate_) continue;
+                c->fixedUpdate();
+                callersDirty_ = callersDirty_ || !c->callsFixedUpdate_;
+            }
+        }
+    }
+}
+
 void Engine::fixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = live_[i];
-        if (o->destroyed_ || !o->activeInHierarchy()) continue;
-        const std::size_t m = o->components_.size();
-        for (std::size_t j = 0; j < m; ++j) {
-            Component* c = o->components_[j].get();
-            if (c->enabled_ && c->started_) c->fixedUpdate();
-        }
-    }
+    callComponents<false>();
     for (auto& s : systems_) s->physicsStep(*this, time_.fixedDeltaTime);
     ++time_.fixedStepCount;
     time_.inFixedStep = false;
@@ -268,16 +308,7 @@ void Engine::frame(float realDt) {
     time_.deltaTime = scaledDt;
 
     runPendingStarts();
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = live_[i];
-        if (o->destroyed_ || !o->activeInHierarchy()) continue;
-        const std::size_t m = o->components_.size();
-        for (std::size_t j = 0; j < m; ++j) {
-            Component* c = o->components_[j].get();
-            if (c->enabled_ && c->started_) c->update();
-        }
-    }
+    callComponents<true>();
     for (auto& s : systems_) s->afterUpdate(*this);
     if (gizmos_) {
         debugDraw_.shapes.clear();
@@ -364,6 +395,7 @@ void Engine::destroyMarked() {
         if (r.handle && !find(r.owner)) { r.handle.destroy(); r.handle = {}; }
     compactRoutines();
     live_.erase(std::remove_if(live_.begin(), live_.end(), [](GameObject* o) { return o->destroyed_; }), live_.end());
+    callersDirty_ = true;
     // Detach destroyed roots from live parents so the hierarchy only holds the living.
     for (GameObject* o : toDestroy_) {
         GameObject* p = o->transform_.parent_;

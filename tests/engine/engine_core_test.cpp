@@ -185,6 +185,38 @@ TEST(Lifecycle, PhysicsStepsFollowTheAccumulator) {
     }
 }
 
+TEST(Lifecycle, FrameCallsFollowObjectOrderAsObjectsGainAndLoseThem) {
+    struct Named : Component {
+        std::vector<std::string>* log = nullptr;
+        void update() override { log->push_back(gameObject().name()); }
+    };
+    struct Quiet : Component {};  // no frame call of its own
+    test::HeadlessEngine h;
+    std::vector<std::string> log;
+    auto named = [&](GameObject& o) { o.addComponent<Named>().log = &log; };
+    GameObject& a = h->createObject("a");
+    GameObject& b = h->createObject("b");
+    GameObject& c = h->createObject("c");
+    named(a);
+    b.addComponent<Quiet>();
+    named(c);
+    h.run(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "a", "c"}));
+    log.clear();
+    named(b);  // b now has a frame call: it takes its place between a and c
+    h.run(1);  // the new component starts in this frame
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    log.clear();
+    h->destroy(&a);
+    b.setActive(false);
+    h.run(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));  // a goes at the end of the frame
+    log.clear();
+    b.setActive(true);
+    h.run(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "c"}));
+}
+
 TEST(Sequences, AFailureReachesWhoeverRanTheStep) {
     struct Failing : Component {
         Routine failAtOnce() {

@@ -1,10 +1,9 @@
 // The headless game against bare physics, its parts, and the heap allocations of a frame in
-// steady play. Every allocation of the program is counted: operator new, and Bullet's and
-// Detour's own allocators, which bypass it.
+// steady play. Every allocation of the program is counted: operator new, which Bullet's block
+// pool also takes its blocks from, and Detour's own allocator, which bypasses it.
 #include <benchmark/benchmark.h>
 
 #include <DetourAlloc.h>
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -28,12 +27,10 @@ void* countedAligned(std::size_t n, std::size_t align) {
     const std::size_t a = align < sizeof(void*) ? sizeof(void*) : align;
     return std::aligned_alloc(a, (n + a - 1) / a * a);
 }
-void* bulletAlloc(std::size_t n) { return counted(n); }
 void* detourAlloc(std::size_t n, dtAllocHint) { return counted(n); }
 
-// Before any engine exists, so that every block Bullet or Detour frees came from these.
+// Before any engine exists, so that every block Detour frees came from here.
 const bool gHooked = [] {
-    btAlignedAllocSetCustom(bulletAlloc, std::free);
     dtAllocSetCustom(detourAlloc, std::free);
     return true;
 }();

@@ -153,6 +153,7 @@ private:
     int loadingDepth_ = 0;
     std::vector<GameObject*> toDestroy_;
     std::vector<std::pair<GameObject*, Component*>> pendingStart_;
+    std::vector<GameObject*> awakeQueue_;
     std::vector<RoutineSlot> routines_;
     DebugLog log_;
     DebugDraw debugDraw_;

@@ -17,6 +17,7 @@ Engine::Engine(std::unique_ptr<EngineParts> parts) : parts_(std::move(parts)) {
     pendingStart_.reserve(256);
     routines_.reserve(64);
     frameCallers_.reserve(256);
+    awakeQueue_.reserve(256);
     stepCallers_.reserve(256);
 }
 
@@ -85,8 +86,13 @@ void Engine::runAwake(GameObject& o) {
         c->awake();
         pendingStart_.emplace_back(&o, c);
     }
-    const auto children = o.transform_.children_;
-    for (GameObject* ch : children) runAwake(*ch);
+    // The children as they are now, since an awake call may move them; one list serves the
+    // whole walk, each call working on its own end of it.
+    const std::size_t base = awakeQueue_.size();
+    awakeQueue_.insert(awakeQueue_.end(), o.transform_.children_.begin(), o.transform_.children_.end());
+    const std::size_t end = awakeQueue_.size();
+    for (std::size_t i = base; i < end; ++i) runAwake(*awakeQueue_[i]);
+    awakeQueue_.resize(base);
 }
 
 void Engine::objectActivated(GameObject& o) {

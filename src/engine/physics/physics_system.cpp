@@ -8,11 +8,12 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/mesh/mesh_library.h"
+#include "engine/physics/bullet_block_pool.h"
 #include "engine/physics/physics_body.h"
+#include "engine/physics/record_index.h"
 #include "engine/physics/wheel_model.h"
 #include "platform/engine.h"
 
@@ -161,9 +162,13 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<WheelRec>> wheels;
-    // Lookups only, never iterated.
-    std::unordered_map<const Component*, ColliderRec*> colliderOf;
-    std::unordered_map<const Component*, WheelRec*> wheelOf;
+    RecordIndex<ColliderRec> colliderOf;
+    RecordIndex<WheelRec> wheelOf;
+    // Scratch of rebuildTopology.
+    SpareRecords<BodyRec> spareBodies;
+    SpareRecords<ColliderRec> spareColliders;
+    SpareRecords<WheelRec> spareWheels;
+    std::vector<BodyRec*> oldOrder;
 
     bool topologyDirty = true;
     std::vector<Pair> touching, inside;  // as of the last step
@@ -177,6 +182,7 @@ struct PhysicsSystem::Impl {
         world.setGravity(btVector3(0, -9.81f, 0));
         // Statics are placed by hand when they move; only moving bodies need their bounds each step.
         world.setForceUpdateAllAabbs(false);
+        for (auto* list : {&touching, &inside, &stepTouch, &stepIn, &newTouch, &newIn}) list->reserve(64);
     }
     ~Impl() { clear(); }
 
@@ -212,24 +218,16 @@ struct PhysicsSystem::Impl {
     // Matches records to the physics components of the live objects, in creation order, and
     // groups colliders and wheels under their bodies.
     void rebuildTopology() {
-        std::unordered_map<const void*, std::unique_ptr<BodyRec>> oldBodies;
-        std::unordered_map<const void*, std::unique_ptr<ColliderRec>> oldColliders;
-        std::unordered_map<const void*, std::unique_ptr<WheelRec>> oldWheels;
-        for (auto& c : colliders) {
-            removeStandalone(*c);
-            oldColliders[c->comp] = std::move(c);
-        }
+        for (auto& c : colliders) removeStandalone(*c);
+        spareColliders.take(colliders);
         // Every compound is rebuilt below; out of the world until then, none is looked at.
-        std::vector<BodyRec*> oldOrder;
+        oldOrder.clear();
         for (auto& b : bodies) {
             removeBody(*b);
             oldOrder.push_back(b.get());
-            oldBodies[b->comp] = std::move(b);
         }
-        for (auto& w : wheels) oldWheels[w->comp] = std::move(w);
-        colliders.clear();
-        bodies.clear();
-        wheels.clear();
+        spareBodies.take(bodies);
+        spareWheels.take(wheels);
         colliderOf.clear();
         wheelOf.clear();
 
@@ -237,37 +235,36 @@ struct PhysicsSystem::Impl {
             for (auto& up : o->components()) {
                 Component* c = up.get();
                 if (auto* b = dynamic_cast<PhysicsBody*>(c)) {
-                    auto it = oldBodies.find(b);
-                    std::unique_ptr<BodyRec> rec;
-                    if (it != oldBodies.end()) rec = std::move(it->second), oldBodies.erase(it);
-                    else rec = createBody(*b, *o);
+                    std::unique_ptr<BodyRec> rec = spareBodies.claim(b);
+                    if (!rec) rec = createBody(*b, *o);
                     rec->children.clear();
                     rec->wheels.clear();
                     rec->dirty = true;
                     bodies.push_back(std::move(rec));
                 } else if (auto* col = dynamic_cast<Collider*>(c)) {
-                    auto it = oldColliders.find(col);
-                    std::unique_ptr<ColliderRec> rec;
-                    if (it != oldColliders.end()) rec = std::move(it->second), oldColliders.erase(it);
-                    else rec = makeColliderRec(*col, *o);
+                    std::unique_ptr<ColliderRec> rec = spareColliders.claim(col);
+                    if (!rec) rec = makeColliderRec(*col, *o);
                     rec->version = rec->chainVersion = ~0ull;
                     rec->inCompound = false;
-                    colliderOf[col] = rec.get();
+                    colliderOf.add(col, rec.get());
                     colliders.push_back(std::move(rec));
                 } else if (auto* w = dynamic_cast<WheelCollider*>(c)) {
-                    auto it = oldWheels.find(w);
-                    std::unique_ptr<WheelRec> rec;
-                    if (it != oldWheels.end()) rec = std::move(it->second), oldWheels.erase(it);
-                    else rec = std::make_unique<WheelRec>(), rec->comp = w, rec->obj = o;
+                    std::unique_ptr<WheelRec> rec = spareWheels.claim(w);
+                    if (!rec) rec = std::make_unique<WheelRec>(), rec->comp = w, rec->obj = o;
                     rec->chainVersion = ~0ull;
-                    wheelOf[w] = rec.get();
+                    wheelOf.add(w, rec.get());
                     wheels.push_back(std::move(rec));
                 }
             }
         }
         // Bodies whose components are gone, in their old order: Bullet's own order depends on it.
         for (BodyRec* b : oldOrder)
-            if (auto it = oldBodies.find(b->comp); it != oldBodies.end() && it->second) destroyBody(*it->second);
+            if (BodyRec* gone = spareBodies.unclaimed(b->comp)) destroyBody(*gone);
+        spareBodies.clear();
+        spareColliders.clear();
+        spareWheels.clear();
+        colliderOf.seal();
+        wheelOf.seal();
         for (auto& c : colliders) c->body = bodyFor(c->obj);
         for (auto& w : wheels) {
             w->body = bodyFor(w->obj);
@@ -1034,8 +1031,7 @@ struct PhysicsSystem::Impl {
                 bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == rec; }),
                              bodies.end());
                 any = true;
-            } else if (auto it = colliderOf.find(c); it != colliderOf.end()) {
-                ColliderRec* rec = it->second;
+            } else if (ColliderRec* rec = colliderOf.find(c)) {
                 removeStandalone(*rec);
                 rec->wanted = false;
                 // Its shape goes with it: take it out of any compound now, before Bullet looks again.
@@ -1047,17 +1043,16 @@ struct PhysicsSystem::Impl {
                         if (b2->obj->activeInHierarchy()) addBody(*b2);
                     }
                 }
-                colliderOf.erase(it);
+                colliderOf.erase(c);
                 colliders.erase(std::remove_if(colliders.begin(), colliders.end(), [&](auto& p) { return p.get() == rec; }),
                                 colliders.end());
                 any = true;
-            } else if (auto wt = wheelOf.find(c); wt != wheelOf.end()) {
-                WheelRec* rec = wt->second;
+            } else if (WheelRec* rec = wheelOf.find(c)) {
                 if (rec->body) {
                     auto& ws = rec->body->wheels;
                     ws.erase(std::remove(ws.begin(), ws.end(), rec), ws.end());
                 }
-                wheelOf.erase(wt);
+                wheelOf.erase(c);
                 wheels.erase(std::remove_if(wheels.begin(), wheels.end(), [&](auto& p) { return p.get() == rec; }),
                              wheels.end());
                 any = true;
@@ -1069,7 +1064,10 @@ struct PhysicsSystem::Impl {
 
 // ---- PhysicsSystem ----
 
-PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) {}
+PhysicsSystem::PhysicsSystem() {
+    physics::useBulletBlockPool();
+    impl_ = std::make_unique<Impl>();
+}
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::physicsStep(Engine& engine, float dt) {

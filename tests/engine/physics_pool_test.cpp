@@ -11,6 +11,7 @@ using namespace bc;
 
 TEST(BulletBlockPool, FreedBlocksAreReusedBySizeAndLargeOnesGoBackToTheHeap) {
     physics::useBulletBlockPool();
+    if (!physics::bulletPoolReusesBlocks()) GTEST_SKIP() << "under AddressSanitizer Bullet's blocks go straight to the heap";
     struct Case { std::size_t bytes; int alignment; bool pooled; };
     for (Case c : {Case{8, 16, true}, Case{100, 16, true}, Case{1000, 64, true}, Case{64 * 1024, 16, false}}) {
         void* a = btAlignedAlloc(c.bytes, c.alignment);

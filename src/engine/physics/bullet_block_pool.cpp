@@ -14,6 +14,11 @@ constexpr std::size_t kHeader = 16;  // keeps the block as aligned as operator n
 constexpr std::size_t kSmallest = 32;
 constexpr int kClasses = 8;          // 32 bytes to 4 KiB; larger blocks go straight to the heap
 constexpr unsigned char kLarge = 0xff;
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPooling = false;  // the sanitizer must see every block Bullet frees
+#else
+constexpr bool kPooling = true;
+#endif
 
 struct FreeBlock {
     FreeBlock* next;
@@ -31,6 +36,7 @@ Pool& pool() {
 }
 
 int classOf(std::size_t bytes) {
+    if (!kPooling) return -1;
     std::size_t size = kSmallest;
     for (int c = 0; c < kClasses; ++c, size *= 2)
         if (bytes <= size) return c;
@@ -81,6 +87,8 @@ const bool installed = [] {
 void useBulletBlockPool() {
     if (!installed) throw std::logic_error("Bullet's block pool was not installed at start-up");
 }
+
+bool bulletPoolReusesBlocks() { return kPooling; }
 
 std::size_t bulletPoolFreeBlocks() {
     Pool& p = pool();

@@ -13,6 +13,9 @@ namespace bc::physics {
 // links the pool into any program that has a physics system, and checks that it is in place.
 void useBulletBlockPool();
 
+// False under AddressSanitizer, where every block goes straight to the heap and back.
+bool bulletPoolReusesBlocks();
+
 // Blocks held in the free lists, for tests.
 std::size_t bulletPoolFreeBlocks();
 

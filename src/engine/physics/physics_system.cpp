@@ -447,9 +447,13 @@ struct PhysicsSystem::Impl {
     void pollColliders() {
         for (auto& up : colliders) {
             ColliderRec& c = *up;
-            const bool wanted = c.comp->enabled() && c.obj->activeInHierarchy();
             const Transform& t = c.obj->transform();
             const std::uint64_t v = t.version();
+            // Most colliders are statics that nothing touched since the last step.
+            if (c.inWorld && !c.body && v == c.version && c.comp->enabled() && c.obj->activeInHierarchy() &&
+                keyHolds(c, false))
+                continue;
+            const bool wanted = c.comp->enabled() && c.obj->activeInHierarchy();
             if (c.body && !c.comp->isTrigger) {
                 removeStandalone(c);
                 const std::uint64_t chain = v - c.body->obj->transform().version();

@@ -90,6 +90,8 @@ TEST(PhysicsWall, PinnedAgainstAWallItKeepsNoSpeedAndStaysInFront) {
         // At the face, not in the wall; after the crash the motor keeps the nose a little inside.
         EXPECT_LT(furthest + kNose, kFace + (c.crash > 0 ? 0.2f : 0.02f));
         EXPECT_LT(impact + kNose, kFace + 1.0f);     // nor ever through it
-        if (c.crash > 0) EXPECT_LE(fastest, c.crash * 1.01f);  // the crash makes it no faster
+        if (c.crash > 0) {
+            EXPECT_LE(fastest, c.crash * 1.01f);  // the crash makes it no faster
+        }
     }
 }

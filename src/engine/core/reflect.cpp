@@ -24,6 +24,7 @@ const char* detail::jsonTypeName(const Json& v) {
 namespace {
 [[noreturn]] void expected(const char* what, const Json& v, LoadContext& ctx) {
     ctx.fail(std::string("expected ") + what + ", found " + detail::jsonTypeName(v));
+    throw std::logic_error("a load context's fail returned");  // it must throw; never fall through
 }
 }  // namespace
 

@@ -1,11 +1,26 @@
 #include "kit/bike_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
 #include "platform/mathf.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
 
 namespace bc {
+namespace {
+
+constexpr float kWallMargin = 0.3f;  // metres kept between the camera and a wall before it
+
+// Bodies and agents cross the view and go; the camera looks past them.
+bool movesOnItsOwn(const GameObject* o) {
+    for (; o; o = o->transform().parent())
+        if (o->getComponent<RigidBody>() || o->getComponent<NavMeshAgent>()) return true;
+    return false;
+}
+
+}  // namespace
 
 std::string gearText(const BikeControl& bike) {
     if (bike.NeutralGear) return "N";
@@ -76,12 +91,29 @@ void BikeCamera::follow(float dt, bool snap) {
     const GameObject* rider = bike->bikeSetting.bikerMan;
     const Vec3 aim = rider ? rider->transform().position() : b.position() + kUp * lookHeight;
 
-    const Vec3 pos = snap ? desired : cam.position() + (desired - cam.position()) * mathf::clamp01(dt * followSpeed);
+    const Vec3 pos = clearOfWalls(aim, snap ? desired : cam.position() + (desired - cam.position()) * mathf::clamp01(dt * followSpeed));
     Vec3 look = aim - pos;
     if (glm::dot(look, look) < 1e-8f) look = heading;
     const Quat wanted = lookRotation(look, kUp);
     const Quat rot = snap ? wanted : glm::slerp(cam.rotation(), wanted, mathf::clamp01(dt * turnSpeed));
     cam.setPositionAndRotation(pos, rot);
+}
+
+// Where the camera would look from inside a wall or a building, it comes forward to just
+// before it, towards what it aims at.
+Vec3 BikeCamera::clearOfWalls(Vec3 aim, Vec3 pos) const {
+    const Vec3 along = pos - aim;
+    const float total = glm::length(along);
+    if (total <= kWallMargin) return pos;
+    const Vec3 d = along / total;
+    float travelled = 0;
+    for (int tries = 0; tries < 4 && travelled < total; ++tries) {
+        RaycastHit hit;
+        if (!raycast(engine(), aim + d * travelled, d, total - travelled, hit)) return pos;
+        if (!movesOnItsOwn(hit.object)) return aim + d * std::max(travelled + hit.distance - kWallMargin, 0.0f);
+        travelled += hit.distance + 0.05f;
+    }
+    return pos;
 }
 
 }  // namespace bc

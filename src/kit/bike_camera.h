@@ -50,6 +50,7 @@ private:
     void update() override;
     void refreshDashboard();
     void follow(float dt, bool snap);
+    Vec3 clearOfWalls(Vec3 aim, Vec3 pos) const;
     Transform& cameraTransform() const;
 };
 

@@ -11,6 +11,9 @@
 #include "kit/register.h"
 #include "kit/skidmarks.h"
 #include "kit/touch_layout.h"
+#include "engine/physics/physics_system.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
 
 using namespace bc;
 using test::BikeRig;
@@ -130,6 +133,25 @@ TEST_F(ChaseCamera, FollowsSmoothly) {
     EXPECT_LT(moved, 5);  // not all the way in one frame
     r.step(300);
     EXPECT_NEAR(cam.gameObject().transform().position().z, 10 - cam.distance, 1e-2f);
+}
+
+TEST_F(ChaseCamera, ComesForwardOfAWallBehindTheBikeButLooksPastThingsThatMove) {
+    struct Case { const char* what; bool agent; float cameraZ; };
+    // The wall's near face is at z = -2.75; the camera would stand at -5.5 behind the bike.
+    for (Case c : {Case{"a wall", false, -2.75f + 0.3f}, Case{"a police car", true, -5.5f}}) {
+        BikeRig r;
+        r.h->addSystem(std::make_unique<PhysicsSystem>());  // the rig has none of its own
+        GameObject& wall = r.h->createObject("Wall");
+        wall.transform().setPosition({0, 1, -3});
+        wall.addComponent<BoxCollider>().size = {20, 10, 0.5f};
+        if (c.agent) wall.addComponent<NavMeshAgent>();
+        BikeCamera& cam = cameraFor(r);
+        r.step();
+        const Transform& t = cam.gameObject().transform();
+        EXPECT_NEAR(t.position().z, c.cameraZ, 0.05f) << c.what;
+        const Vec3 toRider = glm::normalize(r.rider->transform().position() - t.position());
+        EXPECT_NEAR(glm::dot(t.forward(), toRider), 1, 1e-3f) << c.what;  // still aimed at the rider
+    }
 }
 
 TEST_F(ChaseCamera, SwitchViewCyclesThroughTheViewpoints) {

@@ -124,6 +124,26 @@ TEST(NavMeshAgent, MovedByCodeItCarriesOnFromWhereItWasPut) {
     EXPECT_LT(flat(c.at(), {25, 0, 20}), 0.5f);
 }
 
+TEST(NavMeshAgent, AgentsAddedInPlayBeyondTheCrowdsFirstRoomAllDrive) {
+    Course c;
+    std::vector<GameObject*> cars{c.police};
+    for (int i = 0; i < 12; ++i) {
+        GameObject& car = c.h->createObject("Car" + std::to_string(i));
+        car.transform().setPosition({-30.0f + 4.0f * static_cast<float>(i % 4), 0, -30.0f + 5.0f * static_cast<float>(i / 4)});
+        auto& a = car.addComponent<NavMeshAgent>();
+        a.speed = 8, a.acceleration = 20, a.radius = 0.8f;
+        cars.push_back(&car);
+    }
+    std::vector<Vec3> starts;
+    for (GameObject* car : cars) {
+        car->getComponent<NavMeshAgent>()->setDestination(car->transform().position() + Vec3{0, 0, 25});
+        starts.push_back(car->transform().position());
+    }
+    c.h.run(120);
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        EXPECT_GT(flat(cars[i]->transform().position(), starts[i]), 5.0f) << cars[i]->name();
+}
+
 TEST(NavigationMesh, PathsGoRoundObstaclesAndPointsSnapToTheMesh) {
     Course c;
     std::vector<Vec3> corners;

@@ -215,6 +215,23 @@ TEST_F(DriverFixture, SwervesFromAPoliceCarComingHeadOn) {
     EXPECT_NEAR(driver.drive(at({0, 0, 10}, 20), straight, progress, leaving, {}).steer, 0, 0.05);
 }
 
+TEST_F(DriverFixture, PassesACarThatFollowsTheBikeOnTheSideAwayFromItAndKeepsToThatSide) {
+    // 30 m ahead, on the left, swinging across to the right of the bike's way.
+    const Mover crossing{{-3, 0, 40}, {8, 0, -20}, 2.5f};
+    // Holding its course, it will be on the right: pass it on the left.
+    EXPECT_LT(driver.drive(at({0, 0, 10}, 15), straight, progress, {crossing}, {}).steer, -0.1f);
+    // Following the bike, it would turn back across: pass it on the right, where it is not now...
+    Driver rider{driver.tuning()};
+    Mover following = crossing;
+    following.accel = 3;
+    progress = 0;
+    EXPECT_GT(rider.drive(at({0, 0, 10}, 15, 10), straight, progress, {following}, {}).steer, 0.1f);
+    // ...and keep to that side as it comes over to the right after all.
+    following.position = {1.5f, 0, 32};
+    following.velocity = {-2, 0, -22};
+    EXPECT_GT(rider.drive(at({0, 0, 11}, 15, 10.1f), straight, progress, {following}, {}).steer, 0.1f);
+}
+
 TEST_F(DriverFixture, BrakesWhenRollingBackwardsUnasked) {
     BikeState rolling = at({0, 0, 10}, 4);
     rolling.along = -4;

@@ -363,7 +363,8 @@ std::vector<autopilot::Mover> Autopilot::police() const {
         GameObject* o = engine_->find(id);
         if (!o || !o->activeInHierarchy()) continue;
         const auto* agent = o->getComponent<NavMeshAgent>();
-        out.push_back({o->transform().position(), agent->enabled() ? agent->velocity : Vec3{0, 0, 0}, 3.0f});
+        const bool on = agent->enabled();
+        out.push_back({o->transform().position(), on ? agent->velocity : Vec3{0, 0, 0}, 3.0f, on ? agent->acceleration : 0.0f});
     }
     return out;
 }

@@ -123,34 +123,53 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     for (const Probe& p : probes)
         if (p.angle == 0 && p.free < p.range) bias += (rightRoom > leftRoom ? 1.0f : -1.0f) * (1 - p.free / p.range);
 
-    // Police cars: where each will be over the next seconds against where the route takes the
-    // bike. The bike aims to pass the one that comes closest on the side away from it, at speed.
+    // Police cars: where each will be over the next seconds against where the bike rides, at
+    // its present offset from the route. The bike keeps off the one that comes closest, on a side
+    // it holds to while that car is a threat.
     float shift = 0;  // metres right of the route
     float closest = 1e9f;
-    for (const Mover& m : movers) {
-        float worst = 1e9f, when = 0;
-        Vec3 rel{0, 0, 0};
+    const Vec3 here = route.at(progress), dir0 = route.direction(progress);
+    const float off = (bike.position.x - here.x) * dir0.z - (bike.position.z - here.z) * dir0.x;
+    if (dodges_.size() < movers.size()) dodges_.resize(movers.size());
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+        const Mover& m = movers[i];
+        float worst = 1e9f, when = 0, lateral = 0;
         for (float t = 0; t <= t_.dodgeHorizon; t += 0.1f) {
-            const Vec3 d = m.position + m.velocity * t - route.at(progress + bike.speed * t);
+            const float s = progress + bike.speed * t;
+            const Vec3 dir = route.direction(s);
+            const Vec3 d = m.position + m.velocity * t - (route.at(s) + Vec3{dir.z, 0, -dir.x} * off);
             if (len(d) < worst) {
                 worst = len(d);
                 when = t;
-                rel = d;
+                lateral = d.x * dir.z - d.z * dir.x;  // positive: the car is to the right of the bike
             }
         }
-        const float clear = m.radius + t_.passingRoom;
-        if (worst >= clear || worst >= closest) continue;
-        closest = worst;
-        const Vec3 dir = route.direction(progress + bike.speed * when);
-        const float lateral = rel.x * dir.z - rel.z * dir.x;  // positive: the car is to the right
-        float away = lateral > 0 ? -1.0f : 1.0f;
-        // Dead ahead: pass on the side with more street, away from where the car drifts.
-        if (std::fabs(lateral) < 1.5f) {
-            const float drift = m.velocity.x * dir.z - m.velocity.z * dir.x;  // positive: to the right
-            const float room = std::min(rightRoom, bike.roomRight) - std::min(leftRoom, bike.roomLeft);
-            away = std::fabs(room) > 2 ? (room > 0 ? 1.0f : -1.0f) : (drift > 0 ? -1.0f : 1.0f);
+        // A car that follows the bike turns towards it in the time left: the miss it would make
+        // on its heading must be wider by what it can close in that time.
+        const float clear = m.radius + t_.passingRoom + t_.followShare * 0.5f * m.accel * when * when;
+        Dodge& dodge = dodges_[i];
+        const bool dodging = dodge.side != 0 && bike.time - dodge.seen <= t_.dodgeMemory;
+        if (worst >= clear + (dodging ? t_.dodgeHold : 0)) continue;
+        if (!dodging) {
+            // One that follows the bike is passed on the side away from where it is now (it
+            // would follow the bike across its own way); one that cannot, away from where it
+            // will be.
+            const Vec3 now = m.position - bike.position;
+            const float side = m.accel > 0 ? now.x * dir0.z - now.z * dir0.x : lateral;
+            dodge.side = side > 0 ? -1.0f : 1.0f;
+            // Dead ahead: pass on the side with more street, away from where the car drifts.
+            if (std::fabs(side) < 1.5f) {
+                const Vec3 dir = route.direction(progress + bike.speed * when);
+                const float drift = m.velocity.x * dir.z - m.velocity.z * dir.x;  // positive: to the right
+                const float room = std::min(rightRoom, bike.roomRight) - std::min(leftRoom, bike.roomLeft);
+                dodge.side = std::fabs(room) > 2 ? (room > 0 ? 1.0f : -1.0f) : (drift > 0 ? -1.0f : 1.0f);
+            }
         }
-        shift = away * (clear - std::fabs(lateral)) * std::min(1.0f, 1.5f * (1 - when / t_.dodgeHorizon) + 0.3f);
+        dodge.seen = bike.time;
+        if (worst >= closest) continue;
+        closest = worst;
+        const float need = std::max(0.0f, clear + dodge.side * lateral);
+        shift = std::clamp(off + dodge.side * need, -t_.dodgeMax, t_.dodgeMax);
     }
     // Not into a hazard to dodge a car.
     if ((shift > 0 && rightRoom < 12) || (shift < 0 && leftRoom < 12)) shift *= 0.3f;

@@ -24,6 +24,9 @@ struct Mover {
     Vec3 position{0, 0, 0};
     Vec3 velocity{0, 0, 0};
     float radius = 2.5f;
+    // How hard it can swing its velocity round (m/s^2) to follow the bike; 0 for one that
+    // holds its course.
+    float accel = 0;
 };
 
 // A look along the ground from the bike: how far the way is free of hazards.
@@ -57,6 +60,10 @@ struct DriverTuning {
     float reverseSeconds = 1.4f;
     float dodgeHorizon = 2.5f;    // seconds a police car is looked ahead
     float passingRoom = 3.0f;     // metres kept between a police car's side and the bike
+    float followShare = 1.0f;     // of the way a following car can close on the bike, allowed for
+    float dodgeMax = 8.0f;        // metres off the route at most, to pass a car
+    float dodgeHold = 2.0f;       // metres wider a car must miss by, once dodged, to be let go
+    float dodgeMemory = 1.0f;     // seconds a car that is no threat keeps the side it was passed on
     float firstBrakeGuess = 1.5f; // m/s^2, until the bike has been felt braking
     // A bike that rides round its goal without coming nearer (its turn wider than the way in,
     // or a route that sends it past) would do so for ever: once it has turned `orbitDegrees`
@@ -93,6 +100,7 @@ public:
         stuckSince_ = reverseUntil_ = lastTime_ = -1;
         lastSteer_ = 0;
         braking_ = driving_ = false;
+        dodges_.clear();
         newGoal();
     }
     // The route now leads somewhere else (the next checkpoint): progress is measured afresh.
@@ -137,6 +145,13 @@ private:
     float recoverUntil_ = -1;
     int recoveries_ = 0;
     bool replanWanted_ = false;
+    // The side each police car is being passed on (+1 the bike keeps right of it), and when it
+    // was last a threat: a car that homes in on the bike would otherwise flip the choice.
+    struct Dodge {
+        float side = 0;
+        float seen = -1;
+    };
+    std::vector<Dodge> dodges_;
 };
 
 }  // namespace bc::autopilot

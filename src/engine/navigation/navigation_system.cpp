@@ -21,7 +21,7 @@
 namespace bc {
 namespace {
 
-constexpr int kMaxAgents = 128;
+constexpr int kMinCrowd = 8;  // agents the crowd has room for at first; it grows as a scene needs
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxPath = 256;  // the crowd's own corridor length
 constexpr unsigned short kWalkable = 1;
@@ -31,6 +31,14 @@ const float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};
 constexpr float kSlideDistance = 3.0f;
 constexpr float kReplanSeconds = 0.5f;
 constexpr float kTeleportDistance = 1e-3f;
+// The crowd's corridor runs this far along the path at most (or, for a fast agent, as far as it
+// goes in two replanning intervals): steering needs only the next corners, and the crowd walks
+// the whole corridor for them every step.
+constexpr float kCorridorReach = 30.0f;
+// Steering round other agents is sampled only while one is this many radii away or nearer;
+// elsewhere the corridor and the separation keep agents on their way and apart.
+constexpr float kAvoidRadii = 6.0f;
+constexpr int kAvoidanceType = 0;
 
 struct MeshFree {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -69,6 +77,7 @@ struct AgentRec {
     float sincePlan = 0;
     Vec3 lastPos{0, 0, 0};
     float speed = -1, accel = -1, radius = -1, height = -1;
+    bool truncated = false;  // the corridor stops short of the destination
 };
 
 struct NavigationSystem::Impl {
@@ -82,6 +91,7 @@ struct NavigationSystem::Impl {
     std::uint64_t hashUsed = 0;
     Engine* pendingBuild = nullptr;  // a scene without agents builds its mesh on the first query
     float crowdRadius = 0.5f;
+    int crowdSize = 0;
 
     Impl() {
         filter.setIncludeFlags(kWalkable);
@@ -150,18 +160,39 @@ struct NavigationSystem::Impl {
             source = NavMeshSource::Built;
         }
         query.reset(dtAllocNavMeshQuery());
-        crowd.reset(dtAllocCrowd());
-        if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes)) || !crowd ||
-            !crowd->init(kMaxAgents, crowdRadius * 2, mesh.get())) {
+        int agents = 0;
+        for (GameObject* o : engine.objects()) agents += static_cast<int>(o->getComponents<NavMeshAgent>().size());
+        if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes)) || !makeCrowd(agents)) {
             crowd.reset();
             query.reset();
             mesh.reset();
-            return;
         }
+    }
+
+    // A crowd with room for `agents`; the agents it had are added again on the next step.
+    // The crowd's step visits every slot it has room for, so it is kept no bigger than needed.
+    bool makeCrowd(int agents) {
+        int size = kMinCrowd;
+        while (size < agents) size *= 2;
+        dropAgents();
+        crowd.reset(dtAllocCrowd());
+        crowdSize = 0;
+        if (!crowd || !crowd->init(size, crowdRadius * 2, mesh.get())) {
+            crowd.reset();
+            return false;
+        }
+        crowdSize = size;
         if (auto* f = crowd->getEditableFilter(0)) {
             f->setIncludeFlags(kWalkable);
             f->setExcludeFlags(0);
         }
+        // Coarser than the crowd's finest sampling: it runs only between agents close together.
+        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kAvoidanceType);
+        avoid.adaptiveDivs = 7;
+        avoid.adaptiveRings = 2;
+        avoid.adaptiveDepth = 2;
+        crowd->setObstacleAvoidanceParams(kAvoidanceType, &avoid);
+        return true;
     }
 
     void rescanAgents(Engine& engine) {
@@ -182,6 +213,8 @@ struct NavigationSystem::Impl {
                 }
             }
         agentsDirty = false;
+        // Should that fail, the agents stand; the mesh still answers path queries.
+        if (crowd && static_cast<int>(agents.size()) > crowdSize) makeCrowd(static_cast<int>(agents.size()));
     }
 
     dtCrowdAgentParams paramsFor(const NavMeshAgent& a) const {
@@ -193,9 +226,10 @@ struct NavigationSystem::Impl {
         p.collisionQueryRange = p.radius * 12;
         p.pathOptimizationRange = p.radius * 30;
         p.separationWeight = 2;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-        p.obstacleAvoidanceType = 3;
+        // No visibility shortcuts: corridors are planned afresh twice a second, and the crowd would
+        // cast a ray along each one every step. Obstacle avoidance is switched on per step.
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+        p.obstacleAvoidanceType = kAvoidanceType;
         p.queryFilterType = 0;
         return p;
     }
@@ -220,12 +254,14 @@ struct NavigationSystem::Impl {
         int n = 0;
         query->findPath(ag->corridor.getFirstPoly(), goal, ag->npos, fp(goalPos), &filter, path, &n, kMaxPath);
         if (n == 0) return;
+        const bool reached = path[n - 1] == goal;
+        n = reach(r, path, n, ag->npos);
         float target[3];
         dtVcopy(target, fp(goalPos));
         if (path[n - 1] != goal) query->closestPointOnPoly(path[n - 1], fp(goalPos), target, nullptr);
         ag->corridor.setCorridor(target, path, n);
         ag->boundary.reset();
-        ag->partial = path[n - 1] != goal;
+        ag->partial = !reached;
         ag->targetRef = path[n - 1];
         dtVcopy(ag->targetPos, target);
         ag->targetPathqRef = DT_PATHQ_INVALID;
@@ -235,6 +271,31 @@ struct NavigationSystem::Impl {
         r.planned = true;
         r.plannedTarget = dest;
         r.sincePlan = 0;
+    }
+
+    // How many polygons of `path` the corridor keeps: those within its reach along the way.
+    int reach(AgentRec& r, const dtPolyRef* path, int n, const float* from) const {
+        r.truncated = false;
+        // Far enough that it never gets to the end between two plans, nor stops short of it.
+        const float limit = std::max({kCorridorReach, 2 * kReplanSeconds * std::max(r.comp->speed, 0.0f),
+                                      2 * r.comp->stoppingDistance});
+        float prev[3], run = 0;
+        dtVcopy(prev, from);
+        for (int i = 1; i + 1 < n; ++i) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (dtStatusFailed(mesh->getTileAndPolyByRef(path[i], &tile, &poly)) || poly->vertCount == 0) break;
+            float mid[3] = {0, 0, 0};
+            for (int v = 0; v < poly->vertCount; ++v) dtVadd(mid, mid, &tile->verts[poly->verts[v] * 3]);
+            dtVscale(mid, mid, 1.0f / static_cast<float>(poly->vertCount));
+            run += dtVdist2D(prev, mid);
+            dtVcopy(prev, mid);
+            if (run >= limit) {
+                r.truncated = true;
+                return i + 1;
+            }
+        }
+        return n;
     }
 
     void retarget(AgentRec& r, Vec3 dest) {
@@ -247,6 +308,7 @@ struct NavigationSystem::Impl {
         }
         if (r.planned && ag->targetState == DT_CROWDAGENT_TARGET_VALID && r.sincePlan < kReplanSeconds &&
             glm::distance(dest, r.plannedTarget) < kSlideDistance) {
+            if (r.truncated) return;  // its end is short of the destination: nothing to slide
             if (ag->corridor.moveTargetPosition(fp(dest), query.get(), &filter)) {
                 dtVcopy(ag->targetPos, ag->corridor.getTarget());
                 ag->targetRef = ag->corridor.getLastPoly();
@@ -284,7 +346,7 @@ struct NavigationSystem::Impl {
                 const float* np = crowd->getAgent(r.idx)->npos;
                 r.lastPos = {np[0], np[1], np[2]};
                 r.speed = a.speed, r.accel = a.acceleration, r.radius = a.radius, r.height = a.height;
-                r.planned = false;
+                r.planned = r.truncated = false;
                 r.destVersion = 0;  // head for the destination it has, if any
             }
             if (a.speed != r.speed || a.acceleration != r.accel || a.radius != r.radius || a.height != r.height) {
@@ -297,8 +359,18 @@ struct NavigationSystem::Impl {
                 r.destVersion = a.destinationVersion();
                 retarget(r, a.destination());
             }
+            // A corridor short of its destination is extended before the agent gets to its end.
+            if (r.truncated && r.planned && r.sincePlan >= kReplanSeconds) plan(r, r.plannedTarget);
         }
         if (!crowd || dt <= 0) return;
+        for (auto& up : agents) {
+            if (up->idx < 0) continue;
+            // The nearest neighbour of the last step (its distance is squared).
+            dtCrowdAgent* ag = crowd->getEditableAgent(up->idx);
+            const float near = kAvoidRadii * ag->params.radius;
+            if (ag->nneis > 0 && ag->neis[0].dist < near * near) ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            else ag->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+        }
         crowd->update(dt, nullptr);
         for (auto& up : agents) {
             AgentRec& r = *up;
@@ -331,7 +403,7 @@ struct NavigationSystem::Impl {
             t.setPositionAndRotation(next, rot);
             r.lastPos = t.position();
             const float stop = std::max(a.stoppingDistance, 0.0f);
-            if (stop > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+            if (stop > 0 && !r.truncated && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
                 dtVdist(ag->npos, ag->targetPos) <= stop) {
                 crowd->resetMoveTarget(r.idx);
                 r.planned = false;

@@ -274,9 +274,6 @@ void partsOf(LevelRun& run, BenchReport& r) {
         }
         r.crowdUpdateUs = total / kCalls * 1e6;
     }
-    // Last: the steps ride on without the game's calls, so few of them.
-    if (auto* physics = run.engine().system<PhysicsSystem>())
-        r.physicsStepUs = timeCalls(kCalls / 10, [&] { physics->physicsStep(run.engine(), run.engine().time().fixedDeltaTime); }) * 1e6;
 }
 
 }  // namespace
@@ -359,8 +356,6 @@ void print(const BenchReport& r, bool json) {
         j["checkpointStepUs"] = r.checkpointStepUs;
         j["pursuerStepUs"] = r.pursuerStepUs;
         j["crowdUpdateUs"] = r.crowdUpdateUs;
-        j["physicsStepUs"] = r.physicsStepUs;
-        j["bareStepUs"] = r.bareStepUs();
         std::printf("%s\n", j.dump().c_str());
         return;
     }
@@ -378,7 +373,6 @@ void print(const BenchReport& r, bool json) {
     std::printf("  checkpoint step          %8.2f us\n", r.checkpointStepUs);
     std::printf("  pursuer steps (3)        %8.2f us\n", r.pursuerStepUs);
     std::printf("  crowd update             %8.2f us\n", r.crowdUpdateUs);
-    std::printf("  physics step             %8.2f us (bare Bullet %.2f us)\n", r.physicsStepUs, r.bareStepUs());
     std::printf("  scene load               %8.1f ms (median)\n", r.sceneLoadMs);
 }
 

@@ -121,7 +121,7 @@ struct BenchReport {
     double autopilotSeconds = 0;
     double frameMeanUs = 0, frameP50Us = 0, frameP99Us = 0, frameMaxUs = 0;
     double bareSeconds = 0;          // real seconds for the same number of steps in the bare world
-    double driveStepUs = 0, checkpointStepUs = 0, pursuerStepUs = 0, crowdUpdateUs = 0, physicsStepUs = 0;
+    double driveStepUs = 0, checkpointStepUs = 0, pursuerStepUs = 0, crowdUpdateUs = 0;
 
     double realTimeFactor() const { return engineSeconds > 0 ? simulatedSteady() / engineSeconds : 0; }
     double realTimeFactorWithAutopilot() const {
@@ -129,7 +129,6 @@ struct BenchReport {
     }
     double bareRealTimeFactor() const { return bareSeconds > 0 ? steps * 0.02 / bareSeconds : 0; }
     double simulatedSteady() const { return steadyFrames / 60.0; }
-    double bareStepUs() const { return steps > 0 ? bareSeconds * 1e6 / static_cast<double>(steps) : 0; }
     // The game layer's cost over bare physics, per simulated second: 0.3 is 30 % more.
     double overBare() const { return bareRealTimeFactor() > 0 ? bareRealTimeFactor() / realTimeFactor() - 1 : 0; }
 };

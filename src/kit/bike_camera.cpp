@@ -109,7 +109,7 @@ Vec3 BikeCamera::clearOfWalls(Vec3 aim, Vec3 pos) const {
     float travelled = 0;
     for (int tries = 0; tries < 4 && travelled < total; ++tries) {
         RaycastHit hit;
-        if (!raycast(engine(), aim + d * travelled, d, total - travelled, hit)) return pos;
+        if (!raycast(engine(), aim + d * travelled, d, total - travelled, hit, false, &bike->gameObject())) return pos;
         if (!movesOnItsOwn(hit.object)) return aim + d * std::max(travelled + hit.distance - kWallMargin, 0.0f);
         travelled += hit.distance + 0.05f;
     }

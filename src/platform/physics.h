@@ -204,8 +204,9 @@ struct RaycastHit {
 };
 
 // The nearest solid collider along the ray (trigger volumes are passed through unless asked
-// for). False when nothing is hit or the engine runs without physics.
+// for, and so is the rigid body on `passThrough`, if any). False when nothing is hit or the
+// engine runs without physics.
 bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
-             bool hitTriggers = false);
+             bool hitTriggers = false, const GameObject* passThrough = nullptr);
 
 }  // namespace bc

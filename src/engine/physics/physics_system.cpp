@@ -1101,7 +1101,8 @@ void PhysicsSystem::objectDestroyed(Engine& engine, GameObject& o) {
     impl_->forget(o);
 }
 
-bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers,
+                            const GameObject* passThrough) {
     if (impl_->engine && impl_->topologyDirty) impl_->sync();
     const float len = glm::length(direction);
     if (len < 1e-9f || !(maxDistance > 0)) return false;
@@ -1109,6 +1110,8 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayc
     const btVector3 a = bt(origin), z = bt(origin + d * maxDistance);
     Impl::RayQuery ray(a, z);
     ray.triggers = hitTriggers;
+    if (passThrough)
+        if (auto* b = passThrough->getComponent<PhysicsBody>(); b && b->rec_) ray.skip = b->rec_->rb.get();
     impl_->world.rayTest(a, z, ray);
     ray.finish();
     if (!ray.hasHit()) return false;
@@ -1135,9 +1138,10 @@ std::size_t PhysicsSystem::staticColliderCount() const {
 
 btDiscreteDynamicsWorld& PhysicsSystem::world() { return impl_->world; }
 
-bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers) {
+bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers,
+             const GameObject* passThrough) {
     auto* p = engine.system<PhysicsSystem>();
-    return p && p->raycast(origin, direction, maxDistance, hit, hitTriggers);
+    return p && p->raycast(origin, direction, maxDistance, hit, hitTriggers, passThrough);
 }
 
 // ---- PhysicsBody ----

@@ -27,7 +27,8 @@ public:
     void objectDestroyed(Engine& engine, GameObject& o) override;
 
     // The nearest collider along the ray; see platform/physics.h.
-    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false,
+                 const GameObject* passThrough = nullptr);
 
     // For tests and benchmarks.
     std::size_t bodyCount() const;

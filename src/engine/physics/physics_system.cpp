@@ -449,11 +449,9 @@ struct PhysicsSystem::Impl {
             ColliderRec& c = *up;
             const Transform& t = c.obj->transform();
             const std::uint64_t v = t.version();
-            // Most colliders are statics that nothing touched since the last step.
-            if (c.inWorld && !c.body && v == c.version && c.comp->enabled() && c.obj->activeInHierarchy() &&
-                keyHolds(c, false))
-                continue;
             const bool wanted = c.comp->enabled() && c.obj->activeInHierarchy();
+            // Most colliders are statics that nothing touched since the last step.
+            if (wanted && c.inWorld && !c.body && v == c.version && keyHolds(c, false)) continue;
             if (c.body && !c.comp->isTrigger) {
                 removeStandalone(c);
                 const std::uint64_t chain = v - c.body->obj->transform().version();

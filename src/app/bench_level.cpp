@@ -109,6 +109,9 @@ BareWorld::BareWorld(LevelRun& source) {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(from.getGravity());
+    // Bullet as the game sets it up: statics lie asleep and only what moves has its box refreshed.
+    // Left at Bullet's defaults, every static's box is refreshed every step, which the game does not pay.
+    world_->setForceUpdateAllAabbs(false);
 
     // Which of the level's objects is the bike and which are the cars: by their places.
     GameObject* bikeObject = nullptr;
@@ -166,6 +169,7 @@ BareWorld::BareWorld(LevelRun& source) {
             copy->setRestitution(o.getRestitution());
             world_->addCollisionObject(copy.get(), o.getBroadphaseHandle()->m_collisionFilterGroup,
                                        o.getBroadphaseHandle()->m_collisionFilterMask);
+            copy->setActivationState(ISLAND_SLEEPING);
             for (std::size_t c = 0; c < carIndex.size(); ++c)
                 if (carIndex[c] == i) cars_.push_back({copy.get(), carSpeed[c]});
         }

@@ -101,12 +101,13 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* self_ = nullptr;
+    // The parent and the version first: walks up the parents read only these.
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    std::uint64_t version_ = 0;
     Vec3 localPos_{0, 0, 0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    std::uint64_t version_ = 0;
+    std::vector<GameObject*> children_;
 };
 
 class GameObject {
@@ -128,6 +129,20 @@ public:
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
     void setActive(bool on);
+    // Active in the hierarchy and the pose version together, for code that asks them of many
+    // objects: one walk up the parents, or none when the parent's state is at hand.
+    struct HierarchyState {
+        bool active = true;
+        std::uint64_t poseVersion = 0;
+    };
+    HierarchyState hierarchyState() const {
+        HierarchyState s;
+        for (const GameObject* o = this; o; o = o->transform_.parent_) s = o->under(s);
+        return s;
+    }
+    HierarchyState under(HierarchyState parent) const {
+        return {parent.active && active_, parent.poseVersion + transform_.version_};
+    }
 
     // False once the object has been destroyed at the end of a frame.
     bool alive() const { return !destroyed_; }

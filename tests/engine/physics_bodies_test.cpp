@@ -254,6 +254,29 @@ TEST(Colliders, ChildCollidersJoinTheirBodyDownToTheNextChildBody) {
     }
 }
 
+// Both the collider's own object and an ancestor of it changing parents.
+TEST(Colliders, CollidersThatChangeParentsJoinOrLeaveABody) {
+    World w(R"({"name": "Truck", "position": [0, 5, 0], "components": [{"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider"}]},
+               {"name": "Crate", "position": [4, 5, 0], "components": [{"type": "BoxCollider"}]},
+               {"name": "Pallet", "position": [-4, 5, 0], "children": [{"name": "Sack", "components": [{"type": "BoxCollider"}]}]})");
+    auto hitObject = [&](float x) {
+        RaycastHit hit;
+        return raycast(*w.h, {x, 10, 0}, {0, -1, 0}, 20, hit) ? hit.object->name() : std::string("nothing");
+    };
+    w.h.steps(2);
+    EXPECT_EQ(hitObject(4), "Crate");
+    EXPECT_EQ(hitObject(-4), "Sack");
+    w.obj("Crate").transform().setParent(&w.obj("Truck"));
+    w.obj("Pallet").transform().setParent(&w.obj("Truck"));
+    w.h.steps(1);
+    EXPECT_EQ(hitObject(4), "Truck");
+    EXPECT_EQ(hitObject(-4), "Truck");
+    w.obj("Pallet").transform().setParent(nullptr);
+    w.h.steps(1);
+    EXPECT_EQ(hitObject(4), "Truck");
+    EXPECT_EQ(hitObject(-4), "Sack");
+}
+
 TEST(Colliders, DestroyedObjectsLeaveThePhysicsAndOthersCarryOn) {
     World w(std::string(kFlatGround) + "," + bikeObject({}) +
             R"(, {"name": "Crate", "position": [3, 0.5, 0], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}],

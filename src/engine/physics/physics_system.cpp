@@ -171,6 +171,7 @@ struct PhysicsSystem::Impl {
     std::vector<BodyRec*> oldOrder;
 
     bool topologyDirty = true;
+    std::uint64_t seenReparents = 0;
     std::vector<Pair> touching, inside;  // as of the last step
     std::vector<Pair> stepTouch, stepIn, newTouch, newIn;  // scratch of reportContacts
     std::vector<wheel::Prepared> prepared;  // scratch for the wheels of one body
@@ -445,11 +446,22 @@ struct PhysicsSystem::Impl {
     // ---- following game code ----
 
     void pollColliders() {
+        // Siblings follow one another here: their parents' state is read once for them all.
+        const GameObject* lastParent = nullptr;
+        GameObject::HierarchyState parentState;
+        // Only a change of parents can put a collider under another body.
+        const bool reparented = engine->reparents() != seenReparents;
+        seenReparents = engine->reparents();
         for (auto& up : colliders) {
             ColliderRec& c = *up;
-            const Transform& t = c.obj->transform();
-            const std::uint64_t v = t.version();
-            const bool wanted = c.comp->enabled() && c.obj->activeInHierarchy();
+            const GameObject* parent = c.obj->transform().parent();
+            if (parent != lastParent) {
+                lastParent = parent;
+                parentState = parent ? parent->hierarchyState() : GameObject::HierarchyState{};
+            }
+            const GameObject::HierarchyState h = c.obj->under(parentState);
+            const std::uint64_t v = h.poseVersion;
+            const bool wanted = c.comp->enabled() && h.active;
             // Most colliders are statics that nothing touched since the last step.
             if (wanted && c.inWorld && !c.body && v == c.version && keyHolds(c, false)) continue;
             if (c.body && !c.comp->isTrigger) {
@@ -457,7 +469,7 @@ struct PhysicsSystem::Impl {
                 const std::uint64_t chain = v - c.body->obj->transform().version();
                 if (chain != c.chainVersion) {
                     c.scale = lossyScale(*c.obj);
-                    if (bodyFor(c.obj) != c.body) topologyDirty = true;  // moved to another parent
+                    if (reparented && bodyFor(c.obj) != c.body) topologyDirty = true;
                 }
                 // A part left out of the compound (a disabled wheel model riding on its axle)
                 // may move every step without the compound being rebuilt for it.
@@ -480,9 +492,9 @@ struct PhysicsSystem::Impl {
             const bool moved = v != c.version;
             if (moved) {
                 c.scale = lossyScale(*c.obj);
-                if (!c.body && bodyFor(c.obj)) topologyDirty = true;
+                if (reparented && !c.body && bodyFor(c.obj)) topologyDirty = true;
             }
-            if (!keyHolds(c, false)) {
+            if (!keyHolds(c, false) || (c.shape && !c.standalone)) {
                 removeStandalone(c);
                 const ShapeKey key = keyOf(c, false);
                 c.key = key;
@@ -603,6 +615,8 @@ struct PhysicsSystem::Impl {
             c.scale = lossyScale(*c.obj);
             c.key = keyOf(c, true);
             c.keyValid = true;
+            removeStandalone(c);
+            c.standalone.reset();  // it holds the shape replaced here; made anew if the collider leaves
             c.shape = makeShape(c.key);
             if (!c.shape) continue;
             c.rel = relativePose(c, b);

@@ -210,10 +210,13 @@ namespace {
 std::function<bool(Vec3)> footprint(const GameObject& o) {
     const auto* box = o.getComponent<BoxCollider>();
     if (!box) return [](Vec3) { return false; };
-    const Transform* t = &o.transform();
-    return [t, box](Vec3 p) {
-        const Vec3 local = t->inverseTransformPoint({p.x, t->position().y + box->center.y, p.z}) - box->center;
-        return std::fabs(local.x) < box->size.x * 0.5f && std::fabs(local.z) < box->size.z * 0.5f;
+    // Nothing moves while a path is planned: the object's frame is inverted once, not per point.
+    const Mat4 toLocal = glm::inverse(o.transform().localToWorld());
+    const float y = o.transform().position().y + box->center.y;
+    const Vec3 center = box->center, half = box->size * 0.5f;
+    return [toLocal, y, center, half](Vec3 p) {
+        const Vec3 local = Vec3(toLocal * glm::vec4(p.x, y, p.z, 1.0f)) - center;
+        return std::fabs(local.x) < half.x && std::fabs(local.z) < half.z;
     };
 }
 

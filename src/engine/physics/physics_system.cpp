@@ -61,34 +61,36 @@ Mat4 localMatrix(const Transform& t) {
 
 enum class ShapeType { Plain, Box, Sphere, Capsule, Mesh };
 
-// The values a collider's Bullet shape is made from; a change rebuilds it.
+// The values a collider's Bullet shape is made from; a change rebuilds it. What every step
+// compares comes first, the mesh name last.
 struct ShapeKey {
     ShapeType type = ShapeType::Box;
+    bool trigger = false;
+    float friction = 0, bounciness = 0;
     Vec3 center{0, 0, 0}, size{0, 0, 0}, scale{1, 1, 1};
     float radius = 0, height = 0;
     int direction = 1;
     std::string mesh;
-    bool trigger = false;
-    float friction = 0, bounciness = 0;
 };
 
 struct BodyRec;
 
+// The fields the collider check reads every step lead, so that they share few cache lines.
 struct ColliderRec {
     Collider* comp = nullptr;
     GameObject* obj = nullptr;
-    ShapeType type = ShapeType::Box;
     BodyRec* body = nullptr;  // the body whose compound it is part of, or whose pose a trigger follows
-    ShapeKey key;
+    std::uint64_t version = ~0ull;  // of its transform (standalone)
+    ShapeType type = ShapeType::Box;
     bool keyValid = false;
-    bool wanted = false;   // enabled and active, as last seen
-    std::shared_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> standalone;  // statics and trigger volumes
+    bool wanted = false;  // enabled and active, as last seen
     bool inWorld = false;
     bool inCompound = false;
-    std::uint64_t version = ~0ull;       // of its transform (standalone)
-    std::uint64_t chainVersion = ~0ull;  // of the transforms between it and its body (compound part)
     Vec3 scale{1, 1, 1};
+    ShapeKey key;
+    std::uint64_t chainVersion = ~0ull;  // of the transforms between it and its body (compound part)
+    std::shared_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> standalone;  // statics and trigger volumes
     btTransform rel = btTransform::getIdentity();  // in the body object's frame
 };
 

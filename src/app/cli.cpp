@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <functional>
 #include <iostream>
 
 #include "app/autopilot/autopilot.h"
@@ -32,6 +34,19 @@ CLI::Validator secondsCheck(double low, bool lowIncluded, double high, const std
             return ok ? std::string() : "expected " + wanted + ", found '" + text + "'";
         },
         wanted);
+}
+
+// The last stop for an exception: each command reports its own bad input (exit 2); anything that
+// still escapes ends the run with one line and exit 1 instead of an abort.
+int guarded(const char* who, const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::cerr << who << ": the run failed: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << who << ": the run failed with an unknown error\n";
+    }
+    return 1;
 }
 
 }  // namespace
@@ -84,7 +99,7 @@ int runCommandLine(int argc, char** argv) {
         return 2;
     }
 
-    if (*benchCmd) return runBench(benchOptions);
+    if (*benchCmd) return guarded("bikechase bench", [&] { return runBench(benchOptions); });
     if (*simCmd) {
         if (sim.scene.empty() && !sim.level) {
             std::cerr << "bikechase sim: give --scene FILE or --level N\n";
@@ -93,10 +108,10 @@ int runCommandLine(int argc, char** argv) {
         sim.untilOutcome = until == "outcome";
         // A run that stops at the outcome should not stop before it by default.
         if (sim.untilOutcome && secondsOpt->count() == 0) sim.seconds = 600;
-        return runSim(sim);
+        return guarded("bikechase sim", [&] { return runSim(sim); });
     }
 #ifdef BC_HAVE_WINDOW
-    return runWindowed(window);
+    return guarded("bikechase", [&] { return runWindowed(window); });
 #else
     std::cerr << "bikechase: this build has no window; play headless with `bikechase sim --help`\n";
     return 1;

@@ -84,6 +84,8 @@ int runSim(const SimOptions& o) {
         return 2;
     }
     if (outcome.empty()) outcome = levelOutcome(engine);
+    // A failed trace does not stop the run: the level's outcome and unlock are saved all the same.
+    const std::string traceError = trace ? trace->finish() : std::string();
 
     Json summary;
     summary["outcome"] = outcome.empty() ? "none" : outcome;
@@ -93,7 +95,15 @@ int runSim(const SimOptions& o) {
     summary["seconds"] = static_cast<double>(f) * o.frameDt;
     summary["frames"] = f;
     summary["physicsSteps"] = engine.time().fixedStepCount;
-    std::cout << summary.dump() << std::endl;
+    std::cout << dumpLine(summary) << std::endl;
+    if (!std::cout) {
+        std::cerr << "bikechase sim: standard output: writing the summary failed\n";
+        return 1;
+    }
+    if (!traceError.empty()) {
+        std::cerr << "bikechase sim: " << traceError << "\n";
+        return 1;
+    }
     return 0;
 }
 

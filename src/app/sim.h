@@ -18,7 +18,8 @@ struct SimOptions {
     bool autopilot = false;
 };
 
-// Returns the process exit code: 0 done, 2 bad input (script, scene, options), 1 other failure.
+// Returns the process exit code: 0 done, 2 bad input (script, scene, options), 1 other failure
+// (a trace or the summary that could not be written, after the run has gone on to its end).
 // Writes the summary line to standard output and messages to standard error.
 int runSim(const SimOptions& options);
 

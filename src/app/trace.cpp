@@ -1,5 +1,7 @@
 #include "app/trace.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/game_state_view.h"
@@ -27,18 +29,43 @@ Json traceState(Engine& engine) {
     return j;
 }
 
+std::string dumpLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void TraceWriter::fail(const char* what, int err) {
+    if (error_.empty()) error_ = path_ + ": " + what + ": " + std::strerror(err);
+    if (out_) std::fclose(out_);
+    out_ = nullptr;
+}
+
 void TraceWriter::writeStep() {
+    const long step = step_++;
+    if (!out_) return;
     Json j;
-    j["step"] = step_++;
+    j["step"] = step;
     j.update(traceState(engine_));
     Json log = Json::array();
     const auto& lines = engine_.log().lines();
-    for (std::size_t i = logSeen_; i < lines.size(); ++i) log.push_back(lines[i].text);
+    for (std::size_t i = logSeen_; i < lines.size(); ++i) log.push_back({{"text", lines[i].text}, {"error", lines[i].error}});
     logSeen_ = lines.size();
     j["log"] = std::move(log);
-    const std::string s = j.dump();
-    if (std::fwrite(s.data(), 1, s.size(), out_) != s.size() || std::fputc('\n', out_) == EOF)
-        throw std::runtime_error(path_ + ": writing the trace failed");
+    const std::string s = dumpLine(j) + '\n';
+    errno = 0;
+    if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) fail("writing the trace failed", errno);
+}
+
+std::string TraceWriter::finish() {
+    if (out_) {
+        errno = 0;
+        const bool flushed = std::fflush(out_) == 0;
+        const int flushErr = errno;
+        errno = 0;
+        const bool closed = std::fclose(out_) == 0;
+        const int closeErr = errno;
+        out_ = nullptr;
+        if (!flushed) fail("writing the trace failed", flushErr);
+        else if (!closed) fail("closing the trace failed", closeErr);
+    }
+    return error_;
 }
 
 }  // namespace bc

@@ -1,6 +1,6 @@
 // The bad-input catalogue: bad command lines, scene files, input scripts and settings files given
 // to the real `bikechase` binary, each with the message it must print (naming the file, object
-// and field) and its exit code. The README's "Reliability" section lists the same table.
+// and field) and its exit code: 2 bad input, 1 a run that failed, 0 a run that went on. The README's "Reliability" section lists the same table.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -23,6 +23,7 @@ const std::string kBad = kFixtures + "/bad";
 const std::string kTimers = kFixtures + "/timers.json";  // a scene with "Pinger": a button and a sound
 
 constexpr int kBadInput = 2;
+constexpr int kRunFailed = 1;
 
 struct Case {
     std::string name;
@@ -105,6 +106,7 @@ TEST_F(BadInput, CommandLines) {
         {"until-unknown", ok + "--until crash", kBadInput, {"--until", "crash"}},
         {"missing-input", ok + "--input /no/such/input.json", kBadInput, {"--input", "/no/such/input.json"}},
         {"trace-unwritable", ok + "--trace /no/such/dir/run.jsonl", kBadInput, {"/no/such/dir/run.jsonl", "cannot write the trace"}},
+        {"trace-disk-full", ok + "--seconds 1 --trace /dev/full", kRunFailed, {"/dev/full: writing the trace failed: No space left on device"}},
         {"bench-level-out-of-range", "bench --level 17", kBadInput, {"--level", "17", "1 to 16"}},
         {"bench-seconds-zero", "bench --seconds 0", kBadInput, {"--seconds", "0"}},
     });
@@ -133,6 +135,11 @@ TEST_F(BadInput, SceneFiles) {
         {"self-pressing-button",
          "sim --memory-settings --seconds 0.5 --scene '" + kBad + "/scenes/self-pressing-button.json' --input '" + kBad + "/scripts/press-echo.json'",
          kBadInput, {"call each other", "'UIButton.press'", "object 'Echo'", "scene 'Loop'"}},
+        // A button that shows an ad before the ad controller's first frame: the controller refuses,
+        // and the run ends with that message instead of an abort.
+        {"ad-before-first-frame",
+         "sim --memory-settings --seconds 0.5 --scene '" + kBad + "/scenes/ad-before-first-frame.json' --input '" + kBad + "/scripts/press-watch.json'",
+         kRunFailed, {"bikechase sim: the run failed: ", "AdsController.ShowRewaredVideo was called before the controller's first frame"}},
     });
 }
 
@@ -200,7 +207,11 @@ TEST_F(BadInput, SettingsFiles) {
          [](const fs::path& dir) { fs::create_directories(dir / "data/settings.db"); }},
         {"data-dir-is-a-file", run, 0, {"cannot create the settings folder", "/data\"", "kept in memory"},
          [](const fs::path& dir) { std::ofstream(dir / "data") << "not a folder"; }},
+        // A stored text that is not UTF-8 is traced with a replacement character.
+        {"text-not-utf8", run + " --trace '{dir}/run.jsonl'", 0, {},
+         database(ours + "PRAGMA user_version=1; INSERT INTO settings VALUES('PP', CAST(X'C328FF7A' AS TEXT));")},
     });
+    EXPECT_NE(slurp(root / "text-not-utf8/run.jsonl").find("\"PP\":\"\xEF\xBF\xBD(\xEF\xBF\xBDz\""), std::string::npos);
     // Moved aside means kept: the bytes a player might want back are still there.
     EXPECT_EQ(slurp(root / "text-file/data/settings.db.damaged-1"), "LevelNumber=5\n");
     EXPECT_EQ(slurp(root / "earlier-copy-kept/data/settings.db.damaged-1"), "an earlier one");

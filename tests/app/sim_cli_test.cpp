@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,11 +38,13 @@ struct SimCli : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult run(const std::string& args) {
-        const std::string cmd = "'" + kBinary + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                                (dir / "err").string() + "'";
+    // `out` is where standard output goes: the file "out" unless a test gives another target.
+    RunResult run(const std::string& args, const std::string& out = "") {
+        const std::string cmd = "'" + kBinary + "' " + args + " >'" + (out.empty() ? (dir / "out").string() : out) +
+                                "' 2>'" + (dir / "err").string() + "'";
         const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        return {code, slurp(dir / "out"), slurp(dir / "err")};
     }
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
@@ -92,5 +97,66 @@ TEST_F(SimCli, BadArgumentsAndScriptsExitWithTwoAndSayWhy) {
         const RunResult r = run(c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.mustSay), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+namespace {
+
+// A pipe whose reader has gone: every write to it fails. The write end is left open (and
+// inherited) so that the binary can be pointed at it as /dev/fd/N.
+struct ClosedPipe {
+    int fds[2] = {-1, -1};
+    ClosedPipe() {
+        if (::pipe(fds) == 0) ::close(fds[0]);
+    }
+    ~ClosedPipe() { ::close(fds[1]); }
+    std::string path() const { return "/dev/fd/" + std::to_string(fds[1]); }
+};
+
+int storedInt(const fs::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+}  // namespace
+
+// A trace or summary that cannot be written fails the run (exit 1, the file named), but only once
+// the run is over: the level is still completed and the next one unlocked in the settings store.
+TEST_F(SimCli, AFailedWriteEndsTheRunWithOneAfterItsProgressIsSaved) {
+    const ClosedPipe pipe;
+    struct Case {
+        std::string name, trace, out;  // --trace and standard output ("" for none and a file)
+        std::string mustSay;
+    };
+    const Case cases[] = {
+        {"disk-full", "/dev/full", "", "/dev/full: writing the trace failed: No space left on device"},
+        {"trace-to-closed-pipe", pipe.path(), "", pipe.path() + ": writing the trace failed: Broken pipe"},
+        {"summary-to-closed-pipe", "", pipe.path(), "standard output: writing the summary failed"},
+    };
+    for (const Case& c : cases) {
+        const fs::path data = dir / c.name;
+        fs::create_directories(data);
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((data / "settings.db").c_str(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL); PRAGMA application_id=1111706451;"
+                             "PRAGMA user_version=1; INSERT INTO settings VALUES('UnlockedLevelNumber', 1);", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        const std::string trace = c.trace.empty() ? "" : " --trace '" + c.trace + "'";
+        const RunResult r = run("sim --level 1 --autopilot --until outcome --data-dir '" + data.string() + "'" + trace, c.out);
+        EXPECT_EQ(r.code, 1) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.err, "bikechase sim: " + c.mustSay + "\n") << c.name;
+        EXPECT_EQ(storedInt(data / "settings.db", "UnlockedLevelNumber"), 2) << c.name;
     }
 }

@@ -263,14 +263,27 @@ TEST_F(MenuTest, TheStoreLinksOpenTheConfiguredPages) {
     EXPECT_NE(e.services->opened[1].find("/store/apps/developer?id="), std::string::npos);
 }
 
-TEST_F(MenuTest, ThePolicyPanelOpensTheAddressItIsGivenAsOneArgument) {
+TEST_F(MenuTest, ThePolicyPanelOpensTheAddressItIsGivenAsOneArgumentAndOnlyAWebAddress) {
     auto& panel = e->createObject("Policy").addComponent<policypannel>();
-    const std::string url = "https://example.com/privacy?a=1&b=$(rm -rf x);echo";
     const ComponentType* t = ComponentRegistry::instance().find("policypannel");
     ASSERT_NE(t, nullptr);
-    callOperation(panel, *t, "openlink", OpArg{url});
-    ASSERT_EQ(e.services->opened.size(), 1u);
-    EXPECT_EQ(e.services->opened[0], url);
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.com/privacy?a=1&b=$(rm -rf x);echo", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://example.com/\n", false},
+    };
+    for (const Case& c : cases) {
+        e.services->opened.clear();
+        e.services->refused.clear();
+        callOperation(panel, *t, "openlink", OpArg{c.url});
+        EXPECT_EQ(e.services->opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}) << c.url;
+        EXPECT_EQ(e.services->refused, c.opened ? std::vector<std::string>{} : std::vector<std::string>{c.url}) << c.url;
+    }
 }
 
 }  // namespace

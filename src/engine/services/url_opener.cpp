@@ -1,45 +1,13 @@
 #include "engine/services/url_opener.h"
 
 #include <cerrno>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace bc {
-namespace {
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool isWebUrl(std::string_view url) {
-    for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7f) return false;
-    std::string_view rest;
-    if (startsWithNoCase(url, "https://")) rest = url.substr(8);
-    else if (startsWithNoCase(url, "http://")) rest = url.substr(7);
-    else return false;
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    if (!host.empty() && host.front() == '[') {  // an IPv6 literal keeps its colons
-        const auto close = host.find(']');
-        if (close == std::string_view::npos) return false;
-        host = host.substr(1, close - 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    return !host.empty();
-}
 
 UrlOpener::~UrlOpener() { reapFinished(); }
 
@@ -48,8 +16,18 @@ bool UrlOpener::open(std::string_view url) {
     if (!isWebUrl(url)) return false;
     std::string arg(url);
     char* argv[] = {program_.data(), arg.data(), nullptr};
+    // The game ignores SIGPIPE; the opener gets the usual disposition back.
+    posix_spawnattr_t attr;
+    if (::posix_spawnattr_init(&attr) != 0) return false;
+    sigset_t restored;
+    sigemptyset(&restored);
+    sigaddset(&restored, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attr, &restored);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    const int spawned = ::posix_spawnp(&pid, program_.c_str(), nullptr, &attr, argv, environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (spawned != 0) return false;
     running_.push_back(pid);
     return true;
 }

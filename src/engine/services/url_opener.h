@@ -5,10 +5,9 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace bc {
+#include "engine/services/web_url.h"
 
-// True for an http or https address (scheme in any case) with a host and no control characters.
-bool isWebUrl(std::string_view url);
+namespace bc {
 
 class UrlOpener {
 public:

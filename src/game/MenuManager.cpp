@@ -53,7 +53,8 @@ void MenuManager::start() {
         need(gamePlayPanel, *this, kName, "gamePlayPanel").setActive(false);
     }
     if (!store.hasKey(storeKeys::UnlockedLevelNumber)) store.setInt(storeKeys::UnlockedLevelNumber, 1);
-    for (int i = 0; i < kCovers; ++i)
+    const int covers = levels.size() > static_cast<std::size_t>(kCovers) ? kLastLevel - 1 : kCovers;
+    for (int i = 0; i < covers; ++i)
         if (store.getInt(storeKeys::UnlockedLevelNumber) >= i + 2)
             needAt(levels, static_cast<std::size_t>(i), *this, kName, "levels").setActive(false);
 }

@@ -27,7 +27,10 @@ public:
     static inline Color color{0, 0, 0, 0};
     GameObject* PP = nullptr;
 
+    // Every scene covers levels 2 to 15; a cover for the last level, level 16, is the scene's
+    // choice and, when present, is the fifteenth entry.
     static constexpr int kCovers = 14;
+    static constexpr int kLastLevel = 16;
 
     void PPController();
     void onSelectCol(int index);

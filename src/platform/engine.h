@@ -85,7 +85,8 @@ public:
 
     // --- the loop (driven by the runner or the window) ---
     // One frame of `realDt` seconds: physics steps, frame calls, sequences, destruction,
-    // a pending scene load. Rendering is the front end's business afterwards.
+    // a pending scene load. Rendering is the front end's business afterwards. The real clock
+    // takes all of `realDt`, game time at most kMaxFrameTime of it.
     void frame(float realDt);
     // Called after each physics step (the trace is written there).
     void setAfterPhysicsStep(std::function<void()> f) { afterPhysicsStep_ = std::move(f); }
@@ -109,7 +110,7 @@ private:
     friend class Transform;
     friend class SceneLoader;
 
-    static constexpr float kMaxFrameTime = 1.0f / 3.0f;  // longer frames are cut, as hitches
+    static constexpr float kMaxFrameTime = 1.0f / 3.0f;  // game time takes no more of a hitch
 
     std::string scenePath(const std::string& name) const;
     void rememberSource(ObjectId id, std::shared_ptr<const ObjectSource> source);

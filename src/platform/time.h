@@ -7,7 +7,7 @@ struct Time {
 
     float timeScale = 1.0f;          // the global time scale; survives scene loads
     float deltaTime = 0.0f;          // this frame, scaled; the fixed step inside a physics step
-    float unscaledDeltaTime = 0.0f;  // this frame, real
+    float unscaledDeltaTime = 0.0f;  // this frame, real, a hitch included in full
     float fixedDeltaTime = kFixedDeltaTime;
     double timeSinceLevelLoad = 0.0; // scaled seconds since the current scene was loaded
     double time = 0.0;               // scaled seconds since start-up

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -78,10 +79,31 @@ TEST_F(AdsTest, AControllerInALoadedSceneGoesWhenOneIsRecorded) {
     EXPECT_EQ(AdsController::Instance(*e), a);
 }
 
-TEST_F(AdsTest, InstanceTakesAControllerAlreadyInTheScene) {
+TEST_F(AdsTest, AControllerPlacedInASceneRecordsItselfWhenItsSceneStarts) {
+    // Its own creation step records it, so Instance returns it without searching for it.
     e.loadSceneText(R"({"name": "S", "objects": [{"name": "Placed", "components": [{"type": "AdsController"}]}]})");
     AdsController* placed = e->findByName("Placed")->getComponent<AdsController>();
+    EXPECT_EQ(AdsController::Recorded(*e), placed);
     EXPECT_EQ(AdsController::Instance(*e), placed);
+    EXPECT_EQ(e->findByName("AdsController"), nullptr) << "nothing made from the template";
+}
+
+TEST_F(AdsTest, InstanceTakesAPlacedControllerWhoseCreationStepHasNotRunYet) {
+    // The only way Instance's search finds something: an object earlier in the scene asks for
+    // the controller in its own creation step. The search takes the placed one, whose creation
+    // step then sees a controller recorded (itself) and takes its own object away, as that
+    // step tests only whether one is recorded. The next call makes one from the template.
+    e.loadSceneText(R"({"name": "S", "objects": [{"name": "Init", "components": [{"type": "InitializeAds"}]},
+        {"name": "Placed", "components": [{"type": "AdsController"}]}]})");
+    const ObjectId placed = e->findByName("Placed")->id();
+    ASSERT_NE(AdsController::Recorded(*e), nullptr);
+    EXPECT_EQ(AdsController::Recorded(*e)->gameObject().id(), placed);
+    EXPECT_EQ(e->findByName("AdsController"), nullptr) << "found, so nothing made from the template";
+    e.run(1);
+    EXPECT_EQ(e->find(placed), nullptr);
+    EXPECT_TRUE(e.ads->banners.empty()) << "its first frame never ran";
+    AdsController* made = AdsController::Instance(*e);
+    EXPECT_EQ(made->gameObject().name(), "AdsController");
 }
 
 TEST_F(AdsTest, InitializeAdsMakesTheControllerWhenItsSceneStarts) {
@@ -145,8 +167,12 @@ struct Row {
     void (AdsController::*op)();
     Ready ready;
     Calls whenOn;   // "isAdsPlay" 0 or absent
-    Calls whenOff;  // "isAdsPlay" 1
+    Calls whenOff;  // "isAdsPlay" any other value
 };
+
+// Any value but 0 switches the ads off, negative and extreme ones too.
+const std::optional<int> kSwitches[] = {std::nullopt, 0, 1, -1, 2, std::numeric_limits<int>::min(),
+                                        std::numeric_limits<int>::max()};
 
 const Row kRows[] = {
     {"ShowBanner", &AdsController::ShowBanner, {}, {"banner.show"}, {}},
@@ -171,10 +197,10 @@ const Row kRows[] = {
      {"interstitial.destroy", "interstitial.create", "interstitial.load"}},
 };
 
-TEST(AdsTable, EveryRowWithTheSwitchAbsentZeroAndOne) {
+TEST(AdsTable, EveryRowWithTheSwitchAbsentZeroAndOtherValues) {
     registerAdsComponents();
     for (const Row& row : kRows) {
-        for (std::optional<int> adsSwitch : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{1}}) {
+        for (std::optional<int> adsSwitch : kSwitches) {
             test::HeadlessEngine e;
             AdsController* c = AdsController::Instance(*e);
             e.run(1);
@@ -199,9 +225,9 @@ TEST(AdsTable, EveryRowWithTheSwitchAbsentZeroAndOne) {
 
 TEST_F(AdsTest, IsRewaredVideoFollowsTheServiceWhateverTheSwitch) {
     AdsController& c = startedController();
-    for (int adsSwitch : {0, 1})
+    for (std::optional<int> adsSwitch : kSwitches)
         for (bool loaded : {false, true}) {
-            e.settings->setInt("isAdsPlay", adsSwitch);
+            if (adsSwitch) e.settings->setInt("isAdsPlay", *adsSwitch);  // else the first frame's 0
             e.ads->rewarded.loaded = loaded;
             EXPECT_EQ(c.isRewaredVideo(), loaded);
         }

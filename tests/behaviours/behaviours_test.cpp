@@ -80,9 +80,11 @@ TEST_F(BehaviourTest, TheCarDrivesFromTheFirstSpacePressOnWithItsTorqueAsSet) {
         h.run(1);
         EXPECT_EQ(rr.motorTorque, static_cast<float>(power)) << "again every frame";
         EXPECT_EQ(rl.motorTorque, static_cast<float>(power));
+        rr.motorTorque = rl.motorTorque = 7;  // so a press that stopped the car would show
         h.input->pressKey(keys::Space);
         h.run(1);
         EXPECT_EQ(rr.motorTorque, static_cast<float>(power)) << "later presses change nothing";
+        EXPECT_EQ(rl.motorTorque, static_cast<float>(power));
     }
 }
 

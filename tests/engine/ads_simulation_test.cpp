@@ -279,21 +279,36 @@ TEST(SimulatedAds, TheVideoServiceLoadsAgainAfterAnEmptyLoad) {
     EXPECT_FALSE(never.video->isReady());
 }
 
-TEST(SimulatedAds, TheClockRunsOnRealTimeEvenWhenTheGameIsPaused) {
-    test::HeadlessEngine engine;
-    auto ads = makeSimulatedAds(settings(1.0, 1.0, 3.0));
-    auto sim = ads.simulation;
-    engine->addSystem(std::move(ads.clock));
-    ASSERT_NE(engine->system<AdClock>(), nullptr);
-    EXPECT_EQ(&engine->system<AdClock>()->simulation(), sim.get());
-    auto ad = ads.mobile->createInterstitial("i");
-    ad->loadAd(AdRequest{});
-    engine->setTimeScale(0);
-    engine.run(30, 1.0f / 60);
-    EXPECT_FALSE(ad->isLoaded());
-    engine.run(31, 1.0f / 60);
-    EXPECT_TRUE(ad->isLoaded());
-    EXPECT_NEAR(sim->now(), 61.0 / 60, 1e-5);
+TEST(SimulatedAds, TheClockRunsOnRealTimeEvenWhenTheGameIsPausedOrHitches) {
+    struct Case {
+        const char* name;
+        float scale;
+        int frames;
+        float dt;
+        bool loaded;  // an interstitial that takes 1 s to load
+    };
+    const Case cases[] = {
+        {"paused, half a second", 0, 30, 1.0f / 60, false},
+        {"paused, past a second", 0, 61, 1.0f / 60, true},
+        {"one 2 s hitch", 1, 1, 2.0f, true},
+        {"a hitch while paused", 0, 1, 1.5f, true},
+        {"three long frames", 1, 3, 0.3f, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::HeadlessEngine engine;
+        auto ads = makeSimulatedAds(settings(1.0, 1.0, 3.0));
+        auto sim = ads.simulation;
+        engine->addSystem(std::move(ads.clock));
+        ASSERT_NE(engine->system<AdClock>(), nullptr);
+        EXPECT_EQ(&engine->system<AdClock>()->simulation(), sim.get());
+        auto ad = ads.mobile->createInterstitial("i");
+        ad->loadAd(AdRequest{});
+        engine->setTimeScale(k.scale);
+        engine.run(k.frames, k.dt);
+        EXPECT_EQ(ad->isLoaded(), k.loaded);
+        EXPECT_NEAR(sim->now(), k.frames * k.dt, 1e-5);
+    }
 }
 
 TEST(SimulatedAds, BadSettingsAreRefused) {

@@ -119,6 +119,39 @@ TEST(Sequences, ScaledWaitStretchesWithTheTimeScaleAndStopsAtZero) {
     EXPECT_EQ(real.step, 2);
 }
 
+TEST(Sequences, RealWaitsIgnoreTheTimeScaleAndCountAHitchInFull) {
+    struct Case {
+        const char* name;
+        float scale;
+        int frames;
+        float dt;
+        bool realDone, scaledDone;  // after a wait of 1 s of each kind
+    };
+    const Case cases[] = {
+        {"normal speed", 1, 59, 1.0f / 60, false, false},
+        {"frozen, short of a second", 0, 59, 1.0f / 60, false, false},
+        {"frozen, past a second", 0, 61, 1.0f / 60, true, false},
+        {"slowed", 0.5f, 61, 1.0f / 60, true, false},
+        {"sped up", 4, 59, 1.0f / 60, false, true},
+        {"one 2 s hitch", 1, 1, 2.0f, true, false},  // game time takes a third of a second of it
+        {"a hitch while frozen", 0, 1, 2.0f, true, false},
+        {"long frames under the cut", 1, 4, 0.3f, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::HeadlessEngine h;
+        auto& real = h->createObject("real").addComponent<Sequencer>();
+        auto& scaled = h->createObject("scaled").addComponent<Sequencer>();
+        h->setTimeScale(k.scale);
+        real.startRoutine(real.real(1));
+        scaled.startRoutine(scaled.scaled(1));
+        h.run(k.frames, k.dt);
+        EXPECT_EQ(real.step == 2, k.realDone);
+        EXPECT_EQ(scaled.step == 2, k.scaledDone);
+        EXPECT_NEAR(h->time().realtimeSinceStartup, k.frames * k.dt, 1e-4);
+    }
+}
+
 TEST(Sequences, EndWithTheirObject) {
     test::HeadlessEngine h;
     GameObject& o = h->createObject("s");
@@ -146,27 +179,33 @@ TEST(Lifecycle, AwakeStartThenPhysicsStepsThenFrameCalls) {
 }
 
 TEST(Lifecycle, DestructionHappensAtTheEndOfTheFrameAndTwiceIsHarmless) {
+    // What the lookups give for the victim and its child: alive, by id, by name.
+    using Seen = std::vector<bool>;
     struct Destroyer : Component {
         GameObject* victim = nullptr;
-        bool sawAliveAfterDestroy = false;
+        Seen sawAfterDestroy;
         void update() override {
             if (!victim) return;
+            GameObject* child = engine().findByName("child");
+            const ObjectId id = victim->id(), childId = child->id();
             engine().destroy(victim);
             engine().destroy(victim);
-            sawAliveAfterDestroy = victim->alive();
+            sawAfterDestroy = {victim->alive(), engine().find(id) == victim, engine().findByName("victim") == victim,
+                               child->alive(), engine().find(childId) == child, engine().findByName("child") == child};
             victim = nullptr;
         }
     };
     test::HeadlessEngine h;
     GameObject& victim = h->createObject("victim");
     GameObject& child = h->createObject("child", &victim);
+    const ObjectId victimId = victim.id(), childId = child.id();
     auto& d = h->createObject("d").addComponent<Destroyer>();
     d.victim = &victim;
     h.run(1);
-    EXPECT_TRUE(d.sawAliveAfterDestroy);
-    EXPECT_FALSE(victim.alive());
-    EXPECT_FALSE(child.alive());
-    EXPECT_EQ(h->findByName("victim"), nullptr);
+    EXPECT_EQ(d.sawAfterDestroy, Seen(6, true)) << "found until the end of the frame";
+    const Seen after = {victim.alive(),        h->find(victimId) != nullptr, h->findByName("victim") != nullptr,
+                        child.alive(),         h->find(childId) != nullptr,  h->findByName("child") != nullptr};
+    EXPECT_EQ(after, Seen(6, false)) << "gone, with its child, once the frame has ended";
     h->destroy(&victim);  // already gone
     h.run(1);
 }

@@ -30,7 +30,21 @@ TEST(Mathf, RepeatOfNegativeValues) {
 }
 
 TEST(Mathf, AngleLerpTakesTheShortWayAcrossZero) {
-    EXPECT_FLOAT_EQ(angleLerp(350, 10, 0.5f), 360);
-    EXPECT_FLOAT_EQ(angleLerp(10, 350, 0.5f), 0);
-    EXPECT_FLOAT_EQ(angleLerp(0, 90, 2), 90);  // t clamped
+    struct Case {
+        float a, b, t, want;
+    };
+    const Case cases[] = {
+        {350, 10, 0.5f, 360},
+        {10, 350, 0.5f, 0},
+        {0, 90, 2, 90},  // t clamped
+        // Exactly half a turn apart the difference stays +180 (only above 180 is it taken
+        // the other way), whichever side b lies on.
+        {0, 180, 0.5f, 90},
+        {180, 0, 0.5f, 270},
+        {90, -90, 1, 270},
+        {-90, 90, 0.5f, 0},
+        {0, 180.01f, 0.5f, -89.995f},  // just past half a turn: the other way
+    };
+    for (const Case& k : cases)
+        EXPECT_NEAR(angleLerp(k.a, k.b, k.t), k.want, 1e-3f) << k.a << " to " << k.b << " at " << k.t;
 }

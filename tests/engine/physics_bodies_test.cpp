@@ -45,7 +45,7 @@ TEST(RigidBody, SceneFieldsReachTheComponents) {
     EXPECT_EQ(box->size, Vec3(2, 1, 4));
     EXPECT_EQ(w.obj("Car").getComponent<CapsuleCollider>()->direction, 2);
     EXPECT_EQ(w.obj("Car").getComponent<MeshCollider>()->mesh, "ramp");
-    RigidBody& plain = w.body("Plain");  // Unity's defaults
+    RigidBody& plain = w.body("Plain");  // a body the scene sets nothing on: mass 1, light drag, gravity on
     EXPECT_EQ(plain.mass(), 1);
     EXPECT_EQ(plain.angularDrag(), 0.05f);
     EXPECT_TRUE(plain.useGravity());

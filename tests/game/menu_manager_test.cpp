@@ -85,20 +85,28 @@ TEST(MenuCovers, UnlockedLevelsLoseTheirCovers) {
     registerAdsComponents();
     struct Case {
         int unlocked;
-        int hidden;  // covers 0 .. hidden-1 go; the 15th entry never does
+        int covers;  // entries in the scene's list; the 15th covers level 16
+        int hidden;  // covers 0 .. hidden-1 go
     };
-    for (Case k : {Case{1, 0}, Case{2, 1}, Case{5, 4}, Case{15, 14}, Case{40, 14}}) {
+    const Case cases[] = {
+        {1, 15, 0}, {2, 15, 1}, {5, 15, 4}, {15, 15, 14},
+        {16, 15, 15},  // level 16 opens when it is reached, not with level 15
+        {40, 15, 15},
+        {40, 14, 14},  // a scene that leaves level 16 uncovered
+        {40, 17, 15},  // there is no level 17: entries past level 16's stay
+    };
+    for (Case k : cases) {
         test::resetMenuFlags();
         test::HeadlessEngine e;
         e.settings->setInt("UnlockedLevelNumber", k.unlocked);
         GameObject& host = e->createObject("Menu");
         auto& m = host.addComponent<MenuManager>();
         m.PP = &e->createObject("PP");
-        for (int i = 0; i < 15; ++i) m.levels.push_back(&e->createObject("cover"));
+        for (int i = 0; i < k.covers; ++i) m.levels.push_back(&e->createObject("cover"));
         e.run(1);
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i < k.covers; ++i)
             EXPECT_EQ(m.levels[static_cast<std::size_t>(i)]->activeSelf(), i >= k.hidden)
-                << "unlocked " << k.unlocked << ", cover " << i;
+                << "unlocked " << k.unlocked << " with " << k.covers << " covers, cover " << i;
         EXPECT_EQ(e.settings->getInt("UnlockedLevelNumber"), k.unlocked);
     }
 }
@@ -192,7 +200,7 @@ TEST_F(MenuTest, AMutedPlayerArrivingAtNormalSpeedStaysMutedAndTheFirstPressUnmu
 // ---- level selection and back ----
 
 TEST_F(MenuTest, LevelSelectionWritesAtOnceAndLoadsGamePlayAfterTwoAndAHalfSeconds) {
-    for (int adsSwitch : {0, 1}) {
+    for (int adsSwitch : {0, 1, -1, 7}) {  // any value but 0 switches the ads off
         SCOPED_TRACE("isAdsPlay " + std::to_string(adsSwitch));
         test::HeadlessEngine f;
         assets.use(f);

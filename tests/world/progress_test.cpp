@@ -61,5 +61,16 @@ TEST(Progress, FromAFreshStoreLevelOneIsPlayedAndLevelTwoOpensAndIsPlayedNext) {
     EXPECT_EQ(coveredLevels(w), range(3, 16));
 }
 
+TEST(Progress, TheShippedMenuOpensEachLevelWhenItIsReached) {
+    for (int unlocked : {1, 14, 15, 16, 17}) {
+        World w;
+        w.engine.settings().setInt("UnlockedLevelNumber", unlocked);
+        w.engine.loadSceneNow("Main Menu");
+        w.frame();
+        w.object("LevelsPage").setActive(true);
+        EXPECT_EQ(coveredLevels(w), range(unlocked + 1, 16)) << "unlocked " << unlocked;
+    }
+}
+
 }  // namespace
 }  // namespace bc::test

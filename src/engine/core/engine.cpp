@@ -293,10 +293,13 @@ void Engine::fixedStep() {
 }
 
 void Engine::frame(float realDt) {
-    const float dt = std::clamp(realDt, 0.0f, kMaxFrameTime);
+    // Real-time waits and the ad services live on the wall clock, so a hitch counts in full
+    // there; game time takes at most kMaxFrameTime of it, so physics never has to catch up.
+    const float real = std::max(realDt, 0.0f);
+    const float dt = std::min(real, kMaxFrameTime);
     const float scale = time_.timeScale;
-    time_.unscaledDeltaTime = dt;
-    time_.realtimeSinceStartup += dt;
+    time_.unscaledDeltaTime = real;
+    time_.realtimeSinceStartup += real;
     const float scaledDt = dt * scale;
     time_.time += scaledDt;
     time_.timeSinceLevelLoad += scaledDt;

@@ -66,15 +66,13 @@ Obj levelsPage() {
         b.comp(uiButton(levelRect(n), std::to_string(n), J::array({menu("OnLevel_Select", n)}), kButton, 22));
         p.child(b);
     }
-    // Covers over the buttons of levels 2 to 15; the menu lifts those the player has reached.
-    // Level 16's cover hangs under level 15's, since the menu lifts only fourteen covers.
+    // Covers over the buttons of levels 2 to 16; the menu lifts those the player has reached.
     auto cover = [](int n) {
         Obj c("Lock" + std::to_string(n));
         c.comp(uiPanel(levelRect(n), kLock, 23, "LOCKED"));
         return c;
     };
-    for (int n = 2; n <= 14; ++n) p.child(cover(n));
-    p.child(cover(15).child(cover(16)));
+    for (int n = 2; n <= 16; ++n) p.child(cover(n));
     p.child(button("LevelsBackButton", {90, 60, 140, 60, "bottom-left"}, "BACK",
                    J::array({menu("BackBtn"), show("LevelsPage", false)}), kButton));
     return p;
@@ -115,7 +113,7 @@ J mainMenuScene() {
     m["gamePlayPanel"] = refTo("FirstPage");
     m["gameModePanel"] = refTo("ModePage");
     J covers = J::array();
-    for (int n = 2; n <= 15; ++n) covers.push_back(refTo("Lock" + std::to_string(n)));
+    for (int n = 2; n <= 16; ++n) covers.push_back(refTo("Lock" + std::to_string(n)));
     m["levels"] = covers;
     m["soundBtn"] = refTo("SoundOnIndicator");
     m["playerBody"] = refTo("MenuBikeBody");

@@ -30,13 +30,11 @@ void MovePlayer::describe(Fields<MovePlayer>& f) {
         .field("mainCamera", &MovePlayer::mainCamera)
         .field("arrow", &MovePlayer::arrow)
         .field("player", &MovePlayer::player)
-        .field("loading", &MovePlayer::loading);
+        .field("loading", &MovePlayer::loading)
+        .op("onSkipLevel", &MovePlayer::onSkipLevel);
 }
 
-void unlockNextLevel(SettingsStore& store) {
-    if (store.getInt(storeKeys::LevelNumber) == store.getInt(storeKeys::UnlockedLevelNumber))
-        store.setInt(storeKeys::UnlockedLevelNumber, store.getInt(storeKeys::UnlockedLevelNumber) + 1);
-}
+void unlockNextLevel(SettingsStore& store, int level) { store.raiseIfEqual(storeKeys::UnlockedLevelNumber, level); }
 
 // ---- set-up and the checkpoint step ----
 
@@ -53,6 +51,8 @@ void MovePlayer::start() {
                "targets");
     for (int k = 0; k < row->count; ++k) targets[static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(k)])]->setActive(true);
 }
+
+void MovePlayer::onSkipLevel() { unlockNextLevel(engine().settings(), levelNumber); }
 
 void MovePlayer::aimAt(int target) {
     arrow->transform().lookAt(targets[static_cast<std::size_t>(target)]->transform().position(), kUp);
@@ -189,7 +189,7 @@ Routine MovePlayer::WaitLevelComplete() {
     ref(*this, expCamera, "expCamera").setActive(true);
     ref(*this, mainCamera, "mainCamera").setActive(false);
     ref(*this, gamePlayPanel, "gamePlayPanel").setActive(false);
-    unlockNextLevel(engine().settings());
+    unlockNextLevel(engine().settings(), levelNumber);
     stopPolice();
     co_await WaitSeconds{2.0f};
 

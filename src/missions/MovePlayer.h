@@ -34,6 +34,9 @@ public:
     int level() const { return levelNumber; }
     int stage() const { return first; }
 
+    // A level skipped by a reward unlocks the next one as completing it would.
+    void onSkipLevel();
+
     void start() override;
     void update() override;
     void onTriggerEnter(GameObject& other) override;
@@ -57,8 +60,9 @@ private:
     int first = 0;
 };
 
-// Completing the highest unlocked level unlocks the next: "UnlockedLevelNumber" rises by one
-// when it equals "LevelNumber", and nothing is written otherwise.
-void unlockNextLevel(SettingsStore& store);
+// Finishing the highest unlocked level unlocks the next: "UnlockedLevelNumber" rises by one when
+// it equals `level`, the level this run started (another copy of the game sharing the store may
+// have changed "LevelNumber" since), and nothing is written otherwise.
+void unlockNextLevel(SettingsStore& store, int level);
 
 }  // namespace bc

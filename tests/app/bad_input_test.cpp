@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/unwritable.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -183,6 +185,17 @@ TEST_F(BadInput, SettingsFiles) {
         };
     };
     const std::string ours = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL); PRAGMA application_id=1111706451;";
+    // Made unwritable by the file system (the tests run as root), undone before the folder goes.
+    std::vector<std::unique_ptr<bc::test::Unwritable>> locks;
+    auto unwritable = [&](std::function<std::unique_ptr<bc::test::Unwritable>(const fs::path& data)> lock) {
+        return [&, lock](const fs::path& dir) {
+            fs::create_directories(dir / "data");
+            makeDatabase(dir / "data/settings.db", ours + "PRAGMA user_version=1; INSERT INTO settings VALUES('UnlockedLevelNumber', 7);");
+            locks.push_back(lock(dir / "data"));
+            ASSERT_EQ(locks.back()->why, "");
+        };
+    };
+    const std::string traced = run + " --trace '{dir}/trace.jsonl'";
     check({
         {"text-file", run, 0, {"data/settings.db\" is damaged", "file is not a database", "moved it to \"", "settings.db.damaged-1\"", "fresh settings"},
          file("LevelNumber=5\n")},
@@ -216,4 +229,21 @@ TEST_F(BadInput, SettingsFiles) {
     EXPECT_EQ(slurp(root / "text-file/data/settings.db.damaged-1"), "LevelNumber=5\n");
     EXPECT_EQ(slurp(root / "earlier-copy-kept/data/settings.db.damaged-1"), "an earlier one");
     EXPECT_EQ(slurp(root / "earlier-copy-kept/data/settings.db.damaged-2"), "junk");
+
+    fs::create_directories(root / "probe");
+    for (auto* lock : {&bc::test::readOnlyMount, &bc::test::immutable})
+        if (const auto probe = lock(root / "probe"); !probe->why.empty()) GTEST_SKIP() << "this machine cannot do it: " << probe->why;
+    check({
+        // Saved progress that cannot be written is still read, and the run goes on in memory on top.
+        {"read-only-folder", traced, 0, {"data/settings.db\" cannot be written", "progress saved in it is read", "kept in memory only"},
+         unwritable([](const fs::path& data) { return bc::test::readOnlyMount(data); })},
+        {"read-only-file", traced, 0, {"data/settings.db\" cannot be written", "the file is read-only", "kept in memory only"},
+         unwritable([](const fs::path& data) { return bc::test::immutable(data / "settings.db"); })},
+    });
+    for (const char* c : {"read-only-folder", "read-only-file"}) {
+        const std::string trace = slurp(root / c / "trace.jsonl");
+        EXPECT_NE(trace.find("\"UnlockedLevelNumber\":7"), std::string::npos) << c << ": " << trace.substr(0, 400);
+        EXPECT_EQ(slurp(root / c / "err").find("cannot be written"), slurp(root / c / "err").rfind("cannot be written")) << c << ": said once";
+    }
+    locks.clear();
 }

@@ -1,8 +1,13 @@
 // Kills a writing process at varied moments and checks what the store holds afterwards.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <poll.h>
 #include <random>
 #include <string>
@@ -37,6 +42,22 @@ namespace {
     }
 }
 
+// Forks a child that runs `body` with the write end of a pipe and exits; the parent keeps the
+// read end in `readEnd`. -1 when no child could be made.
+pid_t forkWithPipe(int& readEnd, const std::function<void(int out)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        body(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    readEnd = fds[0];
+    return child;
+}
+
 struct Reported {
     int attempted = 0, committed = 0, commitsSeen = 0;
     std::string partial;
@@ -57,15 +78,9 @@ TEST(SettingsCrashSafety, KilledWritersLeaveTheLastCommittedValue) {
     std::mt19937 rng(20261223);
     int previous = 0, previousText = 0;
     for (int round = 0; round < 40; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
+        int readEnd = -1;
+        const pid_t child = forkWithPipe(readEnd, [&](int out) { writeForever(dir.path, out); });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            writeForever(dir.path, fds[1]);
-        }
-        ::close(fds[1]);
 
         // Kill after a varied number of commits (none: while it opens or makes the file), then a
         // varied delay inside the next writes.
@@ -74,9 +89,9 @@ TEST(SettingsCrashSafety, KilledWritersLeaveTheLastCommittedValue) {
         Reported r;
         char buf[4096];
         while (r.commitsSeen < commitsBeforeKill) {
-            pollfd p{fds[0], POLLIN, 0};
+            pollfd p{readEnd, POLLIN, 0};
             ASSERT_GT(::poll(&p, 1, 10000), 0) << "the writer stopped reporting in round " << round;
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            const ssize_t n = ::read(readEnd, buf, sizeof buf);
             ASSERT_GT(n, 0) << "the writer ended in round " << round;
             r.feed(buf, static_cast<size_t>(n));
         }
@@ -85,8 +100,8 @@ TEST(SettingsCrashSafety, KilledWritersLeaveTheLastCommittedValue) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round << ", status " << status;
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.feed(buf, static_cast<size_t>(n));
-        ::close(fds[0]);
+        for (ssize_t n; (n = ::read(readEnd, buf, sizeof buf)) > 0;) r.feed(buf, static_cast<size_t>(n));
+        ::close(readEnd);
 
         auto store = SqliteSettings::open(dir.path);
         EXPECT_EQ(store->warning(), "") << "round " << round;
@@ -104,6 +119,95 @@ TEST(SettingsCrashSafety, KilledWritersLeaveTheLastCommittedValue) {
         previousText = t;
     }
     EXPECT_GT(previous, 40) << "the writers hardly wrote anything";
+}
+
+// A second copy of the game starting while the first is stopped (SIGSTOP) holding the file opens
+// it anyway, once the first goes on, instead of falling back to settings in memory.
+TEST(SettingsCrashSafety, ACopyStoppedHoldingTheFileDelaysTheNextOpenButDoesNotDefeatIt) {
+    struct Case {
+        const char* holding;
+        const char* sql;  // what the stopped copy has done when it stops
+    };
+    const Case cases[] = {
+        {"the write lock, as inside its set-up", "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 1);"},
+        {"the whole file, as while it closes the last connection",
+         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM settings;"},
+    };
+    for (const Case& c : cases) {
+        bc::test::TempDir dir;
+        SqliteSettings::open(dir.path)->setInt("UnlockedLevelNumber", 7);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open((dir / "settings.db").c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(5);
+            ::raise(SIGSTOP);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << c.holding << ": the first copy failed, status " << status;
+
+        // Stopped for longer than one busy timeout.
+        auto second = std::async(std::launch::async, [&] { return SqliteSettings::open(dir.path); });
+        second.wait_for(std::chrono::milliseconds(2500));
+        ::kill(child, SIGCONT);
+        std::unique_ptr<SqliteSettings> store;
+        try {
+            store = second.get();
+        } catch (const SettingsError& e) {
+            ADD_FAILURE() << c.holding << ": " << e.what();
+        }
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.holding << ": status " << status;
+        if (!store) continue;
+        EXPECT_EQ(store->warning(), "") << c.holding;
+        EXPECT_FALSE(store->readOnly()) << c.holding;
+        EXPECT_EQ(store->getInt("UnlockedLevelNumber"), 7) << c.holding;
+    }
+}
+
+// Copies of the game raising the same key at once: each raise from a value it read lands once,
+// none is lost to another copy's write and none is taken twice.
+TEST(SettingsCrashSafety, CopiesRaisingOneKeyTogetherEachLandExactlyOnce) {
+    bc::test::TempDir dir;
+    SqliteSettings::open(dir.path)->setInt("UnlockedLevelNumber", 1);
+    constexpr int kCopies = 3, kTries = 60;
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    for (int k = 0; k < kCopies; ++k) {
+        int readEnd = -1;
+        const pid_t child = forkWithPipe(readEnd, [&](int out) {
+            int raised = 0;
+            try {
+                auto store = SqliteSettings::open(dir.path);
+                store->setBusyTimeout(20000);
+                store->setErrorHandler([](const std::string&) { ::_exit(6); });
+                for (int t = 0; t < kTries; ++t) raised += store->raiseIfEqual("UnlockedLevelNumber", store->getInt("UnlockedLevelNumber"));
+            } catch (...) {
+                ::_exit(4);
+            }
+            if (::write(out, &raised, sizeof raised) != sizeof raised) ::_exit(3);
+        });
+        ASSERT_GE(child, 0);
+        children.push_back(child);
+        pipes.push_back(readEnd);
+    }
+    int total = 0;
+    for (int k = 0; k < kCopies; ++k) {
+        int raised = 0;
+        EXPECT_EQ(::read(pipes[k], &raised, sizeof raised), static_cast<ssize_t>(sizeof raised));
+        ::close(pipes[k]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(children[k], &status, 0), children[k]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << k << ": status " << status;
+        total += raised;
+    }
+    EXPECT_EQ(SqliteSettings::open(dir.path)->getInt("UnlockedLevelNumber"), 1 + total);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/settings/sqlite_settings.h"
 #include "settings_fixture.h"
+#include "support/unwritable.h"
 
 using namespace bc;
 using bc::test::TempDir;
@@ -186,6 +187,100 @@ TEST(SettingsStore, AWriteThatCannotBeSavedIsReportedAndHoldsForTheRun) {
     EXPECT_EQ(errors.size(), 1u);
     s.reset();
     EXPECT_EQ(SqliteSettings::open(dir.path)->getInt("LevelNumber"), 3);
+}
+
+// A sound file that cannot be written still holds the player's progress: it is read, and the
+// run's writes are kept in memory on top of it. Tests run as root, where file modes stop nothing,
+// so the file system itself refuses the writes.
+struct Unwritten {
+    const char* name;
+    // Run on the empty folder before the store is made, and on the folder holding it afterwards;
+    // each returns what undoes it.
+    std::unique_ptr<test::Unwritable> (*before)(const fs::path& dir);
+    std::unique_ptr<test::Unwritable> (*after)(const fs::path& dir);
+};
+
+struct Filler : test::Unwritable {
+    fs::path file;
+    ~Filler() override { fs::remove(file); }
+};
+std::unique_ptr<test::Unwritable> nothing(const fs::path&) { return std::make_unique<test::Unwritable>(); }
+std::unique_ptr<test::Unwritable> fileImmutable(const fs::path& dir) { return test::immutable(dir / "settings.db"); }
+std::unique_ptr<test::Unwritable> folderImmutable(const fs::path& dir) { return test::immutable(dir); }
+std::unique_ptr<test::Unwritable> smallDisk(const fs::path& dir) { return test::tmpfsMount(dir, 256 * 1024); }
+std::unique_ptr<test::Unwritable> diskFull(const fs::path& dir) {
+    auto f = std::make_unique<Filler>();
+    f->file = dir / "filler";
+    test::fillUp(f->file);
+    return f;
+}
+
+class UnwritableSettings : public testing::TestWithParam<Unwritten> {};
+
+TEST_P(UnwritableSettings, AreReadWithTheRunsChangesInMemoryOnTop) {
+    TempDir dir;
+    const fs::path file = dir / "settings.db";
+    const auto first = GetParam().before(dir.path);
+    if (!first->why.empty()) GTEST_SKIP() << "this machine cannot do it: " << first->why;
+    {
+        auto s = SqliteSettings::open(dir.path);
+        s->setInt("UnlockedLevelNumber", 7);
+        s->setString("PP", "Yes");
+    }
+    const std::string bytes = bc::test::readFile(file);
+    auto locked = GetParam().after(dir.path);
+    if (!locked->why.empty()) GTEST_SKIP() << "this machine cannot do it: " << locked->why;
+
+    auto s = SqliteSettings::open(dir.path);
+    std::vector<std::string> errors;
+    s->setErrorHandler([&](const std::string& e) { errors.push_back(e); });
+    EXPECT_TRUE(s->readOnly());
+    EXPECT_NE(s->warning().find(file.string() + "\" cannot be written"), std::string::npos) << s->warning();
+    EXPECT_NE(s->warning().find("kept in memory"), std::string::npos) << s->warning();
+    EXPECT_EQ(s->getInt("UnlockedLevelNumber"), 7);
+    EXPECT_EQ(s->getString("PP"), "Yes");
+    s->setInt("LevelNumber", 3);
+    EXPECT_EQ(s->getInt("LevelNumber"), 3);
+    EXPECT_TRUE(s->raiseIfEqual("UnlockedLevelNumber", 7));
+    EXPECT_FALSE(s->raiseIfEqual("UnlockedLevelNumber", 7));
+    EXPECT_EQ(s->getInt("UnlockedLevelNumber"), 8);
+    EXPECT_EQ(errors, std::vector<std::string>{}) << "said once, when it opened";
+    s.reset();
+    EXPECT_EQ(bc::test::readFile(file), bytes);
+
+    locked.reset();  // writable again: the file is as it was, and is written again
+    auto again = SqliteSettings::open(dir.path);
+    EXPECT_EQ(again->warning(), "");
+    EXPECT_FALSE(again->readOnly());
+    EXPECT_EQ(again->getInt("UnlockedLevelNumber"), 7);
+    EXPECT_FALSE(again->hasKey("LevelNumber"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableSettings,
+                         testing::Values(Unwritten{"immutableFile", nothing, fileImmutable},
+                                         Unwritten{"immutableFolder", nothing, folderImmutable},
+                                         Unwritten{"readOnlyMount", nothing, test::readOnlyMount},
+                                         Unwritten{"fullDisk", smallDisk, diskFull}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, RaiseIfEqualRaisesOnlyFromTheExpectedValue) {
+    TempDir dir;
+    struct Case {
+        std::optional<int> stored;  // nullopt: absent
+        int expected;
+        bool raised;
+        int after;
+    };
+    for (const Case& c : {Case{5, 5, true, 6}, Case{6, 5, false, 6}, Case{4, 5, false, 4}, Case{std::nullopt, 0, true, 1},
+                          Case{std::nullopt, 1, false, 0}, Case{INT_MAX - 1, INT_MAX - 1, true, INT_MAX}}) {
+        auto s = SqliteSettings::open(dir.path);
+        auto other = SqliteSettings::open(dir.path);  // another copy of the game on the same file
+        if (c.stored) s->setInt("UnlockedLevelNumber", *c.stored);
+        else s->setString("UnlockedLevelNumber", "text reads 0");
+        EXPECT_EQ(other->raiseIfEqual("UnlockedLevelNumber", c.expected), c.raised) << c.expected;
+        EXPECT_EQ(s->getInt("UnlockedLevelNumber"), c.after) << c.expected;
+        EXPECT_EQ(other->getInt("UnlockedLevelNumber"), c.after) << c.expected;
+    }
 }
 
 // Sets or clears an environment variable for the life of the object.

@@ -163,21 +163,25 @@ TEST_F(OutcomeTest, SequenceTimingsAtTheirTimeScalesWithAndWithoutAPauseInTheMid
 
 TEST(UnlockRule, OnlyCompletingTheHighestUnlockedLevelRaisesItByOne) {
     struct Case {
-        std::optional<int> level, unlocked;
-        std::optional<int> after;  // nullopt: nothing written
+        int level;  // the level this run started
+        std::optional<int> unlocked;
+        std::optional<int> after;   // nullopt: nothing written
+        std::optional<int> stored;  // "LevelNumber" by then, as another copy of the game left it
     };
     const Case cases[] = {
         {5, 5, 6}, {5, 9, std::nullopt}, {16, 16, 17}, {3, 5, std::nullopt},
-        {6, 5, std::nullopt}, {17, 17, 18}, {std::nullopt, std::nullopt, 1},
+        {6, 5, std::nullopt}, {17, 17, 18}, {0, std::nullopt, 1},
+        // Another copy chose another level meanwhile: neither lost nor skipped.
+        {5, 5, 6, 2}, {5, 6, std::nullopt, 6},
     };
     for (const Case& k : cases) {
         MemorySettings s;
-        if (k.level) s.setInt("LevelNumber", *k.level);
+        s.setInt("LevelNumber", k.stored.value_or(k.level));
         if (k.unlocked) s.setInt("UnlockedLevelNumber", *k.unlocked);
-        unlockNextLevel(s);
+        unlockNextLevel(s, k.level);
         EXPECT_EQ(s.hasKey("UnlockedLevelNumber"), k.unlocked.has_value() || k.after.has_value());
         EXPECT_EQ(s.getInt("UnlockedLevelNumber"), k.after.value_or(k.unlocked.value_or(0)))
-            << "level " << k.level.value_or(0) << " unlocked " << k.unlocked.value_or(0);
+            << "level " << k.level << " unlocked " << k.unlocked.value_or(0) << " stored " << k.stored.value_or(k.level);
     }
 }
 

@@ -2,6 +2,7 @@
 // pressing the scene's buttons and riding the bike.
 #include <gtest/gtest.h>
 
+#include "ads/WatchVideo.h"
 #include "game/MenuManager.h"
 #include "world/world_fixture.h"
 
@@ -69,6 +70,33 @@ TEST(Progress, TheShippedMenuOpensEachLevelWhenItIsReached) {
         w.frame();
         w.object("LevelsPage").setActive(true);
         EXPECT_EQ(coveredLevels(w), range(unlocked + 1, 16)) << "unlocked " << unlocked;
+    }
+}
+
+// The game-over panel's video reward moves on to the next level; skipping the highest unlocked
+// level must open the next one, or nothing completed after it would unlock anything.
+TEST(Progress, ALevelSkippedByTheVideoUnlocksTheNextAsFinishingItWould) {
+    struct Case {
+        int unlocked, level;
+        std::vector<int> afterEachSkip;  // "UnlockedLevelNumber" after skipping level, level + 1, ...
+    };
+    for (const Case& c : {Case{5, 5, {6, 7}}, Case{9, 5, {9, 9}}, Case{16, 16, {17}}}) {
+        World w;
+        w.engine.settings().setInt("UnlockedLevelNumber", c.unlocked);
+        w.startLevel(c.level);
+        for (std::size_t i = 0; i < c.afterEachSkip.size(); ++i) {
+            w.frame();
+            const int level = c.level + static_cast<int>(i);
+            ASSERT_EQ(w.mission().level(), level);
+            WatchVideo* watch = w.engine.findObjectOfType<WatchVideo>(false);
+            ASSERT_NE(watch, nullptr);
+            watch->HandleShowResult(ShowResult::Finished);
+            EXPECT_EQ(w.engine.settings().getInt("UnlockedLevelNumber"), c.afterEachSkip[i])
+                << "unlocked " << c.unlocked << ", skipping level " << level;
+            EXPECT_EQ(w.engine.settings().getInt("LevelNumber"), level + 1);
+            const ObjectId bike = w.bikeObject().id();
+            ASSERT_TRUE(w.runUntil([&] { return w.findMission() && w.bikeObject().id() != bike; }, 10));
+        }
     }
 }
 

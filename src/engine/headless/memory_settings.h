@@ -25,6 +25,11 @@ public:
     }
     void setInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
     void setString(std::string_view key, std::string_view value) override { values_[std::string(key)] = std::string(value); }
+    bool raiseIfEqual(std::string_view key, int expected) override {
+        if (getInt(key) != expected) return false;
+        setInt(key, expected + 1);
+        return true;
+    }
 
 private:
     std::map<std::string, std::variant<int, std::string>, std::less<>> values_;

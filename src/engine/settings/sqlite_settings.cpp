@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <utility>
 
 namespace bc {
 namespace fs = std::filesystem;
@@ -23,6 +24,7 @@ const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 struct Problem {
     bool damaged = false;
     std::string what;
+    int rc = SQLITE_OK;  // what SQLite said, when it said it
 };
 
 std::string inQuotes(const fs::path& p) { return "\"" + p.string() + "\""; }
@@ -38,7 +40,7 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-Problem failure(sqlite3* db, int rc) { return {isDamage(rc), sqlite3_errmsg(db)}; }
+Problem failure(sqlite3* db, int rc) { return {isDamage(rc), sqlite3_errmsg(db), rc}; }
 
 // Reads one integer pragma; false when the file cannot be read.
 bool pragmaInt(sqlite3* db, const char* sql, int& out, Problem& problem) {
@@ -53,8 +55,10 @@ bool pragmaInt(sqlite3* db, const char* sql, int& out, Problem& problem) {
     return true;
 }
 
-// Checks that an existing file is a sound database holding our table and nothing else.
-std::optional<Problem> check(sqlite3* db) {
+// Checks that a file is a sound database holding our table and nothing else; `fresh` when it is
+// an empty database still to be set up.
+std::optional<Problem> check(sqlite3* db, bool& fresh) {
+    fresh = false;
     Problem problem;
     int rc;
     {
@@ -69,7 +73,10 @@ std::optional<Problem> check(sqlite3* db) {
     if (!pragmaInt(db, "PRAGMA application_id", appId, problem) || !pragmaInt(db, "PRAGMA user_version", version, problem) ||
         !pragmaInt(db, "SELECT count(*) FROM sqlite_schema", objects, problem))
         return problem;
-    if (objects == 0 && appId == 0 && version == 0) return std::nullopt;  // an empty database: made afresh
+    if (objects == 0 && appId == 0 && version == 0) {
+        fresh = true;
+        return std::nullopt;
+    }
     if (appId != kApplicationId)
         return Problem{true, "not a settings file of this game: it holds other tables"};
     if (version != kSchemaVersion)
@@ -105,21 +112,110 @@ fs::path moveAside(const fs::path& file) {
     throw SettingsError("settings file " + inQuotes(file) + " is damaged and no free name is left to move it aside");
 }
 
-sqlite3* openFile(const fs::path& file) {
+bool isBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Another copy of the game may hold the file for a moment (starting, closing, checkpointing), or
+// be stopped while it does: an open waits out the busy timeout this many times before giving up.
+constexpr int kOpenAttempts = 3;
+constexpr int kRetryPauseMs = 50;
+
+// Owns a connection until it is handed to the store.
+struct Connection {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { sqlite3_close(db); }
+    void reset(sqlite3* other = nullptr) {
         sqlite3_close(db);
-        throw SettingsError("cannot open settings file " + inQuotes(file) + ": " + msg);
+        db = other;
+    }
+    sqlite3* release() { return std::exchange(db, nullptr); }
+};
+
+// Null, with the reason, when the file cannot be opened.
+sqlite3* connect(const std::string& name, int flags, std::string& why) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close(db);
-        throw SettingsError("settings file " + inQuotes(file) + " is read-only");
-    }
     return db;
+}
+
+std::optional<Problem> checkRetrying(sqlite3* db, bool& fresh) {
+    for (int attempt = 1;; ++attempt) {
+        std::optional<Problem> problem = check(db, fresh);
+        if (!problem || !isBusy(problem->rc) || attempt == kOpenAttempts) return problem;
+        sqlite3_sleep(kRetryPauseMs);
+    }
+}
+
+// A file name as an SQLite URI, for opening with URI parameters.
+std::string uriOf(const fs::path& file) {
+    std::string out = "file:";
+    for (const char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool unfinishedWrite(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file.string() + "-wal", ec);
+    return !ec && size > 0;
+}
+
+// Reads FILE without ever writing to it. When even a read-only connection cannot make the journal's
+// index beside it (a read-only folder, a full disk), and no unfinished write lies beside it, the
+// file is read as it stands. Null when neither works; `problem` then says why.
+sqlite3* openReadOnly(const fs::path& file, std::optional<Problem>& problem, bool& fresh) {
+    for (const bool asItStands : {false, true}) {
+        if (asItStands && unfinishedWrite(file)) break;
+        std::string why;
+        sqlite3* db = asItStands ? connect(uriOf(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, why)
+                                 : connect(file.string(), SQLITE_OPEN_READONLY, why);
+        if (!db) {
+            problem = Problem{false, why, SQLITE_CANTOPEN};
+            continue;
+        }
+        problem = checkRetrying(db, fresh);
+        if (!problem || problem->damaged || isBusy(problem->rc)) return db;
+        sqlite3_close(db);
+    }
+    return nullptr;
+}
+
+// Makes the table and marks the file as ours, in one transaction.
+bool setUp(sqlite3* db, std::string& why) {
+    for (int attempt = 1;; ++attempt) {
+        // WAL with a full sync commits each write durably with one flush; a file system without
+        // shared memory keeps the rollback journal, which is durable too.
+        const bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
+                        exec(db, "BEGIN IMMEDIATE") &&
+                        exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)") &&
+                        exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()) &&
+                        exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()) && exec(db, "COMMIT");
+        if (ok) return true;
+        const int rc = sqlite3_extended_errcode(db);
+        why = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+        if (!isBusy(rc) || attempt == kOpenAttempts) return false;
+        sqlite3_sleep(kRetryPauseMs);
+    }
 }
 
 }  // namespace
@@ -137,35 +233,57 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& dir) {
     if (ec) throw SettingsError("cannot create the settings folder " + inQuotes(dir) + ": " + ec.message());
     if (!fs::is_directory(dir)) throw SettingsError("the settings folder " + inQuotes(dir) + " is not a folder");
     const fs::path file = dir / kFileName;
+    const bool existed = fs::exists(file);
+
+    // The connection that checks the file is the one the store keeps: closing and opening again
+    // would leave a moment in which another copy of the game could hold the file.
+    Connection c;
+    std::string why;
+    c.reset(connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why));
+    if (!c.db) throw SettingsError("cannot open settings file " + inQuotes(file) + ": " + why);
+    bool fresh = false;
+    std::optional<Problem> problem = checkRetrying(c.db, fresh);
+
+    // Saved progress in a file that cannot be written is still read.
+    std::string cannotWrite;
+    if (existed && sqlite3_db_readonly(c.db, "main") == 1) cannotWrite = "the file is read-only";
+    else if (existed && problem && !problem->damaged && !isBusy(problem->rc)) cannotWrite = problem->what;
+    if (!cannotWrite.empty()) {
+        c.reset(openReadOnly(file, problem, fresh));
+        if (!c.db) throw SettingsError("cannot use settings file " + inQuotes(file) + ": " + problem->what);
+    }
+    if (problem && isBusy(problem->rc))
+        throw SettingsError("cannot use settings file " + inQuotes(file) + ": another copy of the game holds it (" +
+                            problem->what + ")");
+    if (problem && !problem->damaged)
+        throw SettingsError("cannot use settings file " + inQuotes(file) + ": " + problem->what);
 
     std::string warning;
-    if (fs::exists(file)) {
-        sqlite3* db = openFile(file);
-        std::optional<Problem> problem = check(db);
-        sqlite3_close(db);
-        if (problem && !problem->damaged)
-            throw SettingsError("cannot use settings file " + inQuotes(file) + ": " + problem->what);
-        if (problem) {
-            const fs::path moved = moveAside(file);
-            warning = "settings file " + inQuotes(file) + " is damaged (" + problem->what + "); moved it to " +
-                      inQuotes(moved) + " and started with fresh settings";
-        }
+    if (problem) {
+        c.reset();
+        const fs::path moved = moveAside(file);
+        warning = "settings file " + inQuotes(file) + " is damaged (" + problem->what + "); moved it to " +
+                  inQuotes(moved) + " and started with fresh settings";
+        c.reset(connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why));
+        if (!c.db) throw SettingsError("cannot open settings file " + inQuotes(file) + ": " + why);
+        fresh = true;
+        cannotWrite.clear();
     }
+    if (fresh && !cannotWrite.empty())
+        throw SettingsError("cannot set up settings file " + inQuotes(file) + ": " + cannotWrite);
+    if (fresh && !setUp(c.db, why)) throw SettingsError("cannot set up settings file " + inQuotes(file) + ": " + why);
+    if (!fresh && cannotWrite.empty()) {
+        // A file set up before needs no write to be opened; a file left with the rollback journal
+        // is moved to WAL when it can be, and stays as it is when it cannot.
+        exec(c.db, "PRAGMA journal_mode=WAL");
+        exec(c.db, "PRAGMA synchronous=FULL");
+    }
+    if (!cannotWrite.empty())
+        warning = "settings file " + inQuotes(file) + " cannot be written (" + cannotWrite +
+                  "); the progress saved in it is read, and this run's changes are kept in memory only";
 
-    sqlite3* db = openFile(file);
-    // WAL with a full sync commits each write durably with one flush; a file system without
-    // shared memory keeps the rollback journal, which is durable too.
-    bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
-              exec(db, "BEGIN IMMEDIATE") &&
-              exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)") &&
-              exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str()) &&
-              exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()) && exec(db, "COMMIT");
-    if (!ok) {
-        std::string msg = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        throw SettingsError("cannot set up settings file " + inQuotes(file) + ": " + msg);
-    }
-    std::unique_ptr<SqliteSettings> store(new SqliteSettings(file, db));
+    std::unique_ptr<SqliteSettings> store(new SqliteSettings(file, c.release()));
+    store->readOnly_ = !cannotWrite.empty();
     store->warning_ = std::move(warning);
     return store;
 }
@@ -218,7 +336,7 @@ std::optional<SqliteSettings::Value> SqliteSettings::read(std::string_view key) 
     return out;
 }
 
-void SqliteSettings::write(std::string_view key, const Value& value) {
+int SqliteSettings::upsert(std::string_view key, const Value& value) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (const int* i = std::get_if<int>(&value)) {
         sqlite3_bind_int64(upsert_, 2, *i);
@@ -229,13 +347,47 @@ void SqliteSettings::write(std::string_view key, const Value& value) {
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
-    if (rc == SQLITE_DONE) {
-        if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
-        return;
-    }
+    return rc;
+}
+
+void SqliteSettings::saved(std::string_view key) {
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+}
+
+void SqliteSettings::hold(std::string_view key, const Value& value, const std::string& why) {
     unsaved_.insert_or_assign(std::string(key), value);
-    report("settings file " + inQuotes(path_) + ": cannot save \"" + std::string(key) + "\": " + sqlite3_errmsg(db_) +
-           "; the value holds for this run only");
+    // A read-only store said so once when it opened.
+    if (!readOnly_)
+        report("settings file " + inQuotes(path_) + ": cannot save \"" + std::string(key) + "\": " + why +
+               "; the value holds for this run only");
+}
+
+void SqliteSettings::write(std::string_view key, const Value& value) {
+    if (!readOnly_ && upsert(key, value) == SQLITE_DONE) return saved(key);
+    hold(key, value, sqlite3_errmsg(db_));
+}
+
+bool SqliteSettings::raiseIfEqual(std::string_view key, int expected) {
+    // The write lock comes first, so no other copy changes the value between the read and the write.
+    const bool locked = !readOnly_ && exec(db_, "BEGIN IMMEDIATE");
+    std::string why = locked || readOnly_ ? "" : sqlite3_errmsg(db_);
+    const std::optional<Value> current = read(key);
+    const int* i = current ? std::get_if<int>(&*current) : nullptr;
+    if ((i ? *i : 0) != expected) {
+        if (locked) exec(db_, "ROLLBACK");
+        return false;
+    }
+    const Value raised = expected + 1;
+    if (locked) {
+        if (upsert(key, raised) == SQLITE_DONE && exec(db_, "COMMIT")) {
+            saved(key);
+            return true;
+        }
+        why = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    }
+    hold(key, raised, why);
+    return true;
 }
 
 bool SqliteSettings::hasKey(std::string_view key) const { return read(key).has_value(); }

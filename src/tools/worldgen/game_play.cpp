@@ -259,12 +259,12 @@ Obj ui() {
     Obj over = panel("GameOverPanel", "BUSTED!", false);
     over.child(button("OverRestartButton", {0, -40, 320, 64}, "TRY AGAIN", J::array({gpm("onRestart")}), kAccent));
     over.child(button("OverMenuButton", {0, 40, 320, 64}, "MAIN MENU", J::array({gpm("onMainMenu")})));
-    // Watching a whole video skips the level.
+    // Watching a whole video skips the level, which unlocks the next one as finishing it would.
     Obj watch("WatchVideoButton");
     watch.comp(uiButton({0, 120, 420, 64}, "WATCH A VIDEO TO SKIP THIS LEVEL", J::array(), {0.1f, 0.45f, 0.2f, 0.95f}));
     J wv = component("WatchVideo");
     wv["WatchVideoButton"] = refTo("WatchVideoButton");
-    wv["RewadFunction"] = J::array({gpm("onNextLevel")});
+    wv["RewadFunction"] = J::array({call("Bike", "MovePlayer", "onSkipLevel"), gpm("onNextLevel")});
     watch.comp(wv);
     over.child(watch);
     canvas.child(over);

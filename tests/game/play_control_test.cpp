@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/InitializeAds.h"
+#include "engine/render/button_keys.h"
+#include "engine/render/ui_layout.h"
 #include "ads/register.h"
 #include "game/GamePlayManager.h"
 #include "game/MenuManager.h"
@@ -255,6 +257,170 @@ TEST_F(PlayControlTest, APauseThenALeaveRunSideBySide) {
     EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 2.0, test::kFrame);
     test::secondsUntil(e, [&] { return e->sceneName() == "Main Menu"; }, 2.0);
     EXPECT_NEAR(e->time().realtimeSinceStartup - t0, 2.75, test::kFrame);
+}
+
+// ---- keys that stand for the scene's buttons ----
+
+// A page or panel of the canvas: a panel covering the screen, a clear one unless `alpha`.
+UIPanel& page(Engine& en, const std::string& name, int layer, float alpha = 0, bool shown = true) {
+    auto& p = en.createObject(name).addComponent<UIPanel>();
+    p.anchor = "stretch";
+    p.layer = layer;
+    p.color.a = alpha;
+    p.gameObject().setActive(shown);
+    return p;
+}
+
+// A button on `parent` whose click runs `calls`, each {target, component, op, arg}.
+UIButton& button(Engine& en, const std::string& name, UIPanel& parent, std::vector<EventCall> calls, float x = 0,
+                 float y = 0, const std::string& anchor = "center") {
+    auto& b = en.createObject(name, &parent.gameObject()).addComponent<UIButton>();
+    b.anchor = anchor;
+    b.x = x;
+    b.y = y;
+    b.onClick.calls = std::move(calls);
+    return b;
+}
+
+EventCall show(UIPanel& p, bool on) { return {p.gameObject().id(), "UIPanel", "SetActive", on}; }
+
+// What the key pressed, by button name ("" for nothing), as the window presses it.
+std::string pressKey(Engine& en, const std::vector<std::string>& ops) {
+    UIButton* b = ui::clickableButtonFor(en, ops, 1280, 720);
+    if (!b) return "";
+    b->press();
+    return b->gameObject().name();
+}
+
+// The play scene's canvas: the riding page with its pause button, the pause panel with its
+// resume button, and the game-over and level-complete panels, which offer neither.
+struct PlayCanvas {
+    PlayCanvas(Engine& en, GamePlayManager& g) {
+        const ObjectId gpm = g.gameObject().id();
+        riding = &page(en, "GamePlayPanel", 1);
+        paused = &page(en, "PausePanel", 10, 0.6f, false);
+        over = &page(en, "GameOverPanel", 10, 0.6f, false);
+        complete = &page(en, "LevelCompletePanel", 10, 0.6f, false);
+        pause = &button(en, "PauseButton", *riding, {{gpm, "GamePlayManager", "onPause", {}}, show(*paused, true), show(*riding, false)},
+                        60, 60, "top-right");
+        button(en, "ResumeButton", *paused, {{gpm, "GamePlayManager", "onResume", {}}, show(*paused, false), show(*riding, true)});
+        button(en, "OverRestartButton", *over, {{gpm, "GamePlayManager", "onRestart", {}}});
+        button(en, "NextLevelButton", *complete, {{gpm, "GamePlayManager", "onNextLevel", {}}});
+    }
+    UIPanel *riding, *paused, *over, *complete;
+    UIButton* pause;
+};
+
+// P, Esc, a pad's Start and the window losing focus press the pause or the resume button only
+// when it is shown and a click on it would land; with neither on screen (game over, level
+// complete) they change nothing: no pause, no loading cover, no ad, no time scale back to 1.
+TEST_F(PlayControlTest, PauseKeysActExactlyAsTheVisiblePauseOrResumeButton) {
+    enum class Scene { Riding, Paused, GameOver, LevelComplete, PauseDisabled, PauseCovered };
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& ops;
+        Scene scene;
+        std::vector<std::string> presses;  // what each of two key presses clicked
+        float scaleAfter;
+    };
+    const Case cases[] = {
+        {"P while riding, twice", ui::kPauseKeyOps, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
+        {"Esc while riding, twice", ui::kEscapeKeyOps, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
+        {"P while paused", ui::kPauseKeyOps, Scene::Paused, {"ResumeButton", "PauseButton"}, 0},
+        {"P on the game-over panel", ui::kPauseKeyOps, Scene::GameOver, {"", ""}, 0.5f},
+        {"Esc on the game-over panel", ui::kEscapeKeyOps, Scene::GameOver, {"", ""}, 0.5f},
+        {"P on the level-complete panel", ui::kPauseKeyOps, Scene::LevelComplete, {"", ""}, 0},
+        {"P with the pause button switched off", ui::kPauseKeyOps, Scene::PauseDisabled, {"", ""}, 1},
+        {"P with a panel over the pause button", ui::kPauseKeyOps, Scene::PauseCovered, {"", ""}, 1},
+        {"focus lost while riding", ui::kFocusLossOps, Scene::Riding, {"PauseButton", ""}, 0},
+        {"focus lost while paused", ui::kFocusLossOps, Scene::Paused, {"", ""}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::resetMenuFlags();
+        test::HeadlessEngine h;
+        assets.use(h);
+        GamePlayManager& g = addPlayControls(h);
+        PlayCanvas canvas(*h, g);
+        h.run(1);
+        switch (k.scene) {
+            case Scene::Riding: break;
+            case Scene::Paused: canvas.pause->press(); break;
+            case Scene::GameOver:
+                canvas.riding->SetActive(false);
+                canvas.over->SetActive(true);
+                h->setTimeScale(0.5f);
+                break;
+            case Scene::LevelComplete:
+                canvas.riding->SetActive(false);
+                canvas.complete->SetActive(true);
+                h->setTimeScale(0);
+                break;
+            case Scene::PauseDisabled: canvas.pause->interactable = false; break;
+            case Scene::PauseCovered: page(*h, "Cover", 30, 0.9f); break;
+        }
+        h.runFor(2.5f);  // past a pause's loading cover
+        h.ads->takeActions();
+        const bool pausedBefore = canvas.paused->gameObject().activeSelf();
+        for (const std::string& expected : k.presses) {
+            EXPECT_EQ(pressKey(*h, k.ops), expected);
+            h.run(1);
+        }
+        EXPECT_EQ(h->timeScale(), k.scaleAfter);
+        if (k.presses[0].empty()) {
+            EXPECT_EQ(canvas.paused->gameObject().activeSelf(), pausedBefore) << "the pause panel came or went";
+            EXPECT_FALSE(g.loading->activeSelf()) << "a loading cover with no pause";
+            EXPECT_TRUE(h.ads->actions().empty()) << "an ad with no pause";
+        }
+    }
+}
+
+// Esc on a menu page works its back button, the front-most one when pages lie over each other;
+// on the first page, which has none, nothing is pressed (the window then ends the game).
+TEST(MenuKeys, EscWorksTheBackButtonOfThePageInFront) {
+    registerAdsComponents();
+    registerGameFlowComponents();
+    enum class Page { First, Modes, Levels, LoadingOverModes };
+    struct Case {
+        const char* name;
+        Page page;
+        std::string pressed;
+        bool anyBackShown;  // a back button shown, clickable or not
+        std::vector<bool> pagesAfter;  // first page, mode page, level list
+    };
+    const Case cases[] = {
+        {"the first page", Page::First, "", false, {true, false, false}},
+        {"the mode page", Page::Modes, "ModeBackButton", true, {true, false, false}},
+        {"the level list over the mode page", Page::Levels, "LevelsBackButton", true, {true, true, false}},
+        {"the loading cover over the mode page", Page::LoadingOverModes, "", true, {true, true, false}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::resetMenuFlags();
+        test::HeadlessEngine h;
+        Engine& en = *h;
+        en.createObject("Ads").addComponent<InitializeAds>();
+        auto& m = en.createObject("Menu").addComponent<MenuManager>();
+        m.PP = &en.createObject("PP");
+        for (int i = 0; i < MenuManager::kCovers; ++i) m.levels.push_back(&en.createObject("cover"));
+        const ObjectId menu = m.gameObject().id();
+        UIPanel& first = page(en, "FirstPage", 0);
+        UIPanel& modes = page(en, "ModePage", 5, 0.55f, k.page != Page::First);
+        UIPanel& levels = page(en, "LevelsPage", 20, 0.92f, k.page == Page::Levels);
+        UIPanel& loading = page(en, "MenuLoadingCover", 60, 0.92f, k.page == Page::LoadingOverModes);
+        m.loadingPanel = &loading.gameObject();
+        const EventCall back{menu, "MenuManager", "BackBtn", {}};
+        button(en, "PlayButton", first, {show(first, false), show(modes, true)});
+        button(en, "ModeBackButton", modes, {back, show(modes, false), show(first, true)}, 90, 60, "bottom-left");
+        button(en, "LevelsBackButton", levels, {back, show(levels, false)}, 90, 60, "bottom-left");
+        h.run(1);
+        EXPECT_EQ(!ui::buttonsRunning(en, ui::kEscapeKeyOps).empty(), k.anyBackShown);
+        EXPECT_EQ(pressKey(en, ui::kEscapeKeyOps), k.pressed);
+        EXPECT_EQ(test::activeStates({&first.gameObject(), &modes.gameObject(), &levels.gameObject()}), k.pagesAfter);
+        if (!k.pressed.empty()) {
+            EXPECT_TRUE(loading.gameObject().activeSelf()) << "the back sequence's cover";
+        }
+    }
 }
 
 }  // namespace

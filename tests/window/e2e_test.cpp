@@ -332,6 +332,16 @@ TEST_F(PlayedInAWindow, MenuToLevelOneRidePauseResumeAndCrash) {
     ASSERT_TRUE(shows(img, menu, "Level1Button")) << "no level list";
     EXPECT_TRUE(shows(img, menu, "Lock2", 0.3)) << "level 2 is not covered on a fresh install";
     EXPECT_FALSE(shows(img, menu, "Level2Button")) << "level 2 shows uncovered";
+
+    // Esc on the level list goes back as its back button does; the game goes on.
+    desktop.x("xdotool key Escape");
+    img = desktop.waitFor(work / "levels-back.png", 15s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "Esc did not go back to the mode page";
+    EXPECT_FALSE(shows(img, menu, "Level1Button"));
+    ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "Esc on the level list ended the game";
+    desktop.click(element(menu, "CareerButton").rect);
+    img = desktop.waitFor(work / "levels-again.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "no level list the second time";
     desktop.click(element(menu, "Level1Button").rect);
 
     // Level 1: the play controls' buttons and the dashboard appear once the ads are done.
@@ -374,6 +384,41 @@ TEST_F(PlayedInAWindow, MenuToLevelOneRidePauseResumeAndCrash) {
     desktop.x("xdotool keyup Up");
     EXPECT_TRUE(shows(img, play, "OverRestartButton")) << "no game-over panel";
     EXPECT_TRUE(shows(img, play, "WatchVideoButton")) << "the game-over panel has no video offer";
+    quit();
+}
+
+// P pauses and resumes through the scene's buttons; on the game-over panel, which has neither,
+// P and Esc do nothing: no pause panel, no loading cover over the panel.
+TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel) {
+    launch({"--level", "1"});
+    const std::string play = "game-play.json";
+    Image img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+    desktop.x("xdotool key p");
+    img = desktop.waitFor(work / "key-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "P did not pause";
+    std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
+    desktop.x("xdotool key p");
+    img = desktop.waitFor(work / "key-resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "P did not resume";
+    EXPECT_FALSE(shows(img, play, "ResumeButton"));
+
+    // Into the river to the bike's right.
+    desktop.x("xdotool keydown Up keydown Right");
+    std::this_thread::sleep_for(1200ms);
+    desktop.x("xdotool keyup Right");
+    img = desktop.waitFor(work / "over.png", 60s, [&](const Image& i) { return shows(i, play, "OverRestartButton"); });
+    desktop.x("xdotool keyup Up");
+    ASSERT_TRUE(shows(img, play, "OverRestartButton")) << "no game-over panel";
+    desktop.x("xdotool key p");
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) desktop.x("xdotool key p key Escape");
+        img = desktop.shot(shots / ("screenshot-game-over-key-" + std::to_string(i) + ".png"));
+        EXPECT_TRUE(shows(img, play, "OverRestartButton")) << "the game-over panel went or was covered, shot " << i;
+        // The pause panel's grey menu button would lie over the video offer.
+        EXPECT_TRUE(shows(img, play, "WatchVideoButton")) << "a pause panel over the game-over panel, shot " << i;
+        std::this_thread::sleep_for(700ms);
+    }
     quit();
 }
 

@@ -81,4 +81,25 @@ UIButton* buttonAt(const Engine& engine, float px, float py, float screenW, floa
     return nullptr;
 }
 
+std::vector<UIButton*> buttonsRunning(const Engine& engine, const std::vector<std::string>& ops) {
+    std::vector<UIButton*> out;
+    const auto elements = visibleElements(engine);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if (auto* b = dynamic_cast<UIButton*>(*it))
+            for (const EventCall& c : b->onClick.calls)
+                if (std::find(ops.begin(), ops.end(), c.op) != ops.end()) {
+                    out.push_back(b);
+                    break;
+                }
+    return out;
+}
+
+UIButton* clickableButtonFor(const Engine& engine, const std::vector<std::string>& ops, float screenW, float screenH) {
+    for (UIButton* b : buttonsRunning(engine, ops)) {
+        const Rect r = layout(*b, screenW, screenH);
+        if (buttonAt(engine, r.x + r.w / 2, r.y + r.h / 2, screenW, screenH) == b) return b;
+    }
+    return nullptr;
+}
+
 }  // namespace bc::ui

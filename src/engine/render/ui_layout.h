@@ -2,6 +2,7 @@
 // Where the UI elements of a scene go on a screen of any size, and which of them a click hits.
 // The rules are those of UIElement (platform/presentation.h): a 1280 x 720 reference layout,
 // the centre's offset from an anchor towards the middle, sizes scaled by min(w / 1280, h / 720).
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -34,5 +35,11 @@ std::vector<UIElement*> visibleElements(const Engine& engine);
 
 // The front-most interactable button under the point, or null.
 UIButton* buttonAt(const Engine& engine, float px, float py, float screenW, float screenH);
+
+// The shown buttons whose click runs one of `ops`, front-most first.
+std::vector<UIButton*> buttonsRunning(const Engine& engine, const std::vector<std::string>& ops);
+// The first of those that a click on its centre would reach (interactable, not covered);
+// null when there is none.
+UIButton* clickableButtonFor(const Engine& engine, const std::vector<std::string>& ops, float screenW, float screenH);
 
 }  // namespace bc::ui

@@ -14,7 +14,7 @@ namespace {
 
 constexpr long long kMouseFinger = -1;
 
-// Unity-style codes for the keys that have no character.
+// The touch controls' key codes for the keys that have no character.
 int specialCode(SDL_Keycode k) {
     switch (k) {
         case SDLK_UP: return 273;
@@ -75,12 +75,11 @@ int SdlInput::keyCodeOf(SDL_Keycode k) {
 
 float SdlInput::axis(std::string_view name) const {
     float v = 0;
-    auto held = [&](int code) { return keysHeld_.count(code) > 0; };
     if (name == "Horizontal") {
-        v += (held(275) || held('d') ? 1.0f : 0.0f) - (held(276) || held('a') ? 1.0f : 0.0f);
+        v += horizontal_.value();
         for (auto* p : pads_) v += padAxis(p, SDL_CONTROLLER_AXIS_LEFTX);
     } else if (name == "Vertical") {
-        v += (held(273) || held('w') ? 1.0f : 0.0f) - (held(274) || held('s') ? 1.0f : 0.0f);
+        v += vertical_.value();
         for (auto* p : pads_) {
             v -= padAxis(p, SDL_CONTROLLER_AXIS_LEFTY);
             v += padAxis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - padAxis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
@@ -90,6 +89,12 @@ float SdlInput::axis(std::string_view name) const {
         if (c->input == TouchInput::Axis && c->name == name) v += c->axisValue;
     v += scripted_.axis(name);
     return std::clamp(v, -1.0f, 1.0f);
+}
+
+void SdlInput::advanceKeys(float dt) {
+    auto held = [&](int code) { return keysHeld_.count(code) > 0; };
+    horizontal_.advance(held(276) || held('a'), held(275) || held('d'), dt);
+    vertical_.advance(held(274) || held('s'), held(273) || held('w'), dt);
 }
 
 bool SdlInput::buttonHeld(std::string_view name) const {
@@ -164,8 +169,8 @@ bool SdlInput::handle(const SDL_Event& e, int w, int h) {
                 keysHeld_.insert(code);
                 keysDown_.insert(code);
             }
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) requests_.push_back("onChangeCamera");
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) requests_.push_back("onPause");
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) requests_.push_back(PadRequest::ChangeCamera);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) requests_.push_back(PadRequest::PauseOrResume);
             return false;
         case SDL_CONTROLLERBUTTONUP:
             if (int code = padButtonKey(e.cbutton.button)) keysHeld_.erase(code);
@@ -247,7 +252,7 @@ void SdlInput::runHandlers(Engine& engine) {
     for (auto& [c, isDown] : pending) pressTouchControl(*c, isDown, none, camera);
 }
 
-std::vector<std::string> SdlInput::takeRequests() {
+std::vector<PadRequest> SdlInput::takeRequests() {
     auto r = std::move(requests_);
     requests_.clear();
     return r;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/window/key_axis.h"
 #include "kit/touch_layout.h"
 #include "engine/headless/scripted_input.h"
 #include "engine/render/ui_layout.h"
@@ -16,6 +17,9 @@
 namespace bc {
 
 class Engine;
+
+// What a pad's buttons ask of the scene beyond driving.
+enum class PadRequest { ChangeCamera, PauseOrResume };
 
 class SdlInput : public TouchControls {
 public:
@@ -34,8 +38,10 @@ public:
     // Calls the camera-and-dashboard handlers of the controls pressed and let go since the
     // last call (what mode touch reads), and the operations the pad asked for.
     void runHandlers(Engine& engine);
-    // Operations the pad asked for (pause, camera), taken once.
-    std::vector<std::string> takeRequests();
+    // What the pad asked for since the last call, taken once.
+    std::vector<PadRequest> takeRequests();
+    // Once a frame, by the frame's time: the keyboard axes move towards the keys held.
+    void advanceKeys(float dt);
 
     // Whether on-screen controls are shown and take touches.
     void setOnScreenVisible(bool on) { onScreen_ = on; }
@@ -67,7 +73,9 @@ private:
     std::map<long long, const TouchControl*> fingers_;
     std::vector<SDL_GameController*> pads_;
     std::vector<std::pair<const TouchControl*, bool>> pendingHandlers_;
-    std::vector<std::string> requests_;
+    std::vector<PadRequest> requests_;
+    // The arrows and WASD ramp; pad sticks, on-screen axes and scripts stay direct.
+    KeyAxis horizontal_, vertical_;
     const Engine* engine_ = nullptr;
     ScriptedInput scripted_;
     bool onScreen_ = false;

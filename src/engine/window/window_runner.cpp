@@ -19,6 +19,7 @@
 #include "engine/core/engine_parts.h"
 #include "engine/core/register_components.h"
 #include "engine/headless/memory_settings.h"
+#include "engine/render/button_keys.h"
 #include "engine/render/ui_layout.h"
 #include "engine/services/desktop_services.h"
 #include "engine/settings/sqlite_settings.h"
@@ -34,16 +35,6 @@
 namespace bc {
 
 namespace {
-
-// The scene's button that runs `op`, shown and usable; pressing it carries its scene bindings
-// (the pause panel opening with the pause) as a player's tap would.
-UIButton* buttonFor(const Engine& engine, const std::string& op) {
-    for (UIElement* e : ui::visibleElements(engine))
-        if (auto* b = dynamic_cast<UIButton*>(e); b && b->interactable)
-            for (const EventCall& c : b->onClick.calls)
-                if (c.op == op) return b;
-    return nullptr;
-}
 
 // The first active component of a registered type, by the type's name.
 Component* componentNamed(const Engine& engine, const std::string& typeName) {
@@ -66,10 +57,10 @@ bool callOn(Engine& engine, const std::string& typeName, const std::string& op) 
     return true;
 }
 
-// What a player's pause or camera request does: the scene's button if it has one, else the
-// play controls' operation.
-void request(Engine& engine, const std::string& op) {
-    if (UIButton* b = buttonFor(engine, op)) b->press();
+// What a camera request does: the scene's button if it has one, else the play controls'
+// operation.
+void request(Engine& engine, const std::string& op, int w, int h) {
+    if (UIButton* b = ui::clickableButtonFor(engine, {op}, float(w), float(h))) b->press();
     else callOn(engine, "GamePlayManager", op);
 }
 
@@ -210,6 +201,13 @@ int runWindowed(const WindowOptions& o) {
         // Mouse and finger positions come in window units; the drawable may be larger.
         const float px = ww > 0 ? float(w) / ww : 1.0f, py = wh > 0 ? float(h) / wh : 1.0f;
         in->setOnScreenVisible(touch && engine.findObjectOfType<BikeCamera>() && engine.timeScale() > 0);
+        // A key that stands for buttons clicks the one it finds, when a click would land.
+        auto pressFor = [&](const std::vector<std::string>& ops) {
+            UIButton* b = ui::clickableButtonFor(engine, ops, float(w), float(h));
+            if (!b || adSim->screen().overlay != AdOverlay::None) return false;
+            b->press();
+            return true;
+        };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ui->processEvent(e);
@@ -217,8 +215,9 @@ int runWindowed(const WindowOptions& o) {
             if (e.type == SDL_WINDOWEVENT) {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     focused = false;
-                    // A game in play pauses as its pause button would; elsewhere time stands.
-                    if (engine.timeScale() > 0 && componentNamed(engine, "GamePlayManager")) request(engine, "onPause");
+                    // A game in play pauses through its pause button, if one is shown;
+                    // elsewhere time stands.
+                    pressFor(ui::kFocusLossOps);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     focused = true;
                 }
@@ -243,12 +242,13 @@ int runWindowed(const WindowOptions& o) {
                     outline = !outline;
                     engine.setGizmosEnabled(outline);
                 } else if (k == SDLK_c) {
-                    request(engine, "onChangeCamera");
+                    request(engine, "onChangeCamera", w, h);
                 } else if (k == SDLK_ESCAPE || k == SDLK_p) {
+                    const auto& ops = k == SDLK_ESCAPE ? ui::kEscapeKeyOps : ui::kPauseKeyOps;
                     if (help) help = false;
-                    else if (componentNamed(engine, "GamePlayManager"))
-                        request(engine, engine.timeScale() > 0 ? "onPause" : "onResume");
-                    else if (k == SDLK_ESCAPE) running = false;
+                    else if (!pressFor(ops) && k == SDLK_ESCAPE && !componentNamed(engine, "GamePlayManager") &&
+                             ui::buttonsRunning(engine, ops).empty() && adSim->screen().overlay == AdOverlay::None)
+                        running = false;  // the menu's first page, the only one without a way back
                 }
             }
             if (!onControl && e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
@@ -263,11 +263,15 @@ int runWindowed(const WindowOptions& o) {
             }
         }
         in->runHandlers(engine);
-        for (const std::string& op : in->takeRequests()) request(engine, op);
+        for (PadRequest r : in->takeRequests()) {
+            if (r == PadRequest::ChangeCamera) request(engine, "onChangeCamera", w, h);
+            else pressFor(ui::kPauseKeyOps);
+        }
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = o.frameDt > 0 ? static_cast<float>(o.frameDt) : static_cast<float>((now - last) / ticks);
         last = now;
+        in->advanceKeys(dt);
         try {
             if (o.beforeFrame) o.beforeFrame(engine);
             // Unfocused outside play, time stands still; in play the pause has done that.

@@ -38,7 +38,7 @@ struct WindowOptions {
     std::function<void(Engine&)> beforeFrame;
 };
 
-// Runs until the window closes, Esc in the menu or `quitAfter`; returns the exit code.
+// Runs until the window closes, Esc on the menu's first page or `quitAfter`; returns the exit code.
 int runWindowed(const WindowOptions& options);
 
 }  // namespace bc

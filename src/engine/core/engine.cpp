@@ -113,12 +113,11 @@ void Engine::dontDestroyOnLoad(GameObject& object) {
 }
 
 GameObject* Engine::instantiateTemplate(const std::string& name) {
-    const std::string path = parts_->assetDir + "/templates/" + name + ".json";
     SceneLoader loader(*this);
     ++loadingDepth_;
     GameObject* o = nullptr;
     try {
-        o = loader.loadTemplateFile(path);
+        o = loader.loadTemplate(name);
     } catch (...) {
         --loadingDepth_;
         throw;

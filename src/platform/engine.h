@@ -23,6 +23,7 @@ class VideoAds;
 class EngineSystem;
 struct EngineParts;
 struct ObjectSource;
+class SceneLoader;
 
 class Engine {
 public:
@@ -128,6 +129,8 @@ private:
     void destroyMarked();
     void unloadScene();
     void performSceneLoad(const std::string& path);
+    // Runs `make` with a fresh loader while loading; on a failure takes back what it made.
+    GameObject* buildWith(const std::function<GameObject*(SceneLoader&)>& make);
     void addRoutine(GameObject& owner, Routine r);
 
     struct RoutineSlot {

@@ -250,8 +250,10 @@ TEST_F(SceneLoaderTest, TemplatesAreNamesInTheTemplatesFolderThatDoNotContainThe
         }
         EXPECT_EQ(h->findByName("o"), nullptr) << c.what;
     }
-    // Templates made by name at run time go through the same checks.
+    // Templates made by name at run time go through the same checks, and leave nothing behind.
     EXPECT_THROW(h->instantiateTemplate("../secret"), SceneError);
     EXPECT_THROW(h->instantiateTemplate("Ping"), SceneError);
+    h.run(1);
+    EXPECT_EQ(h->findByName("Pong"), nullptr);
     EXPECT_NE(h->instantiateTemplate("Pair"), nullptr);
 }

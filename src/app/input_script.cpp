@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/assets/text_file.h"
 #include "platform/reflect.h"
 
 namespace bc {
@@ -16,11 +15,7 @@ namespace {
 }  // namespace
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open the input script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    return parse(readTextFile(path), path);  // its FileError names the path
 }
 
 InputScript InputScript::parse(const std::string& text, const std::string& file) {

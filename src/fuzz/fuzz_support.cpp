@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include "app/register_all.h"
+#include "engine/core/engine_parts.h"
 #include "platform/reflect.h"
 
 namespace bc::fuzz {
-
-HeadlessSetup makeEngine() { return makeHeadlessEngine("", true); }
 
 namespace {
 // Everything this process writes, under one folder that goes when the process exits normally;
@@ -51,6 +50,33 @@ std::filesystem::path scratchDir(const std::string& name) {
     const auto dir = processDir() / name;
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+namespace {
+
+// The game's templates, and some that contain themselves, in this process's own assets folder:
+// the names a scene gives resolve there and nowhere else.
+const std::string& assetsDir() {
+    static const std::string dir = [] {
+        namespace fs = std::filesystem;
+        const fs::path templates = scratchDir("assets") / "templates";
+        fs::create_directories(templates);
+        for (auto& e : fs::directory_iterator(fs::path(BC_ASSET_DIR) / "templates"))
+            fs::copy_file(e.path(), templates / e.path().filename(), fs::copy_options::overwrite_existing);
+        std::ofstream(templates / "Loop.json") << R"({"name": "Loop", "children": [{"name": "Again", "template": "Loop"}]})";
+        std::ofstream(templates / "Ping.json") << R"({"name": "Ping", "template": "Pong"})";
+        std::ofstream(templates / "Pong.json") << R"({"name": "Pong", "template": "Ping"})";
+        return templates.parent_path().string();
+    }();
+    return dir;
+}
+
+}  // namespace
+
+HeadlessSetup makeEngine() {
+    HeadlessSetup setup = makeHeadlessEngine("", true);
+    setup.engine->parts().assetDir = assetsDir();
+    return setup;
 }
 
 void emptyDir(const std::filesystem::path& dir) {

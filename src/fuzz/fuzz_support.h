@@ -10,7 +10,9 @@
 
 namespace bc::fuzz {
 
-// The runner's headless engine with settings in memory, so nothing touches the user's files.
+// The runner's headless engine with settings in memory, so nothing touches the user's files, and
+// templates from this process's own assets folder: the game's, plus Loop, Ping and Pong, which
+// contain themselves.
 HeadlessSetup makeEngine();
 
 // Scratch space is a folder of this process's own, on /dev/shm when there is one (the settings

@@ -1,8 +1,8 @@
 // The scene loader on arbitrary bytes: a JSON scene read, built into the runner's headless
-// engine with every component type registered, woken, run for a few frames and every on-screen
-// button pressed once, so that the event lists the file holds run too. The only
-// acceptable failure is a SceneError; anything else escaping, and every sanitizer report, is a
-// finding.
+// engine with every component type registered and templates from a folder of its own, woken, run
+// for a few frames and every on-screen button pressed once, so that the event lists the file
+// holds run too. The only acceptable failure is a SceneError; anything else escaping, and every
+// sanitizer report, is a finding.
 #include <cstdint>
 #include <cstdio>
 
@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     bc::fuzz::writeDictionaryIfAsked({"\"name\"", "\"objects\"", "\"id\"", "\"tag\"", "\"active\"", "\"position\"",
                                       "\"rotation\"", "\"scale\"", "\"template\"", "\"components\"", "\"children\"",
                                       "\"type\"", "\"enabled\"", "\"ref\"", "\"target\"", "\"component\"", "\"op\"",
-                                      "\"arg\"", "true", "false", "null", "1e39", "-2147483649", "[0,0,0]"});
+                                      "\"arg\"", "\"PoliceCar\"", "\"CheckpointGate\"", "\"WheelEffect\"",
+                                      "\"Loop\"", "\"Ping\"", "\"../\"", "\"\\u0000\"", "true", "false", "null",
+                                      "1e39", "-2147483649", "[0,0,0]"});
     return 0;
 }
 

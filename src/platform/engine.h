@@ -23,6 +23,7 @@ class VideoAds;
 class EngineSystem;
 struct EngineParts;
 struct ObjectSource;
+class SceneLoader;
 
 class Engine {
 public:
@@ -129,6 +130,8 @@ private:
     void destroyMarked();
     void unloadScene();
     void performSceneLoad(const std::string& path);
+    // Runs `make` with a fresh loader while loading; on a failure takes back what it made.
+    GameObject* buildWith(const std::function<GameObject*(SceneLoader&)>& make);
     void addRoutine(GameObject& owner, Routine r);
 
     struct RoutineSlot {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,9 @@ struct BadInput : ::testing::Test {
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             const std::string err = slurp(dir / "err");
             EXPECT_EQ(code, c.code) << c.name << ": bikechase " << args << "\n" << err;
+            // The run's own refusals are one line, whatever the fault.
+            if (code == kBadInput && err.rfind("bikechase sim: ", 0) == 0)
+                EXPECT_EQ(err.find('\n'), err.size() - 1) << c.name << ": expected one line:\n" << err;
             std::size_t from = 0;
             for (const std::string& s : c.mustSay) {
                 const std::size_t at = err.find(s, from);
@@ -81,6 +85,21 @@ struct BadInput : ::testing::Test {
         }
     }
 };
+
+// `levels` objects, each the only child of the one before: far deeper than any scene nests.
+void writeDeepScene(const fs::path& file, int levels) {
+    std::ofstream out(file);
+    out << R"({"name": "Deep", "objects": [)";
+    for (int i = 0; i < levels; ++i) out << R"({"name": "n", "children": [)";
+    for (int i = 0; i < levels; ++i) out << "]}";
+    out << "]}";
+}
+
+// A sparse file one byte past the largest text file the game reads.
+void writeHugeFile(const fs::path& file) {
+    std::ofstream(file) << "{}";
+    fs::resize_file(file, (16u << 20) + 1);
+}
 
 std::string scene(const std::string& name) { return "sim --memory-settings --seconds 0.5 --scene '" + kBad + "/scenes/" + name + ".json'"; }
 std::string script(const std::string& name) {
@@ -111,6 +130,15 @@ TEST_F(BadInput, CommandLines) {
         {"trace-disk-full", ok + "--seconds 1 --trace /dev/full", kRunFailed, {"/dev/full: writing the trace failed: No space left on device"}},
         {"bench-level-out-of-range", "bench --level 17", kBadInput, {"--level", "17", "1 to 16"}},
         {"bench-seconds-zero", "bench --seconds 0", kBadInput, {"--seconds", "0"}},
+        // Reading a device, a pipe or a huge file used to go on until memory ran out.
+        {"scene-is-a-device", "sim --memory-settings --scene /dev/zero", kBadInput, {"/dev/zero", "expected a regular file, found a character device"}},
+        {"input-is-a-device", ok + "--input /dev/zero", kBadInput, {"/dev/zero", "expected a regular file, found a character device"}},
+        {"scene-is-a-pipe", "sim --memory-settings --scene '{dir}/pipe.json'", kBadInput, {"pipe.json", "expected a regular file, found a pipe"},
+         [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0); }},
+        {"scene-too-large", "sim --memory-settings --scene '{dir}/huge.json'", kBadInput, {"huge.json", "file too large", "at most 16 MiB"},
+         [](const fs::path& dir) { writeHugeFile(dir / "huge.json"); }},
+        {"input-too-large", ok + "--input '{dir}/huge.json'", kBadInput, {"huge.json", "file too large", "at most 16 MiB"},
+         [](const fs::path& dir) { writeHugeFile(dir / "huge.json"); }},
     });
 }
 
@@ -133,6 +161,17 @@ TEST_F(BadInput, SceneFiles) {
         {"ambiguous-ref", scene("ambiguous-ref"), kBadInput, {"ambiguous-ref.json", "object 'Button'", "field 'onClick[0].target'", "'Twin' is ambiguous"}},
         {"unknown-operation", scene("unknown-operation"), kBadInput, {"unknown-operation.json", "object 'Horn'", "field 'onClick[0]'", "no operation 'Honk'"}},
         {"missing-template", scene("missing-template"), kBadInput, {"missing-template.json", "object 'Cop'", "field 'template'", "PoliceVan.json", "cannot open"}},
+        // Names of templates, meshes and clips are names: a path or a NUL byte is refused.
+        {"template-path", scene("template-path"), kBadInput, {"template-path.json", "object 'Cop'", "field 'template'", "'../../../../../../etc/passwd' is not a name", "'/'"}},
+        {"template-dots", scene("template-dots"), kBadInput, {"template-dots.json", "object 'Cop'", "field 'template'", "'..' is not a name", "'..'"}},
+        {"template-nul", scene("template-nul"), kBadInput, {"template-nul.json", "object 'Cop'", "field 'template'", "NUL byte after 'PoliceCar'"}},
+        {"mesh-path", scene("mesh-path"), kBadInput, {"mesh-path.json", "object 'Rock'", "component 'MeshRenderer'", "field 'mesh'", "'../meshes/box' is not a name"}},
+        {"collider-mesh-nul", scene("collider-mesh-nul"), kBadInput, {"collider-mesh-nul.json", "object 'Rock'", "component 'MeshCollider'", "field 'mesh'", "NUL byte after 'box'"}},
+        {"clip-path", scene("clip-path"), kBadInput, {"clip-path.json", "object 'Horn'", "component 'AudioSource'", "field 'clip'", "'/tmp/horn' is not a name"}},
+        // Ten thousand levels of children used to overflow the stack.
+        {"deep-children", "sim --memory-settings --seconds 0.5 --scene '{dir}/deep.json'", kBadInput,
+         {"deep.json", "object 'n'", "field 'children'", "nest deeper than 64 levels"},
+         [](const fs::path& dir) { writeDeepScene(dir / "deep.json", 10000); }},
         // Pressing a button whose onClick presses itself used to overflow the stack.
         {"self-pressing-button",
          "sim --memory-settings --seconds 0.5 --scene '" + kBad + "/scenes/self-pressing-button.json' --input '" + kBad + "/scripts/press-echo.json'",

@@ -28,6 +28,23 @@ TEST(AdsConfig, AnAbsentFileGivesTheDefaults) {
     EXPECT_EQ(c.simulation.loadDelay, d.simulation.loadDelay);
 }
 
+TEST(AdsConfig, AFileThatCannotBeReadAsTextIsAConfigError) {
+    bc::test::TempDir dir;
+    struct Case { std::string path; const char* says; };
+    const Case cases[] = {
+        {dir.path.string(), "expected a regular file, found a folder"},
+        {"/dev/zero", "/dev/zero: expected a regular file, found a character device"},
+    };
+    for (const Case& c : cases) {
+        try {
+            loadAdsConfig(c.path);
+            ADD_FAILURE() << "read " << c.path;
+        } catch (const ConfigError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.path << " -> " << e.what();
+        }
+    }
+}
+
 TEST(AdsConfig, FileValuesReplaceDefaultsFieldByField) {
     const AdsConfig c = parseAdsConfig(R"({"VexaID": "42", "store": {"developer": "Me & You"},
         "simulation": {"fillRate": 0.25, "videoResult": "skipped", "seed": 4294967295, "showSeconds": 0}})",

@@ -72,7 +72,9 @@ TEST(ClipLibrary, EngineLoopsSoundAtTheirFundamentalAndRiseIdleLowHigh) {
 }
 
 TEST(ClipLibrary, UnknownNamesAreSilentAndEmpty) {
-    EXPECT_EQ(ClipLibrary::instance().find("Engine_Idle"), nullptr);
+    const std::string_view names[] = {"Engine_Idle", "sounds/siren", "../siren", {"siren\0", 6}};
+    for (std::string_view name : names)
+        EXPECT_EQ(ClipLibrary::instance().find(name), nullptr) << name;
     EXPECT_EQ(ClipLibrary::instance().length(""), 0.0f);
 }
 

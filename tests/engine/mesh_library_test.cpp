@@ -99,8 +99,11 @@ TEST(MeshLibrary, GridsHaveTwoTrianglesPerCellFacingUp) {
 }
 
 TEST(MeshLibrary, UnknownAndMalformedNamesFindNothing) {
-    for (const char* name : {"", "tree", "grid:", "grid:0", "grid:-2", "grid:3x", "grid:99999", "Box"})
+    for (const char* name : {"", "tree", "grid:", "grid:0", "grid:-2", "grid:3x", "grid:99999", "Box", "a/b", "..", "../box"})
         EXPECT_EQ(MeshLibrary::instance().find(name), nullptr) << name;
+    // A name that is a path finds nothing, even one added under it.
+    MeshLibrary::instance().add("meshes/rock", makeBoxMesh());
+    EXPECT_EQ(MeshLibrary::instance().find("meshes/rock"), nullptr);
 }
 
 TEST(MeshLibrary, AddedMeshesReplaceOlderOnesWithoutInvalidatingThem) {

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
+#include "engine/scene/scene_loader.h"
 #include "platform/engine.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
@@ -168,4 +170,90 @@ TEST_F(SceneLoaderTest, CopiesOfSceneObjectsAreIndependentAndAwake) {
     ASSERT_EQ(copy->transform().children().size(), 1u);
     EXPECT_EQ(p->other, copy->transform().children()[0]);
     EXPECT_FLOAT_EQ(copy->transform().position().x, 5);
+}
+
+namespace {
+
+// `levels` objects, each the only child of the one before.
+std::string nestedScene(int levels, const std::string& innermost = R"({"name": "leaf"})") {
+    std::string s = R"({"name": "s", "objects": [)";
+    for (int i = 1; i < levels; ++i) s += R"({"name": "n", "children": [)";
+    s += innermost;
+    for (int i = 1; i < levels; ++i) s += "]}";
+    return s + "]}";
+}
+
+// A templates folder of the engine's own, removed afterwards.
+struct TemplateFolder {
+    std::filesystem::path assets = std::filesystem::temp_directory_path() / ("bc-templates-" + std::to_string(::getpid()));
+    explicit TemplateFolder(Engine& e) {
+        std::filesystem::create_directories(assets / "templates");
+        e.parts().assetDir = assets.string();
+    }
+    ~TemplateFolder() { std::filesystem::remove_all(assets); }
+    void put(const std::string& name, const std::string& json) const {
+        std::ofstream(assets / "templates" / (name + ".json")) << json;
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneLoaderTest, ObjectsNestAtMostSixtyFourDeepCountingTemplates) {
+    const TemplateFolder folder(*h);
+    folder.put("Parent", R"({"name": "Parent", "children": [{"name": "kid"}]})");
+    EXPECT_EQ(loadError(nestedScene(SceneLoader::kMaxNesting)), "");
+    struct Case { const char* what; std::string json; };
+    const Case cases[] = {
+        {"one level more", nestedScene(SceneLoader::kMaxNesting + 1)},
+        {"ten thousand levels", nestedScene(10000)},
+        // The template's own levels count too.
+        {"a template at the last level", nestedScene(SceneLoader::kMaxNesting, R"({"name": "g", "template": "Parent"})")},
+    };
+    for (const Case& c : cases) {
+        const std::string err = loadError(c.json);
+        EXPECT_NE(err.find("field 'children': objects nest deeper than 64 levels"), std::string::npos) << c.what << ": " << err;
+        EXPECT_TRUE(h->objects().empty()) << c.what;
+    }
+}
+
+TEST_F(SceneLoaderTest, TemplatesAreNamesInTheTemplatesFolderThatDoNotContainThemselves) {
+    const TemplateFolder folder(*h);
+    auto put = [&](const std::string& name, const std::string& json) { folder.put(name, json); };
+    put("Leaf", R"({"name": "Leaf"})");
+    put("Pair", R"({"name": "Pair", "children": [{"name": "l", "template": "Leaf"}, {"name": "r", "template": "Leaf"}]})");
+    put("Self", R"({"name": "Self", "template": "Self"})");
+    put("Loop", R"({"name": "Loop", "children": [{"name": "again", "template": "Loop"}]})");
+    put("Ping", R"({"name": "Ping", "template": "Pong"})");
+    put("Pong", R"({"name": "Pong", "children": [{"name": "back", "template": "Ping"}]})");
+    std::ofstream(folder.assets / "secret.json") << R"({"name": "Secret"})";
+    std::filesystem::create_symlink(folder.assets / "secret.json", folder.assets / "templates/Away.json");
+
+    // The same template twice, side by side or one inside another, is no loop.
+    EXPECT_EQ(loadError(R"({"name":"s","objects":[{"name":"a","template":"Pair"},{"name":"b","template":"Pair",
+                           "children":[{"name":"c","template":"Pair"}]}]})"), "");
+    struct Case { const char* what; std::string object; std::vector<const char*> mustSay; };
+    const Case cases[] = {
+        {"itself", R"({"name":"o","template":"Self"})", {"Self.json: object 'Self'", "field 'template'", "template 'Self' contains itself (Self -> Self)"}},
+        {"itself as a child", R"({"name":"o","template":"Loop"})", {"Loop.json: object 'again'", "template 'Loop' contains itself (Loop -> Loop)"}},
+        {"through another", R"({"name":"o","template":"Ping"})", {"Pong.json: object 'back'", "template 'Ping' contains itself (Ping -> Pong -> Ping)"}},
+        {"a path", R"({"name":"o","template":"../secret"})", {"bad.json: object 'o'", "field 'template'", "'../secret' is not a name"}},
+        {"a NUL byte", R"({"name":"o","template":"Leaf\u0000x"})", {"bad.json: object 'o'", "field 'template'", "NUL byte after 'Leaf'"}},
+        {"a link out of the folder", R"({"name":"o","template":"Away"})", {"bad.json: object 'o'", "field 'template'", "Away.json: lies outside the folder"}},
+    };
+    for (const Case& c : cases) {
+        const std::string err = loadError(R"({"name":"s","objects":[)" + c.object + "]}");
+        std::size_t from = 0;
+        for (const char* s : c.mustSay) {
+            const std::size_t at = err.find(s, from);
+            EXPECT_NE(at, std::string::npos) << c.what << ": expected \"" << s << "\" in: " << err;
+            if (at != std::string::npos) from = at;
+        }
+        EXPECT_EQ(h->findByName("o"), nullptr) << c.what;
+    }
+    // Templates made by name at run time go through the same checks, and leave nothing behind.
+    EXPECT_THROW(h->instantiateTemplate("../secret"), SceneError);
+    EXPECT_THROW(h->instantiateTemplate("Ping"), SceneError);
+    h.run(1);
+    EXPECT_EQ(h->findByName("Pong"), nullptr);
+    EXPECT_NE(h->instantiateTemplate("Pair"), nullptr);
 }

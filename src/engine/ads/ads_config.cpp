@@ -1,10 +1,10 @@
 #include "engine/ads/ads_config.h"
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/assets/text_file.h"
 
 namespace bc {
 namespace {
@@ -121,11 +121,13 @@ AdsConfig parseAdsConfig(const std::string& jsonText, const std::string& fileNam
 AdsConfig loadAdsConfig(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return AdsConfig{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ConfigError(path + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseAdsConfig(text.str(), path);
+    std::string text;
+    try {
+        text = readTextFile(path);
+    } catch (const FileError& e) {
+        throw ConfigError(e.what());
+    }
+    return parseAdsConfig(text, path);
 }
 
 std::string adsConfigPath(const std::string& assetDir) { return assetDir + "/config/ads.json"; }

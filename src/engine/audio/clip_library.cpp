@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/assets/asset_name.h"
+
 namespace bc::audio {
 
 namespace {
@@ -170,6 +172,7 @@ const ClipLibrary& ClipLibrary::instance() {
 }
 
 const Clip* ClipLibrary::find(std::string_view name) const {
+    if (!assetNameProblem(name).empty()) return nullptr;
     for (auto& c : clips_)
         if (c.name == name) return &c;
     return nullptr;

@@ -9,7 +9,7 @@
 //   siren                                  two-tone police siren (loop)
 //   ground, skid                           rolling noise and tyre squeal (loops)
 //
-// Unknown names are silent clips of length 0.
+// Unknown names, and names that are paths, are silent clips of length 0.
 #include <string>
 #include <string_view>
 #include <vector>

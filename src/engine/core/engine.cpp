@@ -112,33 +112,30 @@ void Engine::dontDestroyOnLoad(GameObject& object) {
     root->persistent_ = true;
 }
 
-GameObject* Engine::instantiateTemplate(const std::string& name) {
-    const std::string path = parts_->assetDir + "/templates/" + name + ".json";
+GameObject* Engine::buildWith(const std::function<GameObject*(SceneLoader&)>& make) {
     SceneLoader loader(*this);
     ++loadingDepth_;
     GameObject* o = nullptr;
     try {
-        o = loader.loadTemplateFile(path);
+        o = make(loader);
     } catch (...) {
         --loadingDepth_;
+        // Nothing half-built stays: a template whose child is bad leaves no parent behind.
+        for (GameObject* made : loader.created()) destroy(made);
         throw;
     }
     --loadingDepth_;
+    return o;
+}
+
+GameObject* Engine::instantiateTemplate(const std::string& name) {
+    GameObject* o = buildWith([&](SceneLoader& loader) { return loader.loadTemplate(name); });
     runAwake(*o);
     return o;
 }
 
 GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
-    SceneLoader loader(*this);
-    ++loadingDepth_;
-    GameObject* o = nullptr;
-    try {
-        o = loader.copyObject(original);
-    } catch (...) {
-        --loadingDepth_;
-        throw;
-    }
-    --loadingDepth_;
+    GameObject* o = buildWith([&](SceneLoader& loader) { return loader.copyObject(original); });
     o->transform().setPositionAndRotation(position, rotation);
     o->setActive(true);
     runAwake(*o);

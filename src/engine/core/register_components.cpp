@@ -1,5 +1,6 @@
 #include "engine/core/register_components.h"
 
+#include "engine/assets/asset_name.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
@@ -21,7 +22,8 @@ struct FieldCodec<Material> {
 namespace {
 
 void describeAudio(Fields<AudioSource>& f) {
-    f.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
+    assetNameField(f, "clip", &AudioSource::clip);
+    f.field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)
         .field("spatialBlend", &AudioSource::spatialBlend)
         .op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
@@ -37,7 +39,8 @@ void describeParticles(Fields<ParticleSystem>& f) {
         .field("startSpeed", &ParticleSystem::startSpeed);
 }
 void describeMesh(Fields<MeshRenderer>& f) {
-    f.field("mesh", &MeshRenderer::mesh).field("materials", &MeshRenderer::materials)
+    assetNameField(f, "mesh", &MeshRenderer::mesh);
+    f.field("materials", &MeshRenderer::materials)
         .field("castShadows", &MeshRenderer::castShadows);
 }
 void describeAnimator(Fields<Animator>& f) { f.field("controller", &Animator::controller).field("bools", &Animator::bools); }

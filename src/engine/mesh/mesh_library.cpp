@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/assets/asset_name.h"
+
 namespace bc {
 namespace {
 
@@ -152,6 +154,7 @@ MeshLibrary& MeshLibrary::instance() {
 }
 
 const Mesh* MeshLibrary::find(const std::string& name) {
+    if (!assetNameProblem(name).empty()) return nullptr;
     std::lock_guard lock(mutex_);
     if (auto it = meshes_.find(name); it != meshes_.end()) return it->second.get();
     Mesh made;

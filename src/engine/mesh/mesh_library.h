@@ -33,7 +33,7 @@ class MeshLibrary {
 public:
     static MeshLibrary& instance();
 
-    // Null for a name it does not know (and for a malformed "grid:N").
+    // Null for a name it does not know, a malformed "grid:N" and a path.
     const Mesh* find(const std::string& name);
     // Adds or replaces a mesh. Meshes already handed out stay valid until replaced.
     void add(const std::string& name, Mesh mesh);

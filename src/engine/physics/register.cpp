@@ -1,5 +1,6 @@
 #include "engine/physics/register.h"
 
+#include "engine/assets/asset_name.h"
 #include "engine/mesh/mesh_library.h"
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/physics_body.h"
@@ -82,7 +83,7 @@ void describeMesh(Fields<MeshCollider>& f) {
     describeCollider(f);
     f.list.push_back({"mesh", [](void* owner, const Json& v, LoadContext& ctx) {
                           auto& m = static_cast<MeshCollider*>(owner)->mesh;
-                          readField(m, v, ctx);
+                          readAssetName(m, v, ctx);
                           if (!MeshLibrary::instance().find(m)) ctx.fail("no mesh named '" + m + "' in the mesh library");
                       }});
 }

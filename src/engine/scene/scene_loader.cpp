@@ -1,21 +1,24 @@
 #include "engine/scene/scene_loader.h"
 
+#include "engine/assets/asset_name.h"
+#include "engine/assets/text_file.h"
 #include "engine/core/engine_parts.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace bc {
 namespace {
 
 std::shared_ptr<const Json> readJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return SceneLoader::parse(ss.str(), path).json;
+    std::string text;
+    try {
+        text = readTextFile(path);
+    } catch (const FileError& e) {
+        throw SceneError(e.what());
+    }
+    return SceneLoader::parse(text, path).json;
 }
 
 Vec3 readVec3(const Json& v, const std::string& where) {
@@ -88,8 +91,30 @@ GameObject* SceneLoader::resolveId(const std::string& id, const std::string& whe
     throw SceneError(where + ": reference '" + id + "' names no object");
 }
 
-GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, const Json& node,
-                                      const std::string& file, GameObject* parent, const std::string& where) {
+GameObject* SceneLoader::expandTemplate(const std::string& name, GameObject* parent, int depth,
+                                        const std::string& where) {
+    if (std::find(templateChain_.begin(), templateChain_.end(), name) != templateChain_.end()) {
+        std::string chain;
+        for (const std::string& t : templateChain_) chain += t + " -> ";
+        throw SceneError(where + ": template '" + name + "' contains itself (" + chain + name + ")");
+    }
+    std::string path;
+    std::shared_ptr<const Json> doc;
+    try {
+        path = assetFile(engine_.parts().assetDir, "templates", name, ".json");
+        doc = readJsonFile(path);
+    } catch (const std::runtime_error& e) {  // a bad name, or the file's own fault
+        throw SceneError(where + ": " + e.what());
+    }
+    templateDocs_.push_back(doc);
+    templateChain_.push_back(name);
+    GameObject* o = createObject(doc, *doc, path, parent, path, depth);
+    templateChain_.pop_back();
+    return o;
+}
+
+GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, const Json& node, const std::string& file,
+                                      GameObject* parent, const std::string& where, int depth) {
     if (!node.is_object()) throw SceneError(where + ": an object must be a JSON object");
     if (!node.contains("name") || !node["name"].is_string())
         throw SceneError(where + ": field 'name': expected a text");
@@ -103,15 +128,7 @@ GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, co
     GameObject* o = nullptr;
     if (node.contains("template")) {
         if (!node["template"].is_string()) throw SceneError(here + ": field 'template': expected a text");
-        const std::string tpath = engine_.parts().assetDir + "/templates/" + node["template"].get<std::string>() + ".json";
-        std::shared_ptr<const Json> tdoc;
-        try {
-            tdoc = readJsonFile(tpath);
-        } catch (const SceneError& e) {
-            throw SceneError(here + ": field 'template': " + e.what());
-        }
-        templateDocs_.push_back(tdoc);
-        o = createObject(tdoc, *tdoc, tpath, parent, tpath);
+        o = expandTemplate(node["template"].get<std::string>(), parent, depth, here + ": field 'template'");
         o->setName(name);
     } else {
         o = &engine_.createObject(name, parent);
@@ -161,7 +178,9 @@ GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, co
     }
     if (auto* children = field("children")) {
         if (!children->is_array()) throw SceneError(here + ": field 'children': expected a list");
-        for (const Json& ch : *children) createObject(doc, ch, file, o, here + ": child");
+        if (!children->empty() && depth >= kMaxNesting)
+            throw SceneError(here + ": field 'children': objects nest deeper than " + std::to_string(kMaxNesting) + " levels");
+        for (const Json& ch : *children) createObject(doc, ch, file, o, here + ": child", depth + 1);
     }
     return o;
 }
@@ -197,14 +216,13 @@ std::vector<GameObject*> SceneLoader::build(const SceneDocument& doc) {
     if (!j.contains("name") || !j["name"].is_string()) throw SceneError(doc.file + ": field 'name': expected a text");
     if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(doc.file + ": field 'objects': expected a list");
     sceneName_ = j["name"].get<std::string>();
-    for (const Json& node : j["objects"]) createObject(doc.json, node, doc.file, nullptr, doc.file + ": object");
+    for (const Json& node : j["objects"]) createObject(doc.json, node, doc.file, nullptr, doc.file + ": object", 1);
     readFields();
     return created_;
 }
 
-GameObject* SceneLoader::loadTemplateFile(const std::string& path) {
-    auto doc = readJsonFile(path);
-    GameObject* o = createObject(doc, *doc, path, nullptr, path);
+GameObject* SceneLoader::loadTemplate(const std::string& name) {
+    GameObject* o = expandTemplate(name, nullptr, 1, "template '" + name + "'");
     readFields();
     return o;
 }
@@ -212,7 +230,7 @@ GameObject* SceneLoader::loadTemplateFile(const std::string& path) {
 GameObject* SceneLoader::copyObject(const GameObject& original) {
     const ObjectSource* src = engine_.sourceOf(original.id());
     if (!src) throw SceneError("object '" + original.name() + "' was not made from a file and cannot be copied");
-    GameObject* o = createObject(src->document, *src->node, src->file, nullptr, src->file);
+    GameObject* o = createObject(src->document, *src->node, src->file, nullptr, src->file, 1);
     readFields();
     return o;
 }

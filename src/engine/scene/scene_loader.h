@@ -11,6 +11,7 @@
 //
 // A reference to an object is {"ref": "id"}, where the id is the object's "id" or, without
 // one, its name; null leaves the field empty. Every error names the file, object and field.
+// Objects nest at most kMaxNesting deep, and a template may not contain itself.
 #include <map>
 #include <memory>
 #include <string>
@@ -36,13 +37,17 @@ struct SceneDocument {
 
 class SceneLoader {
 public:
+    // Far beyond the few levels the game's scenes use, far short of the stack's end.
+    static constexpr int kMaxNesting = 64;
+
     explicit SceneLoader(Engine& engine) : engine_(engine) {}
 
     SceneDocument readSceneFile(const std::string& path);
     static SceneDocument parse(const std::string& text, const std::string& file);
     // Creates the scene's objects with their fields read; waking them is the engine's job.
     std::vector<GameObject*> build(const SceneDocument& doc);
-    GameObject* loadTemplateFile(const std::string& path);
+    // assets/templates/NAME.json, as a new root object.
+    GameObject* loadTemplate(const std::string& name);
     GameObject* copyObject(const GameObject& original);
     const std::string& sceneName() const { return sceneName_; }
     const std::vector<GameObject*>& created() const { return created_; }
@@ -56,8 +61,10 @@ private:
         std::string file;
     };
 
+    // `depth` is the object's level, 1 for a root.
     GameObject* createObject(const std::shared_ptr<const Json>& doc, const Json& node, const std::string& file,
-                             GameObject* parent, const std::string& where);
+                             GameObject* parent, const std::string& where, int depth);
+    GameObject* expandTemplate(const std::string& name, GameObject* parent, int depth, const std::string& where);
     void readFields();
     GameObject* resolveId(const std::string& id, const std::string& where) const;
 
@@ -68,6 +75,7 @@ private:
     std::map<std::string, std::vector<GameObject*>> ids_;
     std::vector<GameObject*> created_;
     std::vector<std::shared_ptr<const Json>> templateDocs_;
+    std::vector<std::string> templateChain_;  // the templates being expanded, outermost first
 };
 
 }  // namespace bc

@@ -12,12 +12,18 @@ CLI::App* addBenchCommand(CLI::App& app, bench::BenchOptions& o) {
     cmd->add_option("--seconds", o.seconds, "Simulated seconds of play to measure, at most to the level's outcome (90 unless set)")->check(CLI::Range(1.0, 3600.0));
     cmd->add_option("--loads", o.loads, "Scene loads to time (5 unless set)")->check(CLI::Range(1, 100));
     cmd->add_flag("--json", o.json, "Print one JSON line instead of the table");
+    cmd->add_flag("--ride", o.rideOnly, "Only measure how the bike rides on the test track");
     return cmd;
 }
 
 int runBench(const bench::BenchOptions& o) {
     try {
-        bench::print(bench::measure(o), o.json);
+        if (o.rideOnly) {
+            const ride::RideFeel r = ride::measure();
+            std::cout << (o.json ? ride::toJson(r) + "\n" : ride::toTable(r));
+        } else {
+            bench::print(bench::measure(o), o.json);
+        }
         return 0;
     } catch (const SceneError& e) {
         std::cerr << "bikechase bench: " << e.what() << "\n";

@@ -337,6 +337,7 @@ BenchReport measure(const BenchOptions& o) {
     LevelRun chase(o.level);
     chase.run(o.warmup + std::min(20.0, o.seconds / 2));
     partsOf(chase, r);
+    r.ride = ride::measure();
     return r;
 }
 
@@ -360,6 +361,7 @@ void print(const BenchReport& r, bool json) {
         j["checkpointStepUs"] = r.checkpointStepUs;
         j["pursuerStepUs"] = r.pursuerStepUs;
         j["crowdUpdateUs"] = r.crowdUpdateUs;
+        j["ride"] = Json::parse(ride::toJson(r.ride));
         std::printf("%s\n", j.dump().c_str());
         return;
     }
@@ -378,6 +380,7 @@ void print(const BenchReport& r, bool json) {
     std::printf("  pursuer steps (3)        %8.2f us\n", r.pursuerStepUs);
     std::printf("  crowd update             %8.2f us\n", r.crowdUpdateUs);
     std::printf("  scene load               %8.1f ms (median)\n", r.sceneLoadMs);
+    std::printf("how it rides, on the test track:\n%s", ride::toTable(r.ride).c_str());
 }
 
 }  // namespace bc::bench

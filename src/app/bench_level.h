@@ -10,6 +10,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/headless_setup.h"
+#include "app/ride_feel.h"
 
 class btCollisionShape;
 class btDefaultCollisionConfiguration;
@@ -110,6 +111,7 @@ struct BenchOptions {
     double warmup = 6;       // the pursuers hold still for the first 5 seconds
     int loads = 5;           // scene loads timed
     bool json = false;
+    bool rideOnly = false;   // only how the bike rides on the test track
 };
 
 struct BenchReport {
@@ -122,6 +124,7 @@ struct BenchReport {
     double frameMeanUs = 0, frameP50Us = 0, frameP99Us = 0, frameMaxUs = 0;
     double bareSeconds = 0;          // real seconds for the same number of steps in the bare world
     double driveStepUs = 0, checkpointStepUs = 0, pursuerStepUs = 0, crowdUpdateUs = 0;
+    ride::RideFeel ride;             // how the bike rides on the test track
 
     double realTimeFactor() const { return engineSeconds > 0 ? simulatedSteady() / engineSeconds : 0; }
     double realTimeFactorWithAutopilot() const {

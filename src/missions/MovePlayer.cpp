@@ -31,6 +31,7 @@ void MovePlayer::describe(Fields<MovePlayer>& f) {
         .field("arrow", &MovePlayer::arrow)
         .field("player", &MovePlayer::player)
         .field("loading", &MovePlayer::loading)
+        .field("fallDepth", &MovePlayer::fallDepth)
         .op("onSkipLevel", &MovePlayer::onSkipLevel);
 }
 
@@ -62,6 +63,11 @@ void MovePlayer::aimAt(int target) {
 void MovePlayer::destroyTarget(int target) { engine().destroy(targets[static_cast<std::size_t>(target)]); }
 
 void MovePlayer::update() {
+    // Once: the bike goes on falling while the game-over sequence runs.
+    if (!fallen && gameObject().transform().position().y < fallDepth) {
+        fallen = true;
+        startRoutine(WaitGameOver());
+    }
     const LevelRow* row = levelRow(levelNumber);
     if (!row) return;
     const auto& c = row->checkpoints;

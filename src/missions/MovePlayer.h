@@ -25,6 +25,9 @@ public:
     GameObject* arrow = nullptr;
     GameObject* player = nullptr;
     GameObject* loading = nullptr;
+    // A bike below this height (world y, metres) has fallen off the map: the run ends as at a
+    // crash, never with a fall that goes on for ever.
+    float fallDepth = -20;
 
     // Process-wide outcome signals, kept across scene loads.
     static inline bool levelCompleted = false;
@@ -58,6 +61,7 @@ private:
 
     int levelNumber = 0;
     int first = 0;
+    bool fallen = false;
 };
 
 // Finishing the highest unlocked level unlocks the next: "UnlockedLevelNumber" rises by one when

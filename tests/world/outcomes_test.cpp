@@ -55,6 +55,21 @@ TEST(Outcomes, ARideIntoTheRiverEndsTheRun) {
     ASSERT_TRUE(w.runUntil([&] { return w.outcome() == "gameover"; }, 10));
 }
 
+TEST(Outcomes, ABikeFallingBelowTheMapEndsTheRunOnce) {
+    World w;
+    w.startLevel(1);
+    w.runFor(0.5);
+    const Vec3 at = w.bikeObject().transform().position();
+    w.bikeObject().getComponent<RigidBody>()->movePosition({at.x, at.y - 200, at.z});
+    ASSERT_TRUE(w.runUntil([&] { return w.mission().explosion->activeSelf(); }, 2))
+        << "the fall went on, at y " << w.bikeObject().transform().position().y;
+    EXPECT_FLOAT_EQ(w.engine.timeScale(), 0.5f);
+    EXPECT_LT(w.realSeconds, 5.0) << "the police were still holding";
+    const long crashes = w.mission().crashSound->playCount();
+    ASSERT_TRUE(w.runUntil([&] { return w.outcome() == "gameover"; }, 10));
+    EXPECT_EQ(w.mission().crashSound->playCount(), crashes) << "one game over, not one a frame";
+}
+
 TEST(Outcomes, ASlowMotionZoneSlowsTheGameForFiveRealSeconds) {
     World w;
     w.startLevel(1);

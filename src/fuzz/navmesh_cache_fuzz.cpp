@@ -32,7 +32,8 @@ void exercise(const std::vector<unsigned char>& tile) {
         dtFreeNavMesh(mesh);
         return;
     }
-    const dtMeshHeader& h = *mesh->getTile(0)->header;
+    dtMeshHeader h;
+    std::memcpy(&h, tile.data(), sizeof h);
     const float lo[3] = {h.bmin[0], h.bmin[1], h.bmin[2]}, hi[3] = {h.bmax[0], h.bmax[1], h.bmax[2]};
     const float ext[3] = {hi[0] - lo[0], hi[1] - lo[1] + 1, hi[2] - lo[2]};
     dtNavMeshQuery* query = dtAllocNavMeshQuery();

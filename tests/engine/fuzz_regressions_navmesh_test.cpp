@@ -112,7 +112,21 @@ TEST(FuzzRegressionsNavMesh, TilesWithAnIndexOutOfRangeAreRefused) {
              const float nan = std::numeric_limits<float>::quiet_NaN();
              std::memcpy(t.b.data() + ((sizeof(dtMeshHeader) + 3) & ~std::size_t{3}) + 4, &nan, sizeof nan);
          },
-         "not finite"},
+         "a polygon vertex outside the tile's bounds"},
+        // Found by the fuzzer: Detour follows a null pointer for a polygon with no detail
+        // triangle, none on its outline, or edges all too far off to measure.
+        {"a polygon of no detail triangles", [](Tile& t) { t.detail(1, [](dtPolyDetail& d) { d.triCount = 0; }); },
+         "polygon 1: no detail triangles"},
+        {"no detail edge on the outline", [](Tile& t) {
+             for (int k = 0; k < t.h.detailTriCount; ++k) t.b[t.detailTris + 4u * k + 3] = 0;
+         },
+         "no detail edge on its outline"},
+        {"a vertex far off", [](Tile& t) {
+             const float far = 1e30f;
+             std::memcpy(t.b.data() + ((sizeof(dtMeshHeader) + 3) & ~std::size_t{3}), &far, sizeof far);
+         },
+         "a polygon vertex outside the tile's bounds"},
+        {"bounds far off", [](Tile& t) { t.header([](dtMeshHeader& h) { h.bmax[1] = 1e20f, h.bvQuantFactor = 1e-18f; }); }, "bounds beyond"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

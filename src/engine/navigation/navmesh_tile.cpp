@@ -8,6 +8,9 @@
 namespace bc::nav {
 namespace {
 
+constexpr float kMaxCoordinate = 1e6f;  // a thousand kilometres from the origin
+constexpr float kBoundsSlack = 1.0f;
+
 long long align4(long long n) { return (n + 3) & ~3ll; }
 
 bool finite(const float* v, long long n) {
@@ -80,9 +83,21 @@ bool checkTile(const std::vector<unsigned char>& bytes, std::string& problem) {
     const auto nodes = array<dtBVNode>(at, t.bvNodeCount);
     const auto cons = array<dtOffMeshConnection>(at, t.offMeshConCount);
 
-    if (!finite(verts.data(), static_cast<long long>(verts.size())) ||
-        !finite(detailVerts.data(), static_cast<long long>(detailVerts.size())))
-        return bad("a vertex that is not finite");
+    // Detour measures squared distances to edges and, when none comes out finite, follows a null
+    // pointer; so every vertex lies in (or within a metre of) the tile's bounds, kept in a range
+    // where such sums stay finite.
+    for (int a = 0; a < 3; ++a)
+        if (std::fabs(t.bmin[a]) > kMaxCoordinate || std::fabs(t.bmax[a]) > kMaxCoordinate)
+            return bad("tile header: bounds beyond " + str(static_cast<long long>(kMaxCoordinate)) + " m");
+    auto inBounds = [&](const std::vector<float>& v) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const int a = static_cast<int>(i % 3);
+            if (!(v[i] >= t.bmin[a] - kBoundsSlack && v[i] <= t.bmax[a] + kBoundsSlack)) return false;
+        }
+        return true;
+    };
+    if (!inBounds(verts)) return bad("a polygon vertex outside the tile's bounds");
+    if (!inBounds(detailVerts)) return bad("a detail vertex outside the tile's bounds");
     for (long long i = 0; i < t.polyCount; ++i) {
         const dtPoly& p = polys[static_cast<std::size_t>(i)];
         const std::string name = "polygon " + str(i);
@@ -104,19 +119,24 @@ bool checkTile(const std::vector<unsigned char>& bytes, std::string& problem) {
         }
         if (!ground) continue;
         const dtPolyDetail& d = details[static_cast<std::size_t>(i)];
+        if (d.triCount == 0) return bad(name + ": no detail triangles");
         if (static_cast<long long>(d.vertBase) + d.vertCount > t.detailVertCount)
             return bad(name + ": detail vertices " + str(d.vertBase) + " + " + str(d.vertCount) + " run past detailVertCount " +
                        str(t.detailVertCount));
         if (static_cast<long long>(d.triBase) + d.triCount > t.detailTriCount)
             return bad(name + ": detail triangles " + str(d.triBase) + " + " + str(d.triCount) + " run past detailTriCount " +
                        str(t.detailTriCount));
-        for (long long k = 0; k < d.triCount; ++k)
+        bool outline = false;  // Detour finds the nearest point of a polygon on these edges
+        for (long long k = 0; k < d.triCount; ++k) {
+            const unsigned char* tri = &detailTris[static_cast<std::size_t>(4 * (d.triBase + k))];
             for (int c = 0; c < 3; ++c) {
-                const unsigned char ix = detailTris[static_cast<std::size_t>(4 * (d.triBase + k) + c)];
-                if (ix >= p.vertCount + d.vertCount)
-                    return bad(name + ": detail triangle " + str(k) + " has vertex " + str(ix) + ", past its " +
+                if (tri[c] >= p.vertCount + d.vertCount)
+                    return bad(name + ": detail triangle " + str(k) + " has vertex " + str(tri[c]) + ", past its " +
                                str(p.vertCount + d.vertCount) + " vertices");
+                outline = outline || (dtGetDetailTriEdgeFlags(tri[3], c) & DT_DETAIL_EDGE_BOUNDARY);
             }
+        }
+        if (!outline) return bad(name + ": no detail edge on its outline");
     }
     for (long long k = 0; k < t.bvNodeCount; ++k) {
         const int i = nodes[static_cast<std::size_t>(k)].i;

@@ -97,6 +97,9 @@ public:
     void loadSceneNow(const std::string& name);
     // Loads a scene from a file at once, under the name the file gives.
     void loadSceneFile(const std::string& path);
+    // Where an object came from, for messages: "FILE: object 'NAME'" for one loaded from a scene
+    // or template file, "scene 'SCENE': object 'NAME'" for one made by code.
+    std::string describeObject(const GameObject& o) const;
     EngineParts& parts() { return *parts_; }
     template <class S>
     S* system() const {

@@ -58,8 +58,12 @@ struct BadInput : ::testing::Test {
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
+        ::setenv("BC_CACHE_DIR", (root / "navmesh-cache").c_str(), 1);  // not the user's cache
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        ::unsetenv("BC_CACHE_DIR");
+        fs::remove_all(root);
+    }
 
     void check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
@@ -172,6 +176,12 @@ TEST_F(BadInput, SceneFiles) {
         {"deep-children", "sim --memory-settings --seconds 0.5 --scene '{dir}/deep.json'", kBadInput,
          {"deep.json", "object 'n'", "field 'children'", "nest deeper than 64 levels"},
          [](const fs::path& dir) { writeDeepScene(dir / "deep.json", 10000); }},
+        // A collider the navigation mesh is built from: one of no width alone crashed the builder;
+        // it and a box of no size are no fault (physics gives them a millimetre), an endless one is.
+        {"zero-width-wall", scene("zero-width-wall"), 0, {"navigation mesh not built: nothing walkable"}},
+        {"zero-size-box", scene("zero-size-box"), 0, {}},
+        {"endless-box", scene("endless-box"), kBadInput,
+         {"endless-box.json", "object 'Slab'", "BoxCollider field 'size'", "not a finite number"}},
         // Pressing a button whose onClick presses itself used to overflow the stack.
         {"self-pressing-button",
          "sim --memory-settings --seconds 0.5 --scene '" + kBad + "/scenes/self-pressing-button.json' --input '" + kBad + "/scripts/press-echo.json'",

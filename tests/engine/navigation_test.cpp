@@ -1,13 +1,23 @@
 // Navigation: the mesh from the static colliders, its cache, path queries and crowd agents.
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/navigation/navigation_system.h"
 #include "physics_fixtures.h"
 #include "platform/navigation.h"
+#include "platform/reflect.h"
 
 using namespace bc;
 using namespace bc::test;
@@ -225,4 +235,248 @@ TEST(NavigationMesh, TheCacheKeyCoversTheGeometryAndEverySetting) {
     nav::Geometry moved = g;
     moved.vertices[3] = 10.5f;
     EXPECT_NE(nav::hashInput(g, a), nav::hashInput(moved, a));
+}
+
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One load of the course, with what it said on standard error.
+struct Load {
+    NavMeshSource source = NavMeshSource::None;
+    std::uint64_t hash = 0;
+    std::string err;
+};
+Load loadCourse() {
+    Load r;
+    testing::internal::CaptureStderr();
+    {
+        PhysicsEngine h;
+        h.loadSceneText(course());
+        auto& nav = *h->system<NavigationSystem>();
+        r.source = nav.source();
+        r.hash = nav.inputHash();
+    }
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+}  // namespace
+
+TEST(NavigationCache, LivesInTheUsersCacheFolder) {
+    CacheDir cache;
+    ::unsetenv("BC_CACHE_DIR");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const std::string xdgWas = xdg ? xdg : "";
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path dir;
+    };
+    const Case cases[] = {
+        {"/x/cache", "/home/rider", "/x/cache/bikechase"},
+        {nullptr, "/home/rider", "/home/rider/.cache/bikechase"},
+        {"relative/cache", "/home/rider", "/home/rider/.cache/bikechase"},  // a relative one is ignored
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? ::setenv("XDG_CACHE_HOME", c.xdg, 1) : ::unsetenv("XDG_CACHE_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(nav::cacheDirectory(), c.dir) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+    }
+    ::setenv("BC_CACHE_DIR", "/tests/own", 1);
+    EXPECT_EQ(nav::cacheDirectory(), "/tests/own");
+    xdg ? ::setenv("XDG_CACHE_HOME", xdgWas.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST(NavigationCache, IsMadePrivateAndItsFileTooAndNothingIsLeftBehind) {
+    CacheDir cache;
+    const auto dir = cache.dir / "made" / "here";
+    ::setenv("BC_CACHE_DIR", dir.c_str(), 1);
+    const Load built = loadCourse();
+    ASSERT_EQ(built.source, NavMeshSource::Built) << built.err;
+    using P = std::filesystem::perms;
+    for (const auto& d : {cache.dir / "made", dir})
+        EXPECT_EQ(std::filesystem::status(d).permissions() & P::all, P::owner_all) << d;
+    const auto file = dir / nav::cacheFileName(built.hash);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & P::all, P::owner_read | P::owner_write);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary file left
+    EXPECT_EQ(loadCourse().source, NavMeshSource::Cache);
+}
+
+// Another user's folder, or one others can write, could hold anything they planted: the mesh is
+// built instead, nothing is written there, and the message says why.
+TEST(NavigationCache, AFolderOfAnotherUserOrOpenToOthersIsRefused) {
+    CacheDir cache;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"world-writable", [](const std::filesystem::path& d) { ::chmod(d.c_str(), 0777); }, "can be written by other users"},
+        {"group-writable", [](const std::filesystem::path& d) { ::chmod(d.c_str(), 0770); }, "can be written by other users"},
+        {"another owner", [](const std::filesystem::path& d) { ASSERT_EQ(::chown(d.c_str(), ::geteuid() + 4242, static_cast<gid_t>(-1)), 0); },
+         "belongs to another user"},
+        {"a link to one's own folder", [&](const std::filesystem::path& d) {
+             std::filesystem::create_directories(cache.dir / "real");
+             std::filesystem::remove(d);
+             std::filesystem::create_directory_symlink(cache.dir / "real", d);
+         },
+         "is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = cache.dir / c.name;
+        std::filesystem::create_directories(dir);
+        c.spoil(dir);
+        ::setenv("BC_CACHE_DIR", dir.c_str(), 1);
+        const Load r = loadCourse();
+        EXPECT_EQ(r.source, NavMeshSource::Built);
+        EXPECT_NE(r.err.find("navigation meshes not cached"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(dir.string()), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << "written into";
+    }
+}
+
+// The names a file there could have had before it was written: the final one and the temporary
+// one of old (the name with .tmp and the process id). A link at either must not be followed.
+TEST(NavigationCache, ALinkPlantedAtAPredictableNameIsNotFollowed) {
+    CacheDir cache;
+    const std::uint64_t hash = loadCourse().hash;
+    std::filesystem::remove_all(cache.dir);
+    std::filesystem::create_directories(cache.dir);
+    ::chmod(cache.dir.c_str(), 0700);
+    const auto victim = cache.dir.parent_path() / ("bc-nav-victim-" + std::to_string(::getpid()));
+    std::ofstream(victim) << "someone's file";
+    const auto file = cache.dir / nav::cacheFileName(hash);
+    std::filesystem::create_symlink(victim, file);
+    std::filesystem::create_symlink(victim, file.string() + ".tmp" + std::to_string(::getpid()));
+    const Load r = loadCourse();
+    EXPECT_EQ(r.source, NavMeshSource::Built);
+    EXPECT_EQ(slurp(victim), "someone's file");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));  // a fresh mesh of ours
+    EXPECT_TRUE(std::filesystem::is_symlink(file.string() + ".damaged-1"));                // the link, kept
+    EXPECT_NE(r.err.find("a symbolic link, not followed"), std::string::npos) << r.err;
+    EXPECT_EQ(loadCourse().source, NavMeshSource::Cache);
+    std::filesystem::remove(victim);
+}
+
+// A planted file with a right checksum whose polygon points past the vertices: refused before
+// Detour sees it, moved aside (never deleted), with one message, and the mesh built again.
+TEST(NavigationCache, AFileWithAnIndexOutOfRangeIsMovedAsideAndTheMeshRebuilt) {
+    CacheDir cache;
+    const std::uint64_t hash = loadCourse().hash;
+    const auto file = cache.dir / nav::cacheFileName(hash);
+    std::vector<unsigned char> tile;
+    std::string problem;
+    ASSERT_EQ(nav::readNavMeshFile(file, hash, tile, problem), nav::FileStatus::Ok) << problem;
+    dtMeshHeader h;
+    std::memcpy(&h, tile.data(), sizeof h);
+    dtPoly p;
+    const std::size_t polyAt = sizeof h + 12u * h.vertCount;  // the header and vertices keep 4-byte alignment
+    std::memcpy(&p, tile.data() + polyAt, sizeof p);
+    p.verts[0] = 60000;
+    std::memcpy(tile.data() + polyAt, &p, sizeof p);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(nav::writeNavMeshFile(file, hash, tile, nav::WriteMode::Private));
+    const std::string planted = slurp(file);
+    const Load r = loadCourse();
+    EXPECT_EQ(r.source, NavMeshSource::Built);
+    EXPECT_EQ(slurp(file.string() + ".damaged-1"), planted);
+    EXPECT_NE(slurp(file), planted);
+    EXPECT_NE(r.err.find("vertex index 60000"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("moved it to"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("moved it to"), r.err.rfind("moved it to")) << "one message: " << r.err;
+    EXPECT_EQ(loadCourse().source, NavMeshSource::Cache);
+}
+
+// Geometry that is flat, mirrored, empty or unsound: the builder makes a mesh where there is
+// something to walk on and otherwise says why, and never crashes.
+TEST(NavigationMesh, DegenerateGeometryIsBuiltOrRefusedWithAReason) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<float> vertices;
+        std::vector<int> triangles;
+        const char* error;  // empty: a mesh comes out
+    };
+    const Case cases[] = {
+        {"a floor", {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10}, {0, 2, 1, 0, 3, 2}, ""},
+        {"a wall of no thickness alone", {0, 0, 0, 0, 3, 0, 0, 3, 10, 0, 0, 10}, {0, 1, 2, 0, 2, 3}, "nothing walkable"},
+        {"a line", {0, 0, 0, 10, 0, 0, 5, 0, 0}, {0, 1, 2}, "nothing walkable"},
+        {"a point", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 1, 2}, "nothing walkable"},
+        {"a vertex not a number", {0, 0, 0, 10, 0, 0, nan, 0, 10}, {0, 2, 1}, "not a finite number"},
+        {"an infinite vertex", {0, 0, 0, 10, 0, 0, 0, 0, INFINITY}, {0, 2, 1}, "not a finite number"},
+        {"wider than a float", {-3e38f, 0, 0, 3e38f, 0, 0, 0, 0, 10}, {0, 2, 1}, "too far across"},
+        {"an index past the vertices", {0, 0, 0, 10, 0, 0, 0, 0, 10}, {0, 2, 3}, "names vertex 3 of 3"},
+        {"a negative index", {0, 0, 0, 10, 0, 0, 0, 0, 10}, {0, -1, 1}, "names vertex -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav::Geometry g{c.vertices, c.triangles};
+        std::string error;
+        nav::hashInput(g, {});  // resolves the settings from the same bounds
+        const auto data = nav::buildNavMeshData(g, {}, error);
+        if (*c.error) {
+            EXPECT_TRUE(data.empty());
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            EXPECT_FALSE(data.empty()) << error;
+        }
+    }
+}
+
+// A collider as the physics sees it: a box of no height is a floor, one of no thickness a wall,
+// a mirrored one the same box; one that is nothing at all adds no triangles.
+TEST(NavigationMesh, CollidersOfNoOrNegativeExtentAreWhatThePhysicsMakesOfThem) {
+    CacheDir cache;
+    struct Case {
+        const char* name;
+        const char* objects;
+        bool walkable;
+        int triangles;
+    };
+    const Case cases[] = {
+        {"a floor of no height", R"({"name": "Floor", "scale": [40, 0, 40], "components": [{"type": "BoxCollider"}]})", true, 4},
+        {"a mirrored floor", R"({"name": "Floor", "scale": [40, -1, 40], "components": [{"type": "BoxCollider"}]})", true, 12},
+        {"a floor of negative size", R"({"name": "Floor", "components": [{"type": "BoxCollider", "size": [-40, 1, 40]}]})", true, 12},
+        {"a mirrored ground mesh", R"({"name": "Ground", "scale": [-40, 1, 40], "components": [{"type": "MeshCollider", "mesh": "grid:4"}]})", true, 32},
+        {"a wall of no thickness, alone", R"({"name": "Wall", "scale": [0, 3, 40], "components": [{"type": "BoxCollider"}]})", false, 4},
+        {"a box of nothing", R"({"name": "Dot", "scale": [0, 0, 0], "components": [{"type": "BoxCollider"}]})", false, 0},
+        {"a sphere of no radius", R"({"name": "Dot", "components": [{"type": "SphereCollider", "radius": 0}]})", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsEngine h;
+        h.loadSceneText(scene(c.objects));
+        EXPECT_EQ(static_cast<int>(NavigationSystem::collectGeometry(*h).triangles.size() / 3), c.triangles);
+        testing::internal::CaptureStderr();
+        const bool has = h->system<NavigationSystem>()->hasNavMesh();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(has, c.walkable);
+        Vec3 on;
+        if (c.walkable) EXPECT_TRUE(nearestNavPoint(*h, {5, 0, 5}, on));
+    }
+}
+
+TEST(NavigationMesh, AColliderOfNonFiniteSizeIsASceneErrorNamingIt) {
+    CacheDir cache;
+    PhysicsEngine h;
+    h.loadSceneText(scene(R"({"name": "Ground", "scale": [40, 1, 40], "components": [{"type": "MeshCollider", "mesh": "grid:4"}]},
+        {"name": "Slab", "scale": [3e38, 1, 1], "components": [{"type": "BoxCollider", "size": [2, 1, 1]}]})"));
+    try {
+        NavigationSystem::collectGeometry(*h);
+        ADD_FAILURE() << "collected";
+    } catch (const SceneError& e) {
+        const std::string m = e.what();
+        for (const char* s : {"object 'Slab'", "BoxCollider field 'size'", "not a finite number"})
+            EXPECT_NE(m.find(s), std::string::npos) << m;
+    }
 }

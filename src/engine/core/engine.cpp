@@ -219,6 +219,12 @@ const ObjectSource* Engine::sourceOf(ObjectId id) const {
     return nullptr;
 }
 
+std::string Engine::describeObject(const GameObject& o) const {
+    const ObjectSource* src = sourceOf(o.id());
+    const std::string where = src && !src->file.empty() ? src->file : "scene '" + sceneName_ + "'";
+    return where + ": object '" + o.name() + "'";
+}
+
 // ---- the loop ----
 
 void Engine::runPendingStarts() {

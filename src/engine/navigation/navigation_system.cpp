@@ -17,6 +17,7 @@
 #include "engine/mesh/mesh_library.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/reflect.h"
 
 namespace bc {
 namespace {
@@ -56,13 +57,43 @@ bool underBodyOrAgent(const GameObject* o) {
     return false;
 }
 
+// Adds `mesh` placed by `m`, leaving out triangles of no area (a flat box's sides), which have
+// nothing to stand on and nothing to block. A mirroring `m` turns every triangle over, so their
+// order is swapped back to keep the walkable side up.
 void append(nav::Geometry& g, const Mesh& mesh, const Mat4& m) {
     const int base = static_cast<int>(g.vertices.size() / 3);
+    std::vector<Vec3> world;
+    world.reserve(mesh.positions.size());
     for (Vec3 p : mesh.positions) {
-        const Vec3 w = Vec3(m * glm::vec4(p, 1.0f));
-        g.vertices.insert(g.vertices.end(), {w.x, w.y, w.z});
+        world.push_back(Vec3(m * glm::vec4(p, 1.0f)));
+        g.vertices.insert(g.vertices.end(), {world.back().x, world.back().y, world.back().z});
     }
-    for (auto i : mesh.indices) g.triangles.push_back(base + static_cast<int>(i));
+    const bool mirrored = glm::determinant(glm::mat3(m)) < 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const int a = static_cast<int>(mesh.indices[t]), b = static_cast<int>(mesh.indices[t + 1]),
+                  c = static_cast<int>(mesh.indices[t + 2]);
+        const Vec3 n = glm::cross(world[static_cast<std::size_t>(b)] - world[static_cast<std::size_t>(a)],
+                                  world[static_cast<std::size_t>(c)] - world[static_cast<std::size_t>(a)]);
+        if (!(glm::dot(n, n) > 0)) continue;
+        g.triangles.insert(g.triangles.end(), {base + a, base + (mirrored ? c : b), base + (mirrored ? b : c)});
+    }
+}
+
+// The component and field that size collider `c`, for messages.
+std::string sizeField(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return "BoxCollider field 'size'";
+    if (dynamic_cast<const SphereCollider*>(&c)) return "SphereCollider field 'radius'";
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return "CapsuleCollider fields 'radius' and 'height'";
+    return "MeshCollider, the object's field 'scale'";
+}
+
+void requireFinite(const Engine& engine, const GameObject& o, const Collider& c, const Mat4& m) {
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 3; ++row)
+            if (!std::isfinite(m[col][row]))
+                throw SceneError(engine.describeObject(o) + ": " + sizeField(c) +
+                                 ": its place or size in the world (with the position and scale of the object and its "
+                                 "parents) is not a finite number");
 }
 
 }  // namespace
@@ -118,6 +149,28 @@ struct NavigationSystem::Impl {
         return true;
     }
 
+    // The user's cache folder when it is there (or can be made) and private; else empty, said once.
+    std::filesystem::path cacheDir;
+    bool cacheChecked = false;
+
+    bool loadFromCache(std::uint64_t hash, std::vector<unsigned char>& data) {
+        if (!cacheChecked) {
+            cacheChecked = true;
+            cacheDir = nav::cacheDirectory();
+            std::string problem;
+            if (cacheDir.empty()) {
+                std::fprintf(stderr, "navigation meshes not cached: neither XDG_CACHE_HOME nor HOME is set\n");
+            } else if (!nav::openCacheFolder(cacheDir, problem)) {
+                std::fprintf(stderr, "navigation meshes not cached: %s\n", problem.c_str());
+                cacheDir.clear();
+            }
+        }
+        if (cacheDir.empty() || !nav::loadCached(cacheDir, hash, data)) return false;
+        if (initMesh(data)) return true;
+        nav::setAsideCached(cacheDir, hash, "Detour would not load it");
+        return false;
+    }
+
     void ensureBuilt() {
         if (Engine* e = pendingBuild) rebuild(*e);
     }
@@ -145,7 +198,7 @@ struct NavigationSystem::Impl {
             std::fprintf(stderr, "shipped navigation mesh ignored, building instead: %s\n", problem.c_str());
         if (!data.empty() && initMesh(data)) {
             source = NavMeshSource::Shipped;
-        } else if (const auto dir = nav::cacheDirectory(); nav::loadCached(dir, hash, data) && initMesh(data)) {
+        } else if (loadFromCache(hash, data)) {
             source = NavMeshSource::Cache;
         } else {
             std::string error;
@@ -155,7 +208,8 @@ struct NavigationSystem::Impl {
                 std::fprintf(stderr, "navigation mesh not built: %s\n", error.c_str());
                 return;
             }
-            nav::storeCached(dir, hash, data);  // a folder that cannot be written costs a rebuild, no more
+            // A folder that cannot be written costs a rebuild, no more.
+            if (!cacheDir.empty()) nav::storeCached(cacheDir, hash, data);
             if (!initMesh(data)) return;
             source = NavMeshSource::Built;
         }
@@ -532,7 +586,9 @@ nav::Geometry NavigationSystem::collectGeometry(Engine& engine) {
             } else if (auto* m = dynamic_cast<MeshCollider*>(c)) {
                 mesh = lib.find(m->mesh);
             }
-            if (mesh) append(g, *mesh, world * local);
+            if (!mesh) continue;
+            requireFinite(engine, *o, *c, world * local);
+            append(g, *mesh, world * local);
         }
     }
     return g;

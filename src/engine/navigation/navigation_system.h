@@ -9,6 +9,7 @@
 
 #include "engine/core/system.h"
 #include "engine/navigation/navmesh_builder.h"
+#include "engine/navigation/navmesh_cache.h"
 #include "platform/navigation.h"
 
 namespace bc {
@@ -29,7 +30,7 @@ public:
     // Rebuilds the mesh from the scene's current static colliders (or reads it from the cache).
     void rebuild(Engine& engine);
     bool hasNavMesh() const;
-    bool loadedFromCache() const;  // from the temporary cache
+    bool loadedFromCache() const;  // from the user's cache
     NavMeshSource source() const;  // where the current mesh came from
     std::uint64_t inputHash() const;  // of the geometry and settings it was made for
 
@@ -45,7 +46,10 @@ public:
     // The point of the mesh nearest `p`, within `maxDistance` across and twice that up and down.
     bool nearestPoint(Vec3 p, Vec3& out, float maxDistance = 2.0f) const;
 
-    // The walkable static geometry of the scene as the mesh is built from it.
+    // The walkable static geometry of the scene as the mesh is built from it: each collider as
+    // the physics sees it (a mirrored one keeps its walkable side up, a flat box is a surface
+    // or a wall), less the triangles of no area. Throws a SceneError naming the object and
+    // field of a collider whose extent in the world is not a finite number.
     static nav::Geometry collectGeometry(Engine& engine);
 
     struct Impl;

@@ -1,25 +1,18 @@
 #include "engine/navigation/navmesh_builder.h"
 
-#include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include "engine/navigation/navmesh_format.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <system_error>
-#include <unistd.h>
+#include <string>
 
 namespace bc::nav {
 namespace {
 
-// Raise the last character whenever the build changes: it is part of every cache key.
-constexpr char kMagic[8] = {'B', 'C', 'N', 'A', 'V', 'M', 'S', '3'};
 constexpr int kMaxVertsPerPoly = 6;
 constexpr long long kMaxCells = 4'000'000;  // one tile; beyond this the cells grow
 
@@ -33,29 +26,54 @@ struct Free {
 template <class T>
 using Owned = std::unique_ptr<T, Free>;
 
-std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
+// The geometry's bounds; false when a vertex is not a finite number or
+// a triangle names a vertex that is not there, or the bounds are too wide for a float.
+bool boundsOf(const Geometry& g, float bmin[3], float bmax[3], std::string& error) {
+    const int nv = static_cast<int>(g.vertices.size() / 3);
+    for (float v : g.vertices)
+        if (!std::isfinite(v)) {
+            error = "a vertex that is not a finite number";
+            return false;
+        }
+    for (int i : g.triangles)
+        if (i < 0 || i >= nv) {
+            error = "a triangle names vertex " + std::to_string(i) + " of " + std::to_string(nv);
+            return false;
+        }
+    rcCalcBounds(g.vertices.data(), nv, bmin, bmax);
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(bmax[a] - bmin[a])) {
+            error = "geometry too far across to measure";
+            return false;
+        }
+    return true;
 }
 
-std::string hex(std::uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-    return buf;
+// Cells across the bounds, at least one each way: geometry flat across x or z (a lone wall of
+// no thickness) would otherwise give the rasteriser a grid of no cells.
+void gridSize(const float bmin[3], float bmax[3], float cellSize, int& w, int& h) {
+    rcCalcGridSize(bmin, bmax, cellSize, &w, &h);
+    if (w < 1) w = 1, bmax[0] = bmin[0] + cellSize;
+    if (h < 1) h = 1, bmax[2] = bmin[2] + cellSize;
 }
 
 }  // namespace
 
 BuildSettings resolveSettings(const Geometry& g, BuildSettings s) {
-    if (g.empty()) return s;
     float bmin[3], bmax[3];
-    rcCalcBounds(g.vertices.data(), static_cast<int>(g.vertices.size() / 3), bmin, bmax);
+    std::string error;
+    if (g.empty() || !boundsOf(g, bmin, bmax, error)) return s;
+    auto cells = [&] {  // in doubles: a span of a kilometre in tiny cells overflows an int
+        const double across = (static_cast<double>(bmax[0]) - bmin[0]) / s.cellSize;
+        const double deep = (static_cast<double>(bmax[2]) - bmin[2]) / s.cellSize;
+        return std::max(across, 1.0) * std::max(deep, 1.0);
+    };
+    while (cells() > 4.0 * kMaxCells) s.cellSize *= 1.25f;
     int w = 0, h = 0;
-    rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+    gridSize(bmin, bmax, s.cellSize, w, h);
     while (static_cast<long long>(w) * h > kMaxCells) {
         s.cellSize *= 1.25f;
-        rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+        gridSize(bmin, bmax, s.cellSize, w, h);
     }
     return s;
 }
@@ -68,11 +86,11 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
         return {};
     }
     rcContext ctx(false);
-    s = resolveSettings(g, s);
     float bmin[3], bmax[3];
-    rcCalcBounds(g.vertices.data(), nv, bmin, bmax);
+    if (!boundsOf(g, bmin, bmax, error)) return {};
+    s = resolveSettings(g, s);
     int w = 0, h = 0;
-    rcCalcGridSize(bmin, bmax, s.cellSize, &w, &h);
+    gridSize(bmin, bmax, s.cellSize, w, h);
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -176,7 +194,7 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
 
 std::uint64_t hashInput(const Geometry& g, const BuildSettings& given) {
     const BuildSettings s = resolveSettings(g, given);  // the cells it will really use
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = kFnvBasis;
     h = fnv(h, kMagic, sizeof kMagic);
     h = fnv(h, &s, sizeof s);
     const std::uint64_t nv = g.vertices.size(), nt = g.triangles.size();
@@ -185,136 +203,6 @@ std::uint64_t hashInput(const Geometry& g, const BuildSettings& given) {
     h = fnv(h, g.vertices.data(), g.vertices.size() * sizeof(float));
     h = fnv(h, g.triangles.data(), g.triangles.size() * sizeof(int));
     return h;
-}
-
-std::filesystem::path cacheDirectory() {
-    if (const char* env = std::getenv("BC_CACHE_DIR"); env && *env) return env;
-    std::error_code ec;
-    auto tmp = std::filesystem::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    return tmp / "bikechase-cache";
-}
-
-namespace {
-
-// A navigation mesh file: kMagic (which carries the builder's version), the file layout's
-// version, the hash of the input it was built from, the payload's size and checksum, then
-// Detour's tile data.
-constexpr std::uint32_t kFileVersion = 1;
-struct FileHeader {
-    char magic[sizeof kMagic];
-    std::uint32_t version;
-    std::uint32_t reserved;
-    std::uint64_t hash;
-    std::uint64_t size;
-    std::uint64_t checksum;
-};
-static_assert(sizeof(FileHeader) == 40);
-constexpr std::uint64_t kMaxPayload = 1ull << 30;
-
-std::uint64_t checksum(const std::vector<unsigned char>& data) {
-    return fnv(14695981039346656037ull, data.data(), data.size());
-}
-
-}  // namespace
-
-std::string cacheFileName(std::uint64_t hash) { return "navmesh-" + hex(hash) + ".bin"; }
-
-std::string shippedFileName(const std::string& sceneName, std::uint64_t hash) {
-    std::string slug;
-    for (char ch : sceneName) slug += ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return slug + "-" + hex(hash) + ".bin";
-}
-
-FileStatus readNavMeshFile(const std::filesystem::path& file, std::uint64_t hash, std::vector<unsigned char>& data,
-                           std::string& problem) {
-    data.clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return FileStatus::Missing;
-    const std::uintmax_t fileSize = std::filesystem::file_size(file, ec);
-    auto bad = [&](const std::string& why) {
-        problem = file.string() + ": " + why;
-        data.clear();
-        return FileStatus::Bad;
-    };
-    if (ec) return bad("cannot read its size");
-    if (fileSize < sizeof(FileHeader)) return bad("too short for a navigation mesh (" + std::to_string(fileSize) + " bytes)");
-    std::ifstream in(file, std::ios::binary);
-    FileHeader h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return bad("cannot read its header");
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic - 1) != 0) return bad("not a navigation mesh file");
-    if (h.magic[sizeof kMagic - 1] != kMagic[sizeof kMagic - 1] || h.version != kFileVersion)
-        return bad("made by another version of the builder");
-    if (h.hash != hash) return bad("built from other geometry or settings");
-    if (h.size == 0 || h.size > kMaxPayload || h.size != fileSize - sizeof h)
-        return bad("its size does not match its header");
-    data.resize(h.size);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(h.size)))
-        return bad("cannot read its data");
-    if (checksum(data) != h.checksum) return bad("damaged (checksum mismatch)");
-    // Detour trusts the counts in its tile header: check that they describe this many bytes.
-    if (h.size < sizeof(dtMeshHeader)) return bad("no tile header");
-    dtMeshHeader t;
-    std::memcpy(&t, data.data(), sizeof t);
-    if (t.magic != DT_NAVMESH_MAGIC || t.version != DT_NAVMESH_VERSION) return bad("not a Detour tile of this version");
-    const long long counts[] = {t.vertCount, t.polyCount, t.maxLinkCount, t.detailMeshCount, t.detailVertCount,
-                                t.detailTriCount, t.bvNodeCount, t.offMeshConCount};
-    for (long long n : counts)
-        if (n < 0) return bad("negative counts in its tile header");
-    auto align4 = [](long long n) { return (n + 3) & ~3ll; };
-    const long long expected = align4(sizeof(dtMeshHeader)) + align4(12ll * t.vertCount) +
-                               align4(static_cast<long long>(sizeof(dtPoly)) * t.polyCount) +
-                               align4(static_cast<long long>(sizeof(dtLink)) * t.maxLinkCount) +
-                               align4(static_cast<long long>(sizeof(dtPolyDetail)) * t.detailMeshCount) +
-                               align4(12ll * t.detailVertCount) + align4(4ll * t.detailTriCount) +
-                               align4(static_cast<long long>(sizeof(dtBVNode)) * t.bvNodeCount) +
-                               align4(static_cast<long long>(sizeof(dtOffMeshConnection)) * t.offMeshConCount);
-    if (expected != static_cast<long long>(h.size)) return bad("its tile header does not match its size");
-    problem.clear();
-    return FileStatus::Ok;
-}
-
-bool writeNavMeshFile(const std::filesystem::path& file, std::uint64_t hash, const std::vector<unsigned char>& data) {
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return false;
-    auto temp = file;
-    temp += ".tmp" + std::to_string(static_cast<long long>(::getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        FileHeader h{};
-        std::memcpy(h.magic, kMagic, sizeof kMagic);
-        h.version = kFileVersion;
-        h.hash = hash;
-        h.size = data.size();
-        h.checksum = checksum(data);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
-
-bool loadCached(const std::filesystem::path& dir, std::uint64_t hash, std::vector<unsigned char>& data) {
-    std::string problem;
-    const FileStatus st = readNavMeshFile(dir / cacheFileName(hash), hash, data, problem);
-    if (st == FileStatus::Bad) std::fprintf(stderr, "navigation mesh cache ignored: %s\n", problem.c_str());
-    return st == FileStatus::Ok;
-}
-
-bool storeCached(const std::filesystem::path& dir, std::uint64_t hash, const std::vector<unsigned char>& data) {
-    return writeNavMeshFile(dir / cacheFileName(hash), hash, data);
 }
 
 }  // namespace bc::nav

@@ -1,7 +1,6 @@
 #pragma once
-// Building a Detour navigation mesh from triangles with Recast, and caching the result.
+// Building a Detour navigation mesh from triangles with Recast.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,23 +37,5 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& geometry, BuildSetti
 
 // Names the geometry, the settings as resolved and the builder's version, for the cache.
 std::uint64_t hashInput(const Geometry& geometry, const BuildSettings& settings);
-
-// BC_CACHE_DIR when set, else a folder in the system's temporary directory.
-std::filesystem::path cacheDirectory();
-// Reads the cache's file for `hash`; a damaged one is ignored with a message.
-bool loadCached(const std::filesystem::path& dir, std::uint64_t hash, std::vector<unsigned char>& data);
-// Writes through a temporary file and a rename, so that a half-written file is never read.
-// False (and nothing left behind) when the folder cannot be written.
-bool storeCached(const std::filesystem::path& dir, std::uint64_t hash, const std::vector<unsigned char>& data);
-
-enum class FileStatus { Ok, Missing, Bad };
-// Reads a navigation mesh file, checked before use: its size, magic, versions, the hash it was
-// built for, a checksum of its data and the tile's own header. `problem` says why a Bad one is.
-FileStatus readNavMeshFile(const std::filesystem::path& file, std::uint64_t hash, std::vector<unsigned char>& data,
-                           std::string& problem);
-bool writeNavMeshFile(const std::filesystem::path& file, std::uint64_t hash, const std::vector<unsigned char>& data);
-std::string cacheFileName(std::uint64_t hash);
-// The mesh shipped with the assets: assets/navmesh/<scene name as a slug>-<hash>.bin.
-std::string shippedFileName(const std::string& sceneName, std::uint64_t hash);
 
 }  // namespace bc::nav

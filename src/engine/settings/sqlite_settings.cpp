@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <utility>
+
+#include "engine/files/move_aside.h"
 
 namespace bc {
 namespace fs = std::filesystem;
@@ -18,7 +18,6 @@ namespace {
 constexpr int kApplicationId = 0x42434b53;  // marks the file as ours
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 2000;      // another copy of the game may hold the file briefly
-const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
 
 // What an open of an existing file found wrong with it; `damaged` files are moved aside.
 struct Problem {
@@ -91,25 +90,10 @@ std::optional<Problem> check(sqlite3* db, bool& fresh) {
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Moves FILE (and its journal files) to FILE.damaged-N, never replacing anything; returns the new name.
-fs::path moveAside(const fs::path& file) {
-    for (int n = 1; n < 10000; ++n) {
-        const fs::path target = file.string() + ".damaged-" + std::to_string(n);
-        bool taken = false;
-        for (const char* c : kCompanions) taken = taken || fs::exists(target.string() + c);
-        if (taken) continue;
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) continue;
-            throw SettingsError("settings file " + inQuotes(file) + " is damaged and cannot be moved aside: " + std::strerror(errno));
-        }
-        for (const char* c : kCompanions) {
-            if (!*c) continue;
-            const std::string from = file.string() + c, to = target.string() + c;
-            if (fs::exists(from) && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-                throw SettingsError("cannot move " + inQuotes(from) + " aside: " + std::strerror(errno));
-        }
-        return target;
-    }
-    throw SettingsError("settings file " + inQuotes(file) + " is damaged and no free name is left to move it aside");
+fs::path moveDamaged(const fs::path& file) {
+    std::string error;
+    if (auto moved = moveAside(file, error, {"-wal", "-shm", "-journal"})) return *moved;
+    throw SettingsError("settings file " + inQuotes(file) + " is damaged and cannot be moved aside: " + error);
 }
 
 bool isBusy(int rc) {
@@ -261,7 +245,7 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const fs::path& dir) {
     std::string warning;
     if (problem) {
         c.reset();
-        const fs::path moved = moveAside(file);
+        const fs::path moved = moveDamaged(file);
         warning = "settings file " + inQuotes(file) + " is damaged (" + problem->what + "); moved it to " +
                   inQuotes(moved) + " and started with fresh settings";
         c.reset(connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why));

@@ -3,6 +3,7 @@
 //   bc_navmesh ASSET_DIR           write ASSET_DIR/navmesh/<scene>-<hash>.bin, remove stale ones
 //   bc_navmesh --check ASSET_DIR   fail when one is missing, damaged or no longer matches its scene
 // Run it after any change to the scenes' static geometry or to the navigation mesh builder.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path assets = argv[argc - 1];
-    // Builds go to a cache of our own, so that a stale temporary cache is never what ships.
-    const fs::path cache = fs::temp_directory_path() / ("bc-navmesh-tool-" + std::to_string(::getpid()));
+    // Builds go to a cache of our own, so that a stale cache is never what ships; mkdtemp makes
+    // it private under a name nobody can plant anything at first.
+    std::string cacheName = (fs::temp_directory_path() / "bc-navmesh-tool-XXXXXX").string();
+    if (!::mkdtemp(cacheName.data())) {
+        std::fprintf(stderr, "bc_navmesh: cannot make a temporary folder for the builds: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const fs::path cache = cacheName;
     ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
     int failures = 0;
     std::set<fs::path> keep;
@@ -78,7 +85,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             std::vector<unsigned char> data;
-            if (!bc::nav::loadCached(cache, hash, data) || !bc::nav::writeNavMeshFile(file, hash, data)) {
+            if (!bc::nav::loadCached(cache, hash, data) || !bc::nav::writeNavMeshFile(file, hash, data, bc::nav::WriteMode::Shipped)) {
                 std::fprintf(stderr, "%s: could not be written\n", file.string().c_str());
                 ++failures;
                 continue;

@@ -11,8 +11,8 @@
 #include "app/sim.h"
 #include "engine/physics/register.h"
 #ifdef BC_HAVE_WINDOW
-#include "engine/window/sdl_input.h"
-#include "engine/window/window_cli.h"
+#include "frontends/window/sdl_input.h"
+#include "frontends/window/window_cli.h"
 #endif
 
 namespace bc {

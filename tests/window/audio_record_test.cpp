@@ -11,7 +11,7 @@
 #include "engine/audio/audio_clock.h"
 #include "engine/physics/register.h"
 #include "engine/audio/spectrum.h"
-#include "engine/window/openal_audio.h"
+#include "frontends/window/openal_audio.h"
 #include "platform/presentation.h"
 #include "support/headless_engine.h"
 #include "wav_file.h"

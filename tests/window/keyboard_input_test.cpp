@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/window/key_axis.h"
-#include "engine/window/sdl_input.h"
+#include "frontends/window/key_axis.h"
+#include "frontends/window/sdl_input.h"
 
 namespace bc {
 namespace {

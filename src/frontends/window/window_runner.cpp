@@ -1,4 +1,4 @@
-#include "engine/window/window_runner.h"
+#include "frontends/window/window_runner.h"
 
 #include <SDL.h>
 
@@ -23,11 +23,11 @@
 #include "engine/render/ui_layout.h"
 #include "engine/services/desktop_services.h"
 #include "engine/settings/sqlite_settings.h"
-#include "engine/window/gl_renderer.h"
-#include "engine/window/openal_audio.h"
-#include "engine/window/screenshot.h"
-#include "engine/window/sdl_input.h"
-#include "engine/window/ui_layer.h"
+#include "frontends/window/gl_renderer.h"
+#include "frontends/window/openal_audio.h"
+#include "frontends/window/screenshot.h"
+#include "frontends/window/sdl_input.h"
+#include "frontends/window/ui_layer.h"
 #include "kit/bike_camera.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ads/simulated_ads.h"
-#include "engine/window/sdl_input.h"
+#include "frontends/window/sdl_input.h"
 #include "kit/bike_camera.h"
 #include "platform/engine.h"
 

@@ -1,4 +1,4 @@
-#include "engine/window/screenshot.h"
+#include "frontends/window/screenshot.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

@@ -1,4 +1,4 @@
-#include "engine/window/key_axis.h"
+#include "frontends/window/key_axis.h"
 
 #include "platform/mathf.h"
 

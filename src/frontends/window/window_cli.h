@@ -3,7 +3,7 @@
 //   CLI::App app; WindowOptions w; addWindowOptions(app, w); ... runWindowed(w);
 #include <CLI/CLI.hpp>
 
-#include "engine/window/window_runner.h"
+#include "frontends/window/window_runner.h"
 
 namespace bc {
 

@@ -1,4 +1,4 @@
-#include "engine/window/gl_renderer.h"
+#include "frontends/window/gl_renderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

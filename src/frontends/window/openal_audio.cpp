@@ -1,4 +1,4 @@
-#include "engine/window/openal_audio.h"
+#include "frontends/window/openal_audio.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

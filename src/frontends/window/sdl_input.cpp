@@ -1,4 +1,4 @@
-#include "engine/window/sdl_input.h"
+#include "frontends/window/sdl_input.h"
 
 #include <algorithm>
 #include <cmath>

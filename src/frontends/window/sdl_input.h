@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/window/key_axis.h"
+#include "frontends/window/key_axis.h"
 #include "kit/touch_layout.h"
 #include "engine/headless/scripted_input.h"
 #include "engine/render/ui_layout.h"

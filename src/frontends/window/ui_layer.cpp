@@ -1,4 +1,4 @@
-#include "engine/window/ui_layer.h"
+#include "frontends/window/ui_layer.h"
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>

@@ -9,6 +9,9 @@
 #include "app/bench_cli.h"
 #include "app/register_all.h"
 #include "app/sim.h"
+#include "app/version.h"
+#include "engine/assets/asset_dir.h"
+#include "engine/assets/text_file.h"
 #include "engine/physics/register.h"
 #ifdef BC_HAVE_WINDOW
 #include "frontends/window/sdl_input.h"
@@ -54,6 +57,8 @@ int guarded(const char* who, const std::function<int()>& run) {
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"bikechase: a motorbike chase game"};
     app.require_subcommand(0, 1);
+    std::string assets;
+    app.set_version_flag("--version", [&] { return versionText(); }, "Print the version and the asset folder, then exit");
 
 #ifdef BC_HAVE_WINDOW
     WindowOptions window;
@@ -89,13 +94,24 @@ int runCommandLine(int argc, char** argv) {
 
     bench::BenchOptions benchOptions;
     auto* benchCmd = addBenchCommand(app, benchOptions);
+    for (CLI::App* command : {&app, simCmd, benchCmd})
+        command->add_option("--assets", assets, std::string("The game's asset folder (else $") + kAssetDirVariable +
+                                                    ", else share/bikechase beside the binary's folder)");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return 2;
+    }
+    try {
+        useAssetDir(findAssetDir(assets));
+    } catch (const FileError& e) {
+        std::cerr << "bikechase: " << e.what() << "\n";
         return 2;
     }
 

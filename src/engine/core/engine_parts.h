@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/asset_dir.h"
 #include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/services.h"
@@ -11,7 +12,7 @@
 namespace bc {
 
 struct EngineParts {
-    std::string assetDir = BC_ASSET_DIR;
+    std::string assetDir = defaultAssetDir();
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<TouchControls> input;
     std::unique_ptr<PlatformServices> services;

@@ -74,11 +74,15 @@ TEST(MeshLibrary, BuiltInSolidsAreClosedFaceOutwardsAndHaveTheirSize) {
 TEST(MeshLibrary, RampRisesAlongForwardAndCylinderLiesAlongX) {
     const Mesh& ramp = *MeshLibrary::instance().find("ramp");
     for (Vec3 p : ramp.positions)
-        if (p.y > 0.99f) EXPECT_NEAR(p.z, 0.5f, 1e-5f);  // the high edge is at the front
+        if (p.y > 0.99f) {
+            EXPECT_NEAR(p.z, 0.5f, 1e-5f);  // the high edge is at the front
+        }
     const Mesh& cyl = *MeshLibrary::instance().find("cylinder");
     for (std::size_t i = 0; i < cyl.positions.size(); ++i) {
         const Vec3 p = cyl.positions[i], n = cyl.normals[i];
-        if (std::fabs(n.x) < 1e-4f) EXPECT_NEAR(p.y * p.y + p.z * p.z, 0.25f, 1e-4f);  // the round side
+        if (std::fabs(n.x) < 1e-4f) {
+            EXPECT_NEAR(p.y * p.y + p.z * p.z, 0.25f, 1e-4f);  // the round side
+        }
     }
 }
 

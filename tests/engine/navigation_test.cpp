@@ -462,7 +462,9 @@ TEST(NavigationMesh, CollidersOfNoOrNegativeExtentAreWhatThePhysicsMakesOfThem) 
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(has, c.walkable);
         Vec3 on;
-        if (c.walkable) EXPECT_TRUE(nearestNavPoint(*h, {5, 0, 5}, on));
+        if (c.walkable) {
+            EXPECT_TRUE(nearestNavPoint(*h, {5, 0, 5}, on));
+        }
     }
 }
 

@@ -166,7 +166,7 @@ TEST(UnlockRule, OnlyCompletingTheHighestUnlockedLevelRaisesItByOne) {
         int level;  // the level this run started
         std::optional<int> unlocked;
         std::optional<int> after;   // nullopt: nothing written
-        std::optional<int> stored;  // "LevelNumber" by then, as another copy of the game left it
+        std::optional<int> stored = std::nullopt;  // "LevelNumber" by then, as another copy of the game left it
     };
     const Case cases[] = {
         {5, 5, 6}, {5, 9, std::nullopt}, {16, 16, 17}, {3, 5, std::nullopt},

@@ -403,13 +403,27 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "P did not resume";
     EXPECT_FALSE(shows(img, play, "ResumeButton"));
 
-    // Into the river to the bike's right.
+    // Into the river to the bike's right; the throttle goes as soon as the crash hides the play
+    // controls, so that the bike does not go on into more hazards.
     desktop.x("xdotool keydown Up keydown Right");
     std::this_thread::sleep_for(1200ms);
     desktop.x("xdotool keyup Right");
-    img = desktop.waitFor(work / "over.png", 60s, [&](const Image& i) { return shows(i, play, "OverRestartButton"); });
+    desktop.waitFor(work / "crash.png", 60s, [&](const Image& i) { return !shows(i, play, "PauseButton"); });
     desktop.x("xdotool keyup Up");
-    ASSERT_TRUE(shows(img, play, "OverRestartButton")) << "no game-over panel";
+    // Each new touch of a hazard starts another game-over sequence, with its own loading cover:
+    // the keys are tried only once the panel has stood uncovered for three seconds.
+    const auto settled = std::chrono::steady_clock::now() + 60s;
+    auto uncoveredSince = std::chrono::steady_clock::now();
+    bool standing = false;
+    while (std::chrono::steady_clock::now() < settled) {
+        img = desktop.shot(work / "over.png");
+        const bool up = shows(img, play, "OverRestartButton") && shows(img, play, "WatchVideoButton");
+        if (up && !standing) uncoveredSince = std::chrono::steady_clock::now();
+        standing = up;
+        if (standing && std::chrono::steady_clock::now() - uncoveredSince >= 3s) break;
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(standing) << "no game-over panel that stays uncovered";
     desktop.x("xdotool key p");
     for (int i = 0; i < 3; ++i) {
         if (i == 1) desktop.x("xdotool key p key Escape");

@@ -2,11 +2,9 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <string>
 
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"

@@ -7,8 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/headless_setup.h"
+#include "app/register_all.h"
 #include "engine/navigation/navigation_system.h"
+#include "frontends/headless/headless_game.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 
@@ -17,16 +18,17 @@ namespace {
 void LoadGamePlayShippedNavMeshColdCache(benchmark::State& state) {
     const auto cache = std::filesystem::temp_directory_path() / ("bc-navmesh-bench-" + std::to_string(::getpid()));
     ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
-    bc::HeadlessSetup setup = bc::makeHeadlessEngine("", true);
-    setup.engine->settings().setInt("LevelNumber", 1);
+    bc::HeadlessGame game(bc::gameEntry(), {"", true});
+    bc::Engine& engine = game.engine();
+    engine.settings().setInt("LevelNumber", 1);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(cache);
         state.ResumeTiming();
-        setup.engine->loadSceneNow("Game Play");
-        benchmark::DoNotOptimize(setup.engine->objects().size());
+        engine.loadSceneNow("Game Play");
+        benchmark::DoNotOptimize(engine.objects().size());
     }
-    auto* nav = setup.engine->system<bc::NavigationSystem>();
+    auto* nav = engine.system<bc::NavigationSystem>();
     if (!nav || nav->source() != bc::NavMeshSource::Shipped)
         state.SkipWithError("the navigation mesh did not come from assets/navmesh: run the navmesh target");
     std::filesystem::remove_all(cache);

@@ -7,8 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/headless_setup.h"
+#include "app/register_all.h"
 #include "engine/core/engine_parts.h"
+#include "frontends/headless/headless_game.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 
@@ -18,17 +19,18 @@ void loadGamePlay(benchmark::State& state, bool cold) {
     const auto cache = std::filesystem::temp_directory_path() / ("bc-world-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(cache);
     ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
-    bc::HeadlessSetup setup = bc::makeHeadlessEngine("", true);
-    setup.engine->settings().setInt("LevelNumber", 1);
+    bc::HeadlessGame game(bc::gameEntry(), {"", true});
+    bc::Engine& engine = game.engine();
+    engine.settings().setInt("LevelNumber", 1);
     // A build is only measured on assets without the shipped mesh.
     const auto assets = cache / "assets";
     if (cold) {
         std::filesystem::create_directories(assets);
-        std::filesystem::copy(setup.engine->parts().assetDir, assets, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(engine.parts().assetDir, assets, std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(assets / "navmesh");
-        setup.engine->parts().assetDir = assets.string();
+        engine.parts().assetDir = assets.string();
     }
-    if (!cold) setup.engine->loadSceneNow("Game Play");  // fills the cache
+    if (!cold) engine.loadSceneNow("Game Play");  // fills the cache
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -36,10 +38,10 @@ void loadGamePlay(benchmark::State& state, bool cold) {
                 if (f.path() != assets) std::filesystem::remove_all(f.path());
             state.ResumeTiming();
         }
-        setup.engine->loadSceneNow("Game Play");
-        benchmark::DoNotOptimize(setup.engine->objects().size());
+        engine.loadSceneNow("Game Play");
+        benchmark::DoNotOptimize(engine.objects().size());
     }
-    state.counters["objects"] = static_cast<double>(setup.engine->objects().size());
+    state.counters["objects"] = static_cast<double>(engine.objects().size());
     std::filesystem::remove_all(cache);
     ::unsetenv("BC_CACHE_DIR");
 }

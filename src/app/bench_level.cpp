@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/game_state_view.h"
+#include "app/register_all.h"
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/physics_system.h"
 #include "platform/engine.h"
@@ -34,29 +35,27 @@ Component* findComponent(Engine& engine, const std::string& typeName) {
 
 // ---- LevelRun ----
 
-LevelRun::LevelRun(int level) : setup_(makeHeadlessEngine("", true)), level_(level) {
-    Engine& e = *setup_.engine;
+LevelRun::LevelRun(int level) : game_(gameEntry(), StartOptions{"", true}), level_(level) {
+    Engine& e = game_.engine();
     e.addSceneLoadedListener([this](const std::string&) { ++loads_; });
-    autopilot_.attach(e, *setup_.input);
-    e.settings().setInt("LevelNumber", level);
+    game_.ride(autopilot_);
     const auto t = Clock::now();
-    e.loadSceneNow("Game Play");
+    game_.startLevel(level);
     loadSeconds_ = secondsSince(t);
     loads_ = 0;
 }
 
 void LevelRun::pilot() {
     const auto t = Clock::now();
-    autopilot_.frame();
+    game_.loop().pilot();
     pilot_ = secondsSince(t);
 }
 
 void LevelRun::step() {
     const int before = loads_;
     const auto t = Clock::now();
-    setup_.engine->frame(kFrameDt);
+    game_.loop().step(kFrameDt);
     engine_ = secondsSince(t);
-    setup_.input->endFrame();
     if (loads_ != before) loadSeconds_ = engine_;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/autopilot/autopilot.h"
-#include "app/headless_setup.h"
+#include "frontends/headless/headless_game.h"
 #include "app/ride_feel.h"
 
 class btCollisionShape;
@@ -48,7 +48,7 @@ public:
     // Runs frames until `seconds` of simulated real time have passed.
     void run(double seconds);
 
-    Engine& engine() { return *setup_.engine; }
+    Engine& engine() { return game_.engine(); }
     int level() const { return level_; }
     // Of the last frame: seconds in engine.frame and in the autopilot.
     double lastEngineSeconds() const { return engine_; }
@@ -58,7 +58,7 @@ public:
     double lastSceneLoadSeconds() const { return loadSeconds_; }
 
 private:
-    HeadlessSetup setup_;
+    HeadlessGame game_;
     Autopilot autopilot_;
     int level_;
     double engine_ = 0, pilot_ = 0, loadSeconds_ = 0;

@@ -12,9 +12,7 @@
 #include "app/version.h"
 #include "engine/assets/asset_dir.h"
 #include "engine/assets/text_file.h"
-#include "engine/physics/register.h"
 #ifdef BC_HAVE_WINDOW
-#include "frontends/window/sdl_input.h"
 #include "frontends/window/window_cli.h"
 #endif
 
@@ -66,14 +64,7 @@ int runCommandLine(int argc, char** argv) {
     bool windowAutopilot = false;
     app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");
     Autopilot windowPilot;
-    window.setup = [&](Engine& e) {
-        registerAllComponents();
-        installPhysicsAndNavigation(e);
-        if (windowAutopilot) windowPilot.attach(e, static_cast<SdlInput&>(e.input()).scripted());
-    };
-    window.beforeFrame = [&](Engine&) {
-        if (windowAutopilot) windowPilot.frame();
-    };
+    window.game = gameEntry();
 #endif
 
     SimOptions sim;
@@ -127,6 +118,7 @@ int runCommandLine(int argc, char** argv) {
         return guarded("bikechase sim", [&] { return runSim(sim); });
     }
 #ifdef BC_HAVE_WINDOW
+    if (windowAutopilot) window.pilot = &windowPilot;
     return guarded("bikechase", [&] { return runWindowed(window); });
 #else
     std::cerr << "bikechase: this build has no window; play headless with `bikechase sim --help`\n";

@@ -6,8 +6,10 @@
 #include "engine/core/register_components.h"
 #include "engine/physics/register.h"
 #include "game/register.h"
+#include "game/shared_state.h"
 #include "kit/register.h"
 #include "missions/register.h"
+#include "platform/settings.h"
 
 namespace bc {
 
@@ -24,6 +26,16 @@ void registerAllComponents() {
         return true;
     }();
     (void)done;
+}
+
+GameEntry gameEntry() {
+    GameEntry game;
+    game.registerComponents = registerAllComponents;
+    game.startLevel = [](Engine& engine, int n) {
+        engine.settings().setInt(storeKeys::LevelNumber, n);
+        engine.loadSceneNow(sceneNames::GamePlay);
+    };
+    return game;
 }
 
 }  // namespace bc

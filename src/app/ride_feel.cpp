@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <deque>
 
-#include "app/headless_setup.h"
+#include "app/register_all.h"
 #include "bike/bike_control.h"
+#include "frontends/headless/headless_game.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -23,9 +24,9 @@ constexpr float kmh(float v) { return v / 3.6f * kUnit; }  // km/h in the bike's
 // The test track with its bike placed at (x, z) on the street, heading along +z.
 class Ride {
 public:
-    Ride(float x, float z) : setup_(makeHeadlessEngine("", true)) {
-        setup_.engine->loadSceneNow("Test Track");
-        root_ = setup_.engine->findByName("Bike");
+    Ride(float x, float z) : game_(gameEntry(), StartOptions{"", true}) {
+        game_.engine().loadSceneNow("Test Track");
+        root_ = game_.engine().findByName("Bike");
         if (!root_) throw std::runtime_error("Test Track: no object \"Bike\"");
         bike_ = root_->getComponent<BikeControl>();
         body_ = root_->getComponent<RigidBody>();
@@ -33,7 +34,7 @@ public:
         root_->transform().setPosition({x, p.y, z});
         for (int i = 0; i < 2; ++i) {
             const auto* w = i == 0 ? bike_->bikeWheels.wheels.wheelFront : bike_->bikeWheels.wheels.wheelBack;
-            GameObject* o = setup_.engine->findByName(w->name() + "WheelCollider");
+            GameObject* o = game_.engine().findByName(w->name() + "WheelCollider");
             wheels_[i] = o ? o->getComponent<WheelCollider>() : nullptr;
             if (!wheels_[i]) throw std::runtime_error("Test Track: the bike's wheel colliders are missing");
         }
@@ -41,16 +42,13 @@ public:
     }
 
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            setup_.engine->frame(kDt);
-            setup_.input->endFrame();
-        }
+        game_.loop().run(n, kDt);
     }
-    ScriptedInput& input() { return *setup_.input; }
+    ScriptedInput& input() { return game_.input(); }
     BikeControl& bike() { return *bike_; }
     RigidBody& body() { return *body_; }
     WheelCollider& wheel(int i) { return *wheels_[i]; }
-    float time() const { return static_cast<float>(setup_.engine->time().timeSinceLevelLoad); }
+    float time() const { return static_cast<float>(game_.engine().time().timeSinceLevelLoad); }
     Vec3 position() const { return root_->transform().position(); }
     float heading() const {  // degrees about the up axis, + to the right
         const Vec3 f = root_->transform().forward();
@@ -75,7 +73,7 @@ public:
     }
 
 private:
-    HeadlessSetup setup_;
+    HeadlessGame game_;
     GameObject* root_ = nullptr;
     BikeControl* bike_ = nullptr;
     RigidBody* body_ = nullptr;

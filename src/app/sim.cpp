@@ -1,14 +1,16 @@
 #include "app/sim.h"
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 
 #include "app/autopilot/autopilot.h"
 #include "app/game_state_view.h"
-#include "app/headless_setup.h"
 #include "app/input_script.h"
+#include "app/register_all.h"
 #include "app/trace.h"
+#include "frontends/headless/headless_game.h"
 #include "platform/reflect.h"
 #include "platform/settings.h"
 
@@ -25,15 +27,16 @@ int runSim(const SimOptions& o) {
         }
     }
 
-    HeadlessSetup setup;
+    std::unique_ptr<HeadlessGame> game;
     try {
-        setup = makeHeadlessEngine(o.dataDir, o.memorySettings);
+        game = std::make_unique<HeadlessGame>(gameEntry(), StartOptions{o.dataDir, o.memorySettings});
     } catch (const std::exception& e) {
         std::cerr << "bikechase sim: " << e.what() << "\n";
         return 1;
     }
-    for (auto& w : setup.warnings) std::cerr << "bikechase sim: " << w << "\n";
-    Engine& engine = *setup.engine;
+    for (auto& w : game->warnings()) std::cerr << "bikechase sim: " << w << "\n";
+    Engine& engine = game->engine();
+    FrameLoop& loop = game->loop();
 
     std::unique_ptr<TraceWriter> trace;
     try {
@@ -43,19 +46,13 @@ int runSim(const SimOptions& o) {
         return 2;
     }
     if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
+    loop.setInput([&](float) { script.apply(static_cast<double>(loop.frames()) * o.frameDt, engine, game->input()); });
     Autopilot autopilot;
-    if (o.autopilot) {
-        autopilot.attach(engine, *setup.input);
-        setup.beforeFrame = [&] { autopilot.frame(); };
-    }
+    if (o.autopilot) game->ride(autopilot);
 
     try {
-        if (o.level) {
-            engine.settings().setInt("LevelNumber", *o.level);
-            engine.loadSceneNow("Game Play");
-        } else {
-            engine.loadSceneFile(o.scene);
-        }
+        if (o.level) game->startLevel(*o.level);
+        else engine.loadSceneFile(o.scene);
     } catch (const SceneError& e) {
         std::cerr << "bikechase sim: " << e.what() << "\n";
         return 2;
@@ -65,16 +62,9 @@ int runSim(const SimOptions& o) {
     std::string outcome;
     long f = 0;
     try {
-        for (; f < frames; ++f) {
-            script.apply(static_cast<double>(f) * o.frameDt, engine, *setup.input);
-            if (setup.beforeFrame) setup.beforeFrame();
-            engine.frame(static_cast<float>(o.frameDt));
-            setup.input->endFrame();
-            if (o.untilOutcome) {
-                outcome = levelOutcome(engine);
-                if (!outcome.empty()) { ++f; break; }
-            }
-        }
+        std::function<bool()> stop;
+        if (o.untilOutcome) stop = [&] { return !(outcome = levelOutcome(engine)).empty(); };
+        f = loop.run(frames, static_cast<float>(o.frameDt), stop);
     } catch (const SceneError& e) {
         std::cerr << "bikechase sim: " << e.what() << "\n";
         return 2;

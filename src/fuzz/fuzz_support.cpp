@@ -73,10 +73,10 @@ const std::string& assetsDir() {
 
 }  // namespace
 
-HeadlessSetup makeEngine() {
-    HeadlessSetup setup = makeHeadlessEngine("", true);
-    setup.engine->parts().assetDir = assetsDir();
-    return setup;
+std::unique_ptr<HeadlessGame> makeEngine() {
+    auto game = std::make_unique<HeadlessGame>(gameEntry(), StartOptions{"", true});
+    game->engine().parts().assetDir = assetsDir();
+    return game;
 }
 
 void emptyDir(const std::filesystem::path& dir) {

@@ -4,16 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "app/headless_setup.h"
+#include "frontends/headless/headless_game.h"
 
 namespace bc::fuzz {
 
 // The runner's headless engine with settings in memory, so nothing touches the user's files, and
 // templates from this process's own assets folder: the game's, plus Loop, Ping and Pong, which
 // contain themselves.
-HeadlessSetup makeEngine();
+std::unique_ptr<HeadlessGame> makeEngine();
 
 // Scratch space is a folder of this process's own, on /dev/shm when there is one (the settings
 // store syncs every write, which a disk would make the whole run's cost), removed at exit.

@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static const std::string scene = bc::fuzz::writeScratch(
         "input-scene", reinterpret_cast<const std::uint8_t*>(kScene), std::char_traits<char>::length(kScene));
-    bc::HeadlessSetup setup = bc::fuzz::makeEngine();
-    setup.engine->loadSceneFile(scene);
+    const auto game = bc::fuzz::makeEngine();
+    bc::Engine& engine = game->engine();
+    engine.loadSceneFile(scene);
     try {
         // Jump from event time to event time; the times themselves may be anything the reader allows.
         for (const bc::InputEvent& ev : std::vector<bc::InputEvent>(script.events())) {
-            script.apply(ev.t, *setup.engine, *setup.input);
-            setup.engine->frame(1.0f / 60.0f);
-            setup.input->endFrame();
+            script.apply(ev.t, engine, game->input());
+            game->loop().step(1.0f / 60.0f);
         }
     } catch (const std::runtime_error&) {
     }

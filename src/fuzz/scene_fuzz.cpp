@@ -21,26 +21,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bc::HeadlessSetup setup = bc::fuzz::makeEngine();
+    const auto game = bc::fuzz::makeEngine();
+    bc::Engine& engine = game->engine();
     const std::string path = bc::fuzz::writeScratch("scene", data, size);
     try {
-        setup.engine->loadSceneFile(path);
+        engine.loadSceneFile(path);
     } catch (const bc::SceneError&) {
         return 0;
     }
     // Fields the loader let through must also survive the components' own first calls.
-    for (int f = 0; f < 3; ++f) {
-        if (setup.beforeFrame) setup.beforeFrame();
-        setup.engine->frame(1.0f / 60.0f);
-        setup.input->endFrame();
-    }
+    game->loop().run(3, 1.0f / 60.0f);
     try {
         std::vector<bc::ObjectId> ids;
-        for (bc::GameObject* o : setup.engine->objects()) ids.push_back(o->id());
+        for (bc::GameObject* o : engine.objects()) ids.push_back(o->id());
         for (bc::ObjectId id : ids)
-            if (bc::GameObject* o = setup.engine->find(id))
+            if (bc::GameObject* o = engine.find(id))
                 if (auto* b = o->getComponent<bc::UIButton>()) b->press();
-        setup.engine->frame(1.0f / 60.0f);
+        engine.frame(1.0f / 60.0f);
     } catch (const bc::SceneError&) {
     }
     return 0;

@@ -26,13 +26,11 @@ HeadlessEngine::HeadlessEngine() {
     parts->mobileAds = std::move(adServices.mobile);
     parts->videoAds = std::move(adServices.video);
     engine = std::make_unique<Engine>(std::move(parts));
+    loop = std::make_unique<FrameLoop>(*engine, [this] { input->endFrame(); });
 }
 
 void HeadlessEngine::run(int frames, float dt) {
-    for (int f = 0; f < frames; ++f) {
-        engine->frame(dt);
-        input->endFrame();
-    }
+    loop->run(frames, dt);
 }
 
 void HeadlessEngine::runFor(float seconds, float dt) { run(static_cast<int>(std::lround(seconds / dt)), dt); }

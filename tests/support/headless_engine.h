@@ -1,5 +1,7 @@
 #pragma once
-// A headless engine for tests: memory settings, scripted input, recording services.
+// A bare headless engine for tests: the engine's own components only (a test adds the systems it
+// wants), memory settings, scripted input, recording services, scripted ads; run by the front
+// ends' one loop.
 #include <memory>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "engine/headless/memory_settings.h"
 #include "engine/headless/recording_services.h"
 #include "engine/headless/scripted_input.h"
+#include "frontends/frame_loop.h"
 #include "platform/engine.h"
 #include "support/scripted_ads.h"
 
@@ -28,6 +31,7 @@ struct HeadlessEngine {
     RecordingServices* services = nullptr;
     std::shared_ptr<ScriptedAds> ads;  // both advertising services, scripted by the test
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<FrameLoop> loop;
 };
 
 }  // namespace bc::test

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "app/autopilot/autopilot.h"
-#include "app/headless_setup.h"
+#include "app/register_all.h"
 #include "bike/bike_control.h"
+#include "frontends/headless/headless_game.h"
 #include "game/MenuManager.h"
 #include "missions/MovePlayer.h"
 #include "platform/engine.h"
@@ -19,24 +20,16 @@ struct World {
     static constexpr float kDt = 1.0f / 60.0f;
 
     // Each world is a fresh launch: the process-wide flags go back to their defaults.
-    World() : setup(makeHeadlessEngine("", true)), engine(*setup.engine), input(*setup.input) {
+    World() : game(gameEntry(), {"", true}), engine(game.engine()), input(game.input()) {
         MovePlayer::levelCompleted = MovePlayer::levelFailed = MovePlayer::slow = false;
         MenuManager::sound = MenuManager::activeLevelsPanel = false;
         MenuManager::color = {};
     }
 
-    void startLevel(int level) {
-        engine.settings().setInt("LevelNumber", level);
-        engine.loadSceneNow("Game Play");
-    }
-    void withAutopilot() {
-        pilot.attach(engine, input);
-        piloted = true;
-    }
+    void startLevel(int level) { game.startLevel(level); }
+    void withAutopilot() { game.ride(pilot); }
     void frame() {
-        if (piloted) pilot.frame();
-        engine.frame(kDt);
-        input.endFrame();
+        game.loop().frame(kDt);
         realSeconds += kDt;
     }
     // Frames until `done` holds or `seconds` of real time have passed; whether it held.
@@ -74,11 +67,10 @@ struct World {
         return {};
     }
 
-    HeadlessSetup setup;
+    HeadlessGame game;
     Engine& engine;
     ScriptedInput& input;
     Autopilot pilot;
-    bool piloted = false;
     ObjectId missionId = 0;
     double realSeconds = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/autopilot/driver.h"
 #include "app/autopilot/route.h"
 #include "engine/headless/scripted_input.h"
+#include "frontends/pilot.h"
 #include "platform/engine.h"
 
 namespace bc {
@@ -20,11 +21,11 @@ class BikeControl;
 class MovePlayer;
 class UIButton;
 
-class Autopilot {
+class Autopilot : public Pilot {
 public:
-    void attach(Engine& engine, ScriptedInput& input);
+    void attach(Engine& engine, ScriptedInput& input) override;
     // Before each engine frame.
-    void frame();
+    void frame() override;
 
     // What it is doing, for traces and tests.
     const std::string& activity() const { return activity_; }

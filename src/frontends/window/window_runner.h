@@ -1,11 +1,11 @@
 #pragma once
 // The game in a window: SDL2 for the window and input, OpenGL 3.3 for the scene, Dear ImGui
 // for the UI, the HUD and the on-screen controls, OpenAL Soft for the sound.
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
+#include "frontends/pilot.h"
+#include "frontends/startup.h"
 
 namespace bc {
 
@@ -31,11 +31,8 @@ struct WindowOptions {
                                  // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
 
-    // The game's part: registers its components and installs its engine systems (physics,
-    // navigation); runs once the engine exists, before the first scene loads.
-    std::function<void(Engine&)> setup;
-    // Before every frame (an autopilot, an input script).
-    std::function<void(Engine&)> beforeFrame;
+    GameEntry game;          // the game's components and its start of a level
+    Pilot* pilot = nullptr;  // a rider in the player's place, through the same controls
 };
 
 // Runs until the window closes, Esc on the menu's first page or `quitAfter`; returns the exit code.

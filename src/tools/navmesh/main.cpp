@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/headless_setup.h"
+#include "app/register_all.h"
+#include "frontends/headless/headless_game.h"
 #include "engine/core/engine_parts.h"
 #include "engine/navigation/navigation_system.h"
 #include "missions/level_table.h"
@@ -54,14 +55,13 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::set<fs::path> keep;
     try {
-        bc::HeadlessSetup setup = bc::makeHeadlessEngine("", true);
-        bc::Engine& engine = *setup.engine;
+        bc::HeadlessGame game(bc::gameEntry(), {"", true});
+        bc::Engine& engine = game.engine();
         engine.parts().assetDir = assets.string();
         // Every level plays in "Game Play"; a level whose statics differ needs a mesh of its own.
         std::set<std::uint64_t> seen;
         for (int level = 1; level <= bc::kLevelCount; ++level) {
-            engine.settings().setInt("LevelNumber", level);
-            engine.loadSceneNow("Game Play");
+            game.startLevel(level);
             auto* nav = engine.system<bc::NavigationSystem>();
             if (!nav || !nav->hasNavMesh()) {
                 std::fprintf(stderr, "Game Play, level %d: no navigation mesh\n", level);

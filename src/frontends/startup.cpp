@@ -1,12 +1,11 @@
-#include "app/headless_setup.h"
+#include "frontends/startup.h"
 
-#include "app/register_all.h"
+#include <filesystem>
+
 #include "engine/ads/ads_config.h"
-#include "engine/ads/simulated_ads.h"
 #include "engine/audio/audio_clock.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
-#include "engine/headless/recording_services.h"
 #include "engine/physics/register.h"
 #include "engine/settings/sqlite_settings.h"
 
@@ -25,28 +24,29 @@ std::unique_ptr<SettingsStore> openSettings(const std::string& dataDir, bool mem
     }
 }
 
-HeadlessSetup makeHeadlessEngine(const std::string& dataDir, bool memorySettings) {
-    registerAllComponents();
-    HeadlessSetup s;
+StartedEngine startEngine(const GameEntry& game, FrontEndBackends backends, const StartOptions& options) {
+    game.registerComponents();
+    StartedEngine s;
+    s.input = backends.scripted;
+    s.level = game.startLevel;
     auto parts = std::make_unique<EngineParts>();
     const AdsConfig config = loadAdsConfig(adsConfigPath(parts->assetDir));
     installAppConfig(config);
 
-    auto input = std::make_unique<ScriptedInput>();
-    s.input = input.get();
-    parts->input = std::move(input);
-    parts->settings = openSettings(dataDir, memorySettings, s.warnings);
-    // Headless, nothing is opened: the request is only recorded.
-    parts->services = std::make_unique<RecordingServices>();
+    parts->input = std::move(backends.input);
+    parts->settings = openSettings(options.dataDir, options.memorySettings, s.warnings);
+    parts->services = std::move(backends.services);
     AdSimSettings adSettings = config.simulation;
-    adSettings.showSeconds = 0;  // nobody watches a headless ad
+    if (backends.adSeconds >= 0) adSettings.showSeconds = backends.adSeconds;
     SimulatedAdServices ads = makeSimulatedAds(adSettings);
+    s.ads = ads.simulation;
     parts->mobileAds = std::move(ads.mobile);
     parts->videoAds = std::move(ads.video);
     s.engine = std::make_unique<Engine>(std::move(parts));
     s.engine->addSystem(std::move(ads.clock));
     installPhysicsAndNavigation(*s.engine);
     installAudioClock(*s.engine);
+    for (auto& system : backends.systems) s.engine->addSystem(std::move(system));
     return s;
 }
 

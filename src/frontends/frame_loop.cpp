@@ -1,0 +1,23 @@
+#include "frontends/frame_loop.h"
+
+namespace bc {
+
+FrameLoop::FrameLoop(Engine& engine, std::function<void()> endOfFrame)
+    : engine_(engine), endOfFrame_(std::move(endOfFrame)) {}
+
+void FrameLoop::step(float dt) {
+    if (!hold_ || !hold_()) engine_.frame(dt);
+    endOfFrame_();
+    ++frames_;
+}
+
+long FrameLoop::run(long frames, float dt, const std::function<bool()>& stop) {
+    for (long f = 0; f < frames;) {
+        frame(dt);
+        ++f;
+        if (stop && stop()) return f;
+    }
+    return frames;
+}
+
+}  // namespace bc

@@ -1,0 +1,32 @@
+#include "frontends/window/frame_record.h"
+
+#include <cstdio>
+
+#include "frontends/window/screenshot.h"
+#include "frontends/window/window_runner.h"
+
+namespace bc {
+
+FrameRecord::FrameRecord(const WindowOptions& o)
+    : screenshotFile_(o.screenshotFile), screenshotAt_(o.screenshotAt), screenshotDone_(o.screenshotFile.empty()) {
+    if (!o.frameTimesFile.empty()) times_.open(o.frameTimesFile);
+}
+
+bool FrameRecord::screenshotIfDue(double runTime, int w, int h) {
+    if (screenshotDone_ || runTime < screenshotAt_) return true;
+    screenshotDone_ = true;
+    if (writeScreenshot(screenshotFile_, w, h)) return true;
+    std::fprintf(stderr, "bikechase: cannot write the screenshot %s\n", screenshotFile_.c_str());
+    return false;
+}
+
+double FrameRecord::frameEnds() {
+    const double frameMs = ms(start_, SDL_GetPerformanceCounter());
+    // total, then its parts: input and simulation, the scene, the UI, the rest (swap)
+    if (times_)
+        times_ << frameMs << ' ' << ms(start_, simulated_) << ' ' << ms(simulated_, drawn_) << ' '
+               << ms(drawn_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter()) << '\n';
+    return frameMs;
+}
+
+}  // namespace bc

@@ -1,0 +1,35 @@
+#pragma once
+// The window and its OpenGL 3.3 core context; SDL is shut down with it.
+#include <SDL.h>
+
+namespace bc {
+
+struct WindowOptions;
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+    ~SdlWindow();
+
+    // Opens the window as `options` ask; says what went wrong on standard error and returns
+    // false when it cannot (no display, no OpenGL 3.3).
+    bool open(const WindowOptions& options);
+    void toggleFullscreen();
+
+    // The drawable's size in pixels, and how many pixels a window unit (mouse, fingers) is.
+    struct Size {
+        int w = 0, h = 0;
+        float px = 1, py = 1;
+    };
+    Size size() const;
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+
+private:
+    bool sdlUp_ = false;
+};
+
+}  // namespace bc

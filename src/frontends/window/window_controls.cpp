@@ -1,0 +1,93 @@
+#include "frontends/window/window_controls.h"
+
+#include "engine/render/button_keys.h"
+#include "engine/render/ui_layout.h"
+#include "frontends/window/ui_layer.h"
+#include "platform/presentation.h"
+
+namespace bc {
+
+WindowControls::WindowControls(Engine& engine, SdlInput& input, SdlWindow& window, UiLayer& ui,
+                               const AdSimulation& ads, const SceneBindings& scene, bool touchControls)
+    : touch(touchControls), engine_(engine), input_(input), window_(window), ui_(ui), ads_(ads), scene_(scene) {}
+
+bool WindowControls::adShown() const { return ads_.screen().overlay != AdOverlay::None; }
+
+bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s) {
+    UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
+    if (!b || adShown()) return false;
+    b->press();
+    return true;
+}
+
+void WindowControls::request(const std::string& op, const SdlWindow::Size& s) {
+    if (UIButton* b = ui::clickableButtonFor(engine_, {op}, float(s.w), float(s.h))) b->press();
+    else scene_.callPlay(op);
+}
+
+void WindowControls::poll(const SdlWindow::Size& size) {
+    input_.setOnScreenVisible(touch && scene_.bikeCamera() && engine_.timeScale() > 0);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, size);
+    input_.runHandlers(engine_);
+    for (PadRequest r : input_.takeRequests()) {
+        if (r == PadRequest::ChangeCamera) request("onChangeCamera", size);
+        else pressFor(ui::kPauseKeyOps, size);
+    }
+}
+
+void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
+    ui_.processEvent(e);
+    if (e.type == SDL_QUIT) running = false;
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            focused = false;
+            // A game in play pauses through its pause button, if one is shown; elsewhere time stands.
+            pressFor(ui::kFocusLossOps, size);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused = true;
+        }
+    }
+    SDL_Event scaled = e;
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+        scaled.button.x = static_cast<int>(e.button.x * size.px);
+        scaled.button.y = static_cast<int>(e.button.y * size.py);
+    }
+    const bool onControl = input_.handle(scaled, size.w, size.h);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) key(e.key, size);
+    if (onControl) return;
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        UIButton* b = ui::buttonAt(engine_, scaled.button.x, scaled.button.y, float(size.w), float(size.h));
+        pressedButton = b ? b->gameObject().id() : 0;
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+        // A click lands when it is let go over the button it began on.
+        UIButton* b = ui::buttonAt(engine_, scaled.button.x, scaled.button.y, float(size.w), float(size.h));
+        if (b && b->gameObject().id() == pressedButton && !adShown()) b->press();
+        pressedButton = 0;
+    }
+}
+
+void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& size) {
+    const SDL_Keycode k = event.keysym.sym;
+    const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+    if (k == SDLK_F11 || (alt && k == SDLK_RETURN)) {
+        window_.toggleFullscreen();
+    } else if (k == SDLK_F1) {
+        help = !help;
+    } else if (k == SDLK_F2) {
+        touch = !touch;
+    } else if (k == SDLK_F3) {
+        outline = !outline;
+        engine_.setGizmosEnabled(outline);
+    } else if (k == SDLK_c) {
+        request("onChangeCamera", size);
+    } else if (k == SDLK_ESCAPE || k == SDLK_p) {
+        const auto& ops = k == SDLK_ESCAPE ? ui::kEscapeKeyOps : ui::kPauseKeyOps;
+        if (help) help = false;
+        else if (!pressFor(ops, size) && k == SDLK_ESCAPE && !scene_.inPlay() && ui::buttonsRunning(engine_, ops).empty() &&
+                 !adShown())
+            running = false;  // the menu's first page, the only one without a way back
+    }
+}
+
+}  // namespace bc

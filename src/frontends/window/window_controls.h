@@ -1,0 +1,50 @@
+#pragma once
+// What the player's keys, clicks and pads do beyond driving: the window's own keys (full screen,
+// help, on-screen controls, outlines), keys and clicks that press the scene's buttons, and the
+// focus that pauses play.
+#include <string>
+#include <vector>
+
+#include "engine/ads/simulated_ads.h"
+#include "frontends/window/scene_bindings.h"
+#include "frontends/window/sdl_input.h"
+#include "frontends/window/sdl_window.h"
+#include "platform/engine.h"
+
+namespace bc {
+
+class UiLayer;
+
+class WindowControls {
+public:
+    WindowControls(Engine& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
+                   const SceneBindings& scene, bool touch);
+
+    // Takes every waiting event and what the pads asked for, on a window of `size`.
+    void poll(const SdlWindow::Size& size);
+
+    bool running = true;
+    bool focused = true;
+    bool help = false;
+    bool outline = false;
+    bool touch = true;
+    ObjectId pressedButton = 0;  // the button a click began on
+
+private:
+    void handle(const SDL_Event& e, const SdlWindow::Size& size);
+    void key(const SDL_KeyboardEvent& k, const SdlWindow::Size& size);
+    // A key that stands for buttons clicks the one it finds, when a click would land.
+    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size);
+    // What a camera request does: the scene's button if it has one, else the play controls' operation.
+    void request(const std::string& op, const SdlWindow::Size& size);
+    bool adShown() const;
+
+    Engine& engine_;
+    SdlInput& input_;
+    SdlWindow& window_;
+    UiLayer& ui_;
+    const AdSimulation& ads_;
+    const SceneBindings& scene_;
+};
+
+}  // namespace bc

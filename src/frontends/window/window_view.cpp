@@ -1,0 +1,31 @@
+#include "frontends/window/window_view.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include "engine/render/ui_layout.h"
+#include "kit/bike_camera.h"
+#include "platform/presentation.h"
+
+namespace bc {
+
+void WindowView::draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
+                      FrameRecord& record) {
+    renderer.draw(engine, s.w, s.h, controls.outline);
+    if (record.timing()) glFinish();  // so that the parts of the frame time can be told apart
+    record.drawn();
+    ui.begin();
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    const UIButton* hovered = ui::buttonAt(engine, mx * s.px, my * s.py, float(s.w), float(s.h));
+    ui.drawScene(engine, s.w, s.h, hovered ? hovered->gameObject().id() : 0, controls.pressedButton);
+    if (const BikeCamera* cam = scene.bikeCamera(); cam && cam->bike) ui.drawDashboard(cam->dashboard, s.w, s.h);
+    ui.drawOnScreenControls(engine, input, s.w, s.h);
+    ui.drawAds(ads.screen(), s.w, s.h);
+    if (controls.help) ui.drawHelp(s.w, s.h);
+    else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
+    ui.end();
+    record.uiDone();
+}
+
+}  // namespace bc

@@ -1,0 +1,25 @@
+#pragma once
+// What a frame shows: the scene, then the UI over it (the scene's canvases, the dashboard, the
+// on-screen controls, the simulated ads, the help or a notice).
+#include "engine/ads/simulated_ads.h"
+#include "frontends/window/frame_record.h"
+#include "frontends/window/gl_renderer.h"
+#include "frontends/window/scene_bindings.h"
+#include "frontends/window/sdl_input.h"
+#include "frontends/window/sdl_window.h"
+#include "frontends/window/ui_layer.h"
+#include "frontends/window/window_controls.h"
+
+namespace bc {
+
+struct WindowView {
+    GlRenderer& renderer;
+    UiLayer& ui;
+    const SceneBindings& scene;
+    const SdlInput& input;
+    const AdSimulation& ads;
+
+    void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record);
+};
+
+}  // namespace bc

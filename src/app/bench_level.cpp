@@ -35,7 +35,7 @@ Component* findComponent(Engine& engine, const std::string& typeName) {
 // ---- LevelRun ----
 
 LevelRun::LevelRun(int level) : setup_(makeHeadlessEngine("", true)), level_(level) {
-    Engine& e = *setup_.engine;
+    EngineLoop& e = *setup_.engine;
     e.addSceneLoadedListener([this](const std::string&) { ++loads_; });
     autopilot_.attach(e, *setup_.input);
     e.settings().setInt("LevelNumber", level);

@@ -61,7 +61,7 @@ int runCommandLine(int argc, char** argv) {
     bool windowAutopilot = false;
     app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");
     Autopilot windowPilot;
-    window.setup = [&](Engine& e) {
+    window.setup = [&](EngineLoop& e) {
         registerAllComponents();
         installPhysicsAndNavigation(e);
         if (windowAutopilot) windowPilot.attach(e, static_cast<SdlInput&>(e.input()).scripted());

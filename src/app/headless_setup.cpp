@@ -4,6 +4,7 @@
 #include "engine/ads/ads_config.h"
 #include "engine/ads/simulated_ads.h"
 #include "engine/audio/audio_clock.h"
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
 #include "engine/headless/recording_services.h"
@@ -43,7 +44,7 @@ HeadlessSetup makeHeadlessEngine(const std::string& dataDir, bool memorySettings
     SimulatedAdServices ads = makeSimulatedAds(adSettings);
     parts->mobileAds = std::move(ads.mobile);
     parts->videoAds = std::move(ads.video);
-    s.engine = std::make_unique<Engine>(std::move(parts));
+    s.engine = std::make_unique<EngineLoop>(std::move(parts));
     s.engine->addSystem(std::move(ads.clock));
     installPhysicsAndNavigation(*s.engine);
     installAudioClock(*s.engine);

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_loop.h"
 #include "engine/headless/scripted_input.h"
 #include "platform/settings.h"
-#include "platform/engine.h"
 
 namespace bc {
 
 struct HeadlessSetup {
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineLoop> engine;
     ScriptedInput* input = nullptr;
     std::vector<std::string> warnings;   // e.g. a damaged settings file moved aside
     std::function<void()> beforeFrame;   // e.g. the autopilot

@@ -33,7 +33,7 @@ int runSim(const SimOptions& o) {
         return 1;
     }
     for (auto& w : setup.warnings) std::cerr << "bikechase sim: " << w << "\n";
-    Engine& engine = *setup.engine;
+    EngineLoop& engine = *setup.engine;
 
     std::unique_ptr<TraceWriter> trace;
     try {

@@ -25,7 +25,7 @@ HeadlessEngine::HeadlessEngine() {
     auto adServices = makeScriptedAdServices(ads);
     parts->mobileAds = std::move(adServices.mobile);
     parts->videoAds = std::move(adServices.video);
-    engine = std::make_unique<Engine>(std::move(parts));
+    engine = std::make_unique<EngineLoop>(std::move(parts));
 }
 
 void HeadlessEngine::run(int frames, float dt) {

@@ -75,7 +75,7 @@ struct World {
     }
 
     HeadlessSetup setup;
-    Engine& engine;
+    EngineLoop& engine;
     ScriptedInput& input;
     Autopilot pilot;
     bool piloted = false;

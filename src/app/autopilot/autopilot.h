@@ -12,7 +12,7 @@
 #include "app/autopilot/driver.h"
 #include "app/autopilot/route.h"
 #include "engine/headless/scripted_input.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 
 namespace bc {
 
@@ -22,7 +22,7 @@ class UIButton;
 
 class Autopilot {
 public:
-    void attach(Engine& engine, ScriptedInput& input);
+    void attach(EngineLoop& engine, ScriptedInput& input);
     // Before each engine frame.
     void frame();
 

@@ -16,6 +16,7 @@
 #include "engine/ads/ads_config.h"
 #include "engine/ads/simulated_ads.h"
 #include "engine/audio/audio_clock.h"
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/core/register_components.h"
 #include "engine/headless/memory_settings.h"
@@ -161,7 +162,7 @@ int runWindowed(const WindowOptions& o) {
     std::shared_ptr<AdSimulation> adSim = ads.simulation;
     parts->mobileAds = std::move(ads.mobile);
     parts->videoAds = std::move(ads.video);
-    Engine engine(std::move(parts));
+    EngineLoop engine(std::move(parts));
     in->setEngine(&engine);
     engine.addSystem(std::move(ads.clock));
     installAudioClock(engine);

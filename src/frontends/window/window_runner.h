@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 
 namespace bc {
 
@@ -33,7 +33,7 @@ struct WindowOptions {
 
     // The game's part: registers its components and installs its engine systems (physics,
     // navigation); runs once the engine exists, before the first scene loads.
-    std::function<void(Engine&)> setup;
+    std::function<void(EngineLoop&)> setup;
     // Before every frame (an autopilot, an input script).
     std::function<void(Engine&)> beforeFrame;
 };

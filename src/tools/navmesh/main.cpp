@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::set<fs::path> keep;
     try {
         bc::HeadlessSetup setup = bc::makeHeadlessEngine("", true);
-        bc::Engine& engine = *setup.engine;
+        bc::EngineLoop& engine = *setup.engine;
         engine.parts().assetDir = assets.string();
         // Every level plays in "Game Play"; a level whose statics differ needs a mesh of its own.
         std::set<std::uint64_t> seen;

@@ -27,8 +27,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // --- time ---
-    virtual Time& time() = 0;
-    virtual const Time& time() const = 0;
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
     float timeScale() const { return time().timeScale; }
     void setTimeScale(float s) { time().timeScale = s < 0 ? 0 : s; }
 
@@ -90,6 +90,8 @@ public:
 protected:
     Engine() = default;
     virtual ~Engine() = default;
+    // The loop advances it; components read it in every frame call, so it is not behind a call.
+    Time time_;
     virtual const std::vector<std::unique_ptr<EngineSystem>>& systems() const = 0;
 
 private:

@@ -26,8 +26,6 @@ public:
     static EngineLoop& of(Engine& e) { return static_cast<EngineLoop&>(e); }
 
     // --- the component's view ---
-    Time& time() override { return time_; }
-    const Time& time() const override { return time_; }
     float volume() const override { return volume_; }
     void setVolume(float v) override { volume_ = v; }
     void loadSceneAsync(const std::string& name) override;
@@ -107,7 +105,6 @@ private:
 
     std::unique_ptr<EngineParts> parts_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    Time time_;
     float volume_ = 1.0f;
     double physicsAccumulator_ = 0;
     std::string sceneName_;

@@ -4,6 +4,7 @@
 
 #include "bike/bike_control.h"
 #include "bike/register.h"
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/core/register_components.h"
 #include "engine/headless/memory_settings.h"
@@ -11,12 +12,11 @@
 #include "engine/headless/scripted_input.h"
 #include "engine/physics/register.h"
 #include "kit/register.h"
-#include "platform/engine.h"
 
 namespace {
 
 struct RidingTrack {
-    std::unique_ptr<bc::Engine> engine;
+    std::unique_ptr<bc::EngineLoop> engine;
     bc::ScriptedInput* input = nullptr;
     bc::BikeControl* bike = nullptr;
 
@@ -31,7 +31,7 @@ struct RidingTrack {
         input = in.get();
         parts->input = std::move(in);
         parts->services = std::make_unique<bc::RecordingServices>();
-        engine = std::make_unique<bc::Engine>(std::move(parts));
+        engine = std::make_unique<bc::EngineLoop>(std::move(parts));
         bc::installPhysicsAndNavigation(*engine);
         engine->loadSceneNow("Test Track");
         bike = engine->findByName("Bike")->getComponent<bc::BikeControl>();

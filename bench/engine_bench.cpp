@@ -1,20 +1,20 @@
 // The cost of the engine's frame itself: empty, and with many objects that have frame calls.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
 #include "engine/headless/recording_services.h"
 #include "engine/headless/scripted_input.h"
-#include "platform/engine.h"
 
 namespace {
 
-std::unique_ptr<bc::Engine> makeEngine() {
+std::unique_ptr<bc::EngineLoop> makeEngine() {
     auto parts = std::make_unique<bc::EngineParts>();
     parts->settings = std::make_unique<bc::MemorySettings>();
     parts->input = std::make_unique<bc::ScriptedInput>();
     parts->services = std::make_unique<bc::RecordingServices>();
-    return std::make_unique<bc::Engine>(std::move(parts));
+    return std::make_unique<bc::EngineLoop>(std::move(parts));
 }
 
 struct Spinner : bc::Component {

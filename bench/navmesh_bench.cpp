@@ -19,7 +19,7 @@ void LoadGamePlayShippedNavMeshColdCache(benchmark::State& state) {
     const auto cache = std::filesystem::temp_directory_path() / ("bc-navmesh-bench-" + std::to_string(::getpid()));
     ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
     bc::HeadlessGame game(bc::gameEntry(), {"", true});
-    bc::Engine& engine = game.engine();
+    bc::EngineLoop& engine = game.engine();
     engine.settings().setInt("LevelNumber", 1);
     for (auto _ : state) {
         state.PauseTiming();

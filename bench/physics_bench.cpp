@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/core/register_components.h"
 #include "engine/headless/memory_settings.h"
@@ -18,7 +19,6 @@
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/register.h"
-#include "platform/engine.h"
 #include "platform/navigation.h"
 
 namespace {
@@ -41,14 +41,14 @@ Vec3 carForce(Vec3 start, Vec3 p, Vec3 v) {
 }
 constexpr float kBikeCruise = 8;  // m/s: the drive stops above it
 
-std::unique_ptr<Engine> makeEngine() {
+std::unique_ptr<EngineLoop> makeEngine() {
     registerEngineComponents();
     registerPhysicsComponents();
     auto parts = std::make_unique<EngineParts>();
     parts->settings = std::make_unique<MemorySettings>();
     parts->input = std::make_unique<ScriptedInput>();
     parts->services = std::make_unique<RecordingServices>();
-    auto e = std::make_unique<Engine>(std::move(parts));
+    auto e = std::make_unique<EngineLoop>(std::move(parts));
     installPhysicsAndNavigation(*e);
     return e;
 }
@@ -81,7 +81,7 @@ void buildMap(Engine& e) {
 // static colliders (each of which the engine checks every step).
 struct GameWorld {
     bool carsMove = true;
-    std::unique_ptr<Engine> engine = makeEngine();
+    std::unique_ptr<EngineLoop> engine = makeEngine();
     PhysicsSystem* physics = engine->system<PhysicsSystem>();
     std::vector<PhysicsBody*> cars;
     PhysicsBody* bike = nullptr;

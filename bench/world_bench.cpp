@@ -20,7 +20,7 @@ void loadGamePlay(benchmark::State& state, bool cold) {
     std::filesystem::remove_all(cache);
     ::setenv("BC_CACHE_DIR", cache.c_str(), 1);
     bc::HeadlessGame game(bc::gameEntry(), {"", true});
-    bc::Engine& engine = game.engine();
+    bc::EngineLoop& engine = game.engine();
     engine.settings().setInt("LevelNumber", 1);
     // A build is only measured on assets without the shipped mesh.
     const auto assets = cache / "assets";

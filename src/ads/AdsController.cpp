@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/shared_state.h"
+#include "ads/ads_keys.h"
 #include "platform/app_config.h"
 #include "platform/settings.h"
 

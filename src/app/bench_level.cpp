@@ -36,7 +36,7 @@ Component* findComponent(Engine& engine, const std::string& typeName) {
 // ---- LevelRun ----
 
 LevelRun::LevelRun(int level) : game_(gameEntry(), StartOptions{"", true}), level_(level) {
-    Engine& e = game_.engine();
+    EngineLoop& e = game_.engine();
     e.addSceneLoadedListener([this](const std::string&) { ++loads_; });
     game_.ride(autopilot_);
     const auto t = Clock::now();

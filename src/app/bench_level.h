@@ -48,7 +48,7 @@ public:
     // Runs frames until `seconds` of simulated real time have passed.
     void run(double seconds);
 
-    Engine& engine() { return game_.engine(); }
+    EngineLoop& engine() { return game_.engine(); }
     int level() const { return level_; }
     // Of the last frame: seconds in engine.frame and in the autopilot.
     double lastEngineSeconds() const { return engine_; }

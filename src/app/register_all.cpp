@@ -31,7 +31,7 @@ void registerAllComponents() {
 GameEntry gameEntry() {
     GameEntry game;
     game.registerComponents = registerAllComponents;
-    game.startLevel = [](Engine& engine, int n) {
+    game.startLevel = [](EngineLoop& engine, int n) {
         engine.settings().setInt(storeKeys::LevelNumber, n);
         engine.loadSceneNow(sceneNames::GamePlay);
     };

@@ -35,7 +35,7 @@ int runSim(const SimOptions& o) {
         return 1;
     }
     for (auto& w : game->warnings()) std::cerr << "bikechase sim: " << w << "\n";
-    Engine& engine = game->engine();
+    EngineLoop& engine = game->engine();
     FrameLoop& loop = game->loop();
 
     std::unique_ptr<TraceWriter> trace;

@@ -2,7 +2,7 @@
 
 namespace bc {
 
-FrameLoop::FrameLoop(Engine& engine, std::function<void()> endOfFrame)
+FrameLoop::FrameLoop(EngineLoop& engine, std::function<void()> endOfFrame)
     : engine_(engine), endOfFrame_(std::move(endOfFrame)) {}
 
 void FrameLoop::step(float dt) {

@@ -4,14 +4,14 @@
 #include <functional>
 
 #include "frontends/pilot.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 
 namespace bc {
 
 class FrameLoop {
 public:
     // `endOfFrame`: what the input does once a frame has run.
-    FrameLoop(Engine& engine, std::function<void()> endOfFrame);
+    FrameLoop(EngineLoop& engine, std::function<void()> endOfFrame);
 
     // Reads or replays the player's input for a frame of `dt` seconds.
     void setInput(std::function<void(float dt)> input) { input_ = std::move(input); }
@@ -37,10 +37,10 @@ public:
 
     // Frames run so far.
     long frames() const { return frames_; }
-    Engine& engine() { return engine_; }
+    EngineLoop& engine() { return engine_; }
 
 private:
-    Engine& engine_;
+    EngineLoop& engine_;
     std::function<void()> endOfFrame_;
     std::function<void(float)> input_;
     Pilot* pilot_ = nullptr;

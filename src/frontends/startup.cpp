@@ -4,6 +4,7 @@
 
 #include "engine/ads/ads_config.h"
 #include "engine/audio/audio_clock.h"
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
 #include "engine/physics/register.h"
@@ -42,7 +43,7 @@ StartedEngine startEngine(const GameEntry& game, FrontEndBackends backends, cons
     s.ads = ads.simulation;
     parts->mobileAds = std::move(ads.mobile);
     parts->videoAds = std::move(ads.video);
-    s.engine = std::make_unique<Engine>(std::move(parts));
+    s.engine = std::make_unique<EngineLoop>(std::move(parts));
     s.engine->addSystem(std::move(ads.clock));
     installPhysicsAndNavigation(*s.engine);
     installAudioClock(*s.engine);

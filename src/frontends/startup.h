@@ -9,7 +9,7 @@
 #include "engine/ads/simulated_ads.h"
 #include "engine/core/system.h"
 #include "engine/headless/scripted_input.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
@@ -20,7 +20,7 @@ namespace bc {
 struct GameEntry {
     std::function<void()> registerComponents;
     // Starts level `n` from the first scene on (the menu's way into play).
-    std::function<void(Engine&, int n)> startLevel;
+    std::function<void(EngineLoop&, int n)> startLevel;
 };
 
 // What a front end brings to the engine.
@@ -38,11 +38,11 @@ struct StartOptions {
 };
 
 struct StartedEngine {
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineLoop> engine;
     ScriptedInput* input = nullptr;          // the input code sets, whichever front end
     std::shared_ptr<AdSimulation> ads;       // what the simulated ads show
     std::vector<std::string> warnings;       // e.g. a damaged settings file moved aside
-    std::function<void(Engine&, int)> level; // the game's start of a level
+    std::function<void(EngineLoop&, int)> level; // the game's start of a level
 
     void startLevel(int n) { level(*engine, n); }
 };

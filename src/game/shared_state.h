@@ -4,6 +4,7 @@
 // (MenuManager::sound, activeLevelsPanel, color; MovePlayer::levelCompleted, levelFailed, slow;
 // FollowPlayer's private flag), so that they keep their defaults once per process and survive
 // scene loads. The global time scale and volume are the engine's (Engine::timeScale, volume).
+#include "ads/ads_keys.h"
 
 namespace bc::storeKeys {
 // The level to play next; each next-level step adds 1 without a bound.
@@ -12,8 +13,7 @@ inline constexpr const char* LevelNumber = "LevelNumber";
 inline constexpr const char* UnlockedLevelNumber = "UnlockedLevelNumber";
 // Present once the privacy notice was accepted; only its presence counts.
 inline constexpr const char* PP = "PP";
-// Non-zero switches the non-rewarded ads off; the ad controller creates it with 0.
-inline constexpr const char* isAdsPlay = "isAdsPlay";
+// isAdsPlay, the ad controller's switch, is in ads/ads_keys.h.
 }  // namespace bc::storeKeys
 
 namespace bc::sceneNames {

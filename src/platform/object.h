@@ -44,7 +44,7 @@ public:
 
 private:
     friend class GameObject;
-    friend class Engine;
+    friend class EngineLoop;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -99,7 +99,7 @@ public:
 
 private:
     friend class GameObject;
-    friend class Engine;
+    friend class EngineLoop;
     GameObject* self_ = nullptr;
     // The parent and the version first: walks up the parents read only these.
     GameObject* parent_ = nullptr;
@@ -182,7 +182,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
-    friend class Engine;
+    friend class EngineLoop;
     friend class Transform;
     Component& attach(std::unique_ptr<Component> c);
 

@@ -33,7 +33,7 @@ struct MarksPilot : Pilot {
     Journal* journal;
     ScriptedInput* input = nullptr;
     explicit MarksPilot(Journal* j) : journal(j) {}
-    void attach(Engine&, ScriptedInput& in) override { input = &in; }
+    void attach(EngineLoop&, ScriptedInput& in) override { input = &in; }
     void frame() override {
         journal->turns.push_back("pilot");
         input->pressKey(keys::Space);

@@ -186,7 +186,7 @@ std::string nestedScene(int levels, const std::string& innermost = R"({"name": "
 // A templates folder of the engine's own, removed afterwards.
 struct TemplateFolder {
     std::filesystem::path assets = std::filesystem::temp_directory_path() / ("bc-templates-" + std::to_string(::getpid()));
-    explicit TemplateFolder(Engine& e) {
+    explicit TemplateFolder(EngineLoop& e) {
         std::filesystem::create_directories(assets / "templates");
         e.parts().assetDir = assets.string();
     }

@@ -25,7 +25,7 @@ HeadlessEngine::HeadlessEngine() {
     auto adServices = makeScriptedAdServices(ads);
     parts->mobileAds = std::move(adServices.mobile);
     parts->videoAds = std::move(adServices.video);
-    engine = std::make_unique<Engine>(std::move(parts));
+    engine = std::make_unique<EngineLoop>(std::move(parts));
     loop = std::make_unique<FrameLoop>(*engine, [this] { input->endFrame(); });
 }
 

@@ -5,20 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
 #include "engine/headless/recording_services.h"
 #include "engine/headless/scripted_input.h"
 #include "frontends/frame_loop.h"
-#include "platform/engine.h"
 #include "support/scripted_ads.h"
 
 namespace bc::test {
 
 struct HeadlessEngine {
     HeadlessEngine();
-    Engine& operator*() { return *engine; }
-    Engine* operator->() { return engine.get(); }
+    EngineLoop& operator*() { return *engine; }
+    EngineLoop* operator->() { return engine.get(); }
     // Runs `frames` frames of `dt` real seconds each.
     void run(int frames, float dt = 1.0f / 60.0f);
     // Runs frames until `seconds` of real time have passed.
@@ -30,7 +30,7 @@ struct HeadlessEngine {
     ScriptedInput* input = nullptr;
     RecordingServices* services = nullptr;
     std::shared_ptr<ScriptedAds> ads;  // both advertising services, scripted by the test
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineLoop> engine;
     std::unique_ptr<FrameLoop> loop;
 };
 

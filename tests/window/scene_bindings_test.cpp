@@ -14,7 +14,7 @@ namespace {
 
 TEST(SceneBindings, FollowEachLoadAndTheControllersActiveState) {
     HeadlessGame game(gameEntry(), {"", true});
-    Engine& e = game.engine();
+    EngineLoop& e = game.engine();
     SceneBindings scene(e);
     EXPECT_FALSE(scene.inPlay());
     EXPECT_EQ(scene.bikeCamera(), nullptr);

@@ -68,7 +68,7 @@ struct World {
     }
 
     HeadlessGame game;
-    Engine& engine;
+    EngineLoop& engine;
     ScriptedInput& input;
     Autopilot pilot;
     ObjectId missionId = 0;

@@ -102,7 +102,7 @@ bool leadsToLevels(Engine& e, const UIButton& b, int depth) {
 
 }  // namespace
 
-void Autopilot::attach(Engine& engine, ScriptedInput& input) {
+void Autopilot::attach(EngineLoop& engine, ScriptedInput& input) {
     engine_ = &engine;
     input_ = &input;
     engine.addSceneLoadedListener([this](const std::string&) { sceneDirty_ = true; });

@@ -23,7 +23,7 @@ class UIButton;
 
 class Autopilot : public Pilot {
 public:
-    void attach(Engine& engine, ScriptedInput& input) override;
+    void attach(EngineLoop& engine, ScriptedInput& input) override;
     // Before each engine frame.
     void frame() override;
 
@@ -51,7 +51,7 @@ private:
     void release();
     void apply(const autopilot::Controls& c);
 
-    Engine* engine_ = nullptr;
+    EngineLoop* engine_ = nullptr;
     ScriptedInput* input_ = nullptr;
     bool sceneDirty_ = true;
     std::string activity_ = "idle";

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/audio/clip_library.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -40,7 +40,7 @@ void AudioClockSystem::afterUpdate(Engine& engine) {
                        sources_.end());
 }
 
-void installAudioClock(Engine& engine) {
+void installAudioClock(EngineLoop& engine) {
     if (!engine.system<AudioClockSystem>()) engine.addSystem(std::make_unique<AudioClockSystem>());
 }
 

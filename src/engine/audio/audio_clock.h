@@ -10,6 +10,7 @@
 namespace bc {
 
 class AudioSource;
+class EngineLoop;
 
 class AudioClockSystem : public EngineSystem {
 public:
@@ -23,6 +24,6 @@ private:
 };
 
 // Adds the system to an engine unless it has one.
-void installAudioClock(Engine& engine);
+void installAudioClock(EngineLoop& engine);
 
 }  // namespace bc

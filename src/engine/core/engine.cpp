@@ -1,4 +1,4 @@
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,7 +10,7 @@
 
 namespace bc {
 
-Engine::Engine(std::unique_ptr<EngineParts> parts) : parts_(std::move(parts)) {
+EngineLoop::EngineLoop(std::unique_ptr<EngineParts> parts) : parts_(std::move(parts)) {
     if (!parts_) throw std::invalid_argument("Engine needs its parts");
     live_.reserve(1024);
     toDestroy_.reserve(64);
@@ -21,7 +21,7 @@ Engine::Engine(std::unique_ptr<EngineParts> parts) : parts_(std::move(parts)) {
     stepCallers_.reserve(256);
 }
 
-Engine::~Engine() {
+EngineLoop::~EngineLoop() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
@@ -31,17 +31,17 @@ Engine::~Engine() {
     owned_.clear();
 }
 
-SettingsStore& Engine::settings() { return *parts_->settings; }
-TouchControls& Engine::input() { return *parts_->input; }
-PlatformServices& Engine::services() { return *parts_->services; }
-MobileAds& Engine::mobileAds() { return *parts_->mobileAds; }
-VideoAds& Engine::videoAds() { return *parts_->videoAds; }
+SettingsStore& EngineLoop::settings() { return *parts_->settings; }
+TouchControls& EngineLoop::input() { return *parts_->input; }
+PlatformServices& EngineLoop::services() { return *parts_->services; }
+MobileAds& EngineLoop::mobileAds() { return *parts_->mobileAds; }
+VideoAds& EngineLoop::videoAds() { return *parts_->videoAds; }
 
-void Engine::addSystem(std::unique_ptr<EngineSystem> s) { systems_.push_back(std::move(s)); }
+void EngineLoop::addSystem(std::unique_ptr<EngineSystem> s) { systems_.push_back(std::move(s)); }
 
 // ---- objects ----
 
-GameObject& Engine::createObject(std::string name, GameObject* parent) {
+GameObject& EngineLoop::createObject(std::string name, GameObject* parent) {
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *obj;
     owned_.push_back(std::move(obj));
@@ -50,24 +50,24 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     return ref;
 }
 
-void Engine::registerObject(GameObject* o) {
+void EngineLoop::registerObject(GameObject* o) {
     live_.push_back(o);
     callersDirty_ = true;
     byId_[o->id()] = o;
 }
 
-GameObject* Engine::find(ObjectId id) const {
+GameObject* EngineLoop::find(ObjectId id) const {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;
 }
 
-GameObject* Engine::findByName(std::string_view name) const {
+GameObject* EngineLoop::findByName(std::string_view name) const {
     for (GameObject* o : live_)
         if (o->name() == name) return o;
     return nullptr;
 }
 
-void Engine::componentAdded(GameObject& o, Component& c) {
+void EngineLoop::componentAdded(GameObject& o, Component& c) {
     callersDirty_ = true;
     for (auto& s : systems_) s->componentAdded(*this, c);
     if (loadingDepth_ > 0) return;  // the loader wakes everything once the fields are read
@@ -77,7 +77,7 @@ void Engine::componentAdded(GameObject& o, Component& c) {
     }
 }
 
-void Engine::runAwake(GameObject& o) {
+void EngineLoop::runAwake(GameObject& o) {
     if (!o.activeInHierarchy() || o.destroyed_) return;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
@@ -95,24 +95,24 @@ void Engine::runAwake(GameObject& o) {
     awakeQueue_.resize(base);
 }
 
-void Engine::objectActivated(GameObject& o) {
+void EngineLoop::objectActivated(GameObject& o) {
     if (loadingDepth_ > 0) return;
     runAwake(o);
 }
 
-void Engine::destroy(GameObject* object) {
+void EngineLoop::destroy(GameObject* object) {
     if (!object || object->destroyed_ || object->markedForDestroy_) return;
     object->markedForDestroy_ = true;
     toDestroy_.push_back(object);
 }
 
-void Engine::dontDestroyOnLoad(GameObject& object) {
+void EngineLoop::dontDestroyOnLoad(GameObject& object) {
     GameObject* root = &object;
     while (root->transform_.parent_) root = root->transform_.parent_;
     root->persistent_ = true;
 }
 
-GameObject* Engine::buildWith(const std::function<GameObject*(SceneLoader&)>& make) {
+GameObject* EngineLoop::buildWith(const std::function<GameObject*(SceneLoader&)>& make) {
     SceneLoader loader(*this);
     ++loadingDepth_;
     GameObject* o = nullptr;
@@ -128,13 +128,13 @@ GameObject* Engine::buildWith(const std::function<GameObject*(SceneLoader&)>& ma
     return o;
 }
 
-GameObject* Engine::instantiateTemplate(const std::string& name) {
+GameObject* EngineLoop::instantiateTemplate(const std::string& name) {
     GameObject* o = buildWith([&](SceneLoader& loader) { return loader.loadTemplate(name); });
     runAwake(*o);
     return o;
 }
 
-GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+GameObject* EngineLoop::instantiate(const GameObject& original, Vec3 position, Quat rotation) {
     GameObject* o = buildWith([&](SceneLoader& loader) { return loader.copyObject(original); });
     o->transform().setPositionAndRotation(position, rotation);
     o->setActive(true);
@@ -144,19 +144,19 @@ GameObject* Engine::instantiate(const GameObject& original, Vec3 position, Quat 
 
 // ---- scenes ----
 
-std::string Engine::scenePath(const std::string& name) const {
+std::string EngineLoop::scenePath(const std::string& name) const {
     std::string slug;
     for (char ch : name) slug += ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return parts_->assetDir + "/scenes/" + slug + ".json";
 }
 
-void Engine::loadSceneAsync(const std::string& name) { pendingScene_ = name; }
+void EngineLoop::loadSceneAsync(const std::string& name) { pendingScene_ = name; }
 
-void Engine::loadSceneNow(const std::string& name) { performSceneLoad(scenePath(name)); }
+void EngineLoop::loadSceneNow(const std::string& name) { performSceneLoad(scenePath(name)); }
 
-void Engine::loadSceneFile(const std::string& path) { performSceneLoad(path); }
+void EngineLoop::loadSceneFile(const std::string& path) { performSceneLoad(path); }
 
-void Engine::unloadScene() {
+void EngineLoop::unloadScene() {
     ++unloads_;
     callersDirty_ = true;
     for (auto& s : systems_) s->sceneUnloading(*this);
@@ -183,7 +183,7 @@ void Engine::unloadScene() {
                    sources_.end());
 }
 
-void Engine::performSceneLoad(const std::string& path) {
+void EngineLoop::performSceneLoad(const std::string& path) {
     // Read the file before the old scene goes, so that a bad file leaves the old scene alone.
     SceneLoader loader(*this);
     auto doc = loader.readSceneFile(path);
@@ -209,17 +209,17 @@ void Engine::performSceneLoad(const std::string& path) {
     for (auto& f : sceneLoaded_) f(sceneName_);
 }
 
-void Engine::rememberSource(ObjectId id, std::shared_ptr<const ObjectSource> source) {
+void EngineLoop::rememberSource(ObjectId id, std::shared_ptr<const ObjectSource> source) {
     sources_.emplace_back(id, std::move(source));
 }
 
-const ObjectSource* Engine::sourceOf(ObjectId id) const {
+const ObjectSource* EngineLoop::sourceOf(ObjectId id) const {
     for (auto& s : sources_)
         if (s.first == id) return s.second.get();
     return nullptr;
 }
 
-std::string Engine::describeObject(const GameObject& o) const {
+std::string EngineLoop::describeObject(const GameObject& o) const {
     const ObjectSource* src = sourceOf(o.id());
     const std::string where = src && !src->file.empty() ? src->file : "scene '" + sceneName_ + "'";
     return where + ": object '" + o.name() + "'";
@@ -227,7 +227,7 @@ std::string Engine::describeObject(const GameObject& o) const {
 
 // ---- the loop ----
 
-void Engine::runPendingStarts() {
+void EngineLoop::runPendingStarts() {
     // Start may add components or objects; those wait for the next pass.
     const std::size_t n = pendingStart_.size();
     std::size_t kept = 0;
@@ -242,7 +242,7 @@ void Engine::runPendingStarts() {
     pendingStart_.resize(kept);
 }
 
-void Engine::refreshCallers() {
+void EngineLoop::refreshCallers() {
     frameCallers_.clear();
     stepCallers_.clear();
     for (GameObject* o : live_) {
@@ -260,7 +260,7 @@ void Engine::refreshCallers() {
 // The frame calls (or the physics-step calls) in object order. Objects and components added
 // during the pass wait for the next one, as they have not started.
 template <bool Frame>
-void Engine::callComponents() {
+void EngineLoop::callComponents() {
     if (callersDirty_) refreshCallers();
     const std::vector<GameObject*>& callers = Frame ? frameCallers_ : stepCallers_;
     const std::uint64_t unloads = unloads_;
@@ -285,7 +285,7 @@ void Engine::callComponents() {
     }
 }
 
-void Engine::fixedStep() {
+void EngineLoop::fixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     callComponents<false>();
@@ -295,7 +295,7 @@ void Engine::fixedStep() {
     if (afterPhysicsStep_) afterPhysicsStep_();
 }
 
-void Engine::frame(float realDt) {
+void EngineLoop::frame(float realDt) {
     // Real-time waits and the ad services live on the wall clock, so a hitch counts in full
     // there; game time takes at most kMaxFrameTime of it, so physics never has to catch up.
     const float real = std::max(realDt, 0.0f);
@@ -337,7 +337,7 @@ void Engine::frame(float realDt) {
     }
 }
 
-void Engine::addRoutine(GameObject& owner, Routine r) {
+void EngineLoop::addRoutine(GameObject& owner, Routine r) {
     Routine::Handle h = r.release();
     if (!h) return;
     auto& p = h.promise();
@@ -351,7 +351,7 @@ void Engine::addRoutine(GameObject& owner, Routine r) {
     routines_.push_back({owner.id(), h, now + p.waitSeconds, p.waitKind});
 }
 
-void Engine::runRoutines() {
+void EngineLoop::runRoutines() {
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // Copy: resuming may start new sequences and grow the list.
@@ -381,12 +381,12 @@ void Engine::runRoutines() {
     compactRoutines();
 }
 
-void Engine::compactRoutines() {
+void EngineLoop::compactRoutines() {
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.handle; }),
                     routines_.end());
 }
 
-void Engine::destroyMarked() {
+void EngineLoop::destroyMarked() {
     if (toDestroy_.empty()) return;
     // Children go with their parents; collect the whole trees first.
     std::size_t i = 0;

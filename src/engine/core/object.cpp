@@ -90,7 +90,7 @@ void Transform::setParent(GameObject* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->transform_.children_.push_back(self_);
-    ++self_->engine_->reparents_;
+    self_->engine_->objectReparented();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);

@@ -15,7 +15,7 @@
 
 #include "engine/core/engine_parts.h"
 #include "engine/mesh/mesh_library.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 
@@ -530,7 +530,7 @@ nav::BuildSettings NavigationSystem::settingsFor(Engine& engine) {
 }
 
 std::filesystem::path NavigationSystem::shippedFile(Engine& engine, std::uint64_t hash) {
-    return std::filesystem::path(engine.parts().assetDir) / "navmesh" / nav::shippedFileName(engine.sceneName(), hash);
+    return std::filesystem::path(EngineLoop::of(engine).parts().assetDir) / "navmesh" / nav::shippedFileName(engine.sceneName(), hash);
 }
 
 bool NavigationSystem::nearestPoint(Vec3 p, Vec3& out, float maxDistance) const {

@@ -5,7 +5,7 @@
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_system.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 #include "platform/navigation.h"
 #include "platform/reflect.h"
 
@@ -118,7 +118,7 @@ void registerPhysicsComponents() {
     r.add<NavMeshAgent>("NavMeshAgent", describeAgent);
 }
 
-void installPhysicsAndNavigation(Engine& engine) {
+void installPhysicsAndNavigation(EngineLoop& engine) {
     if (!engine.system<PhysicsSystem>()) engine.addSystem(std::make_unique<PhysicsSystem>());
     if (!engine.system<NavigationSystem>()) engine.addSystem(std::make_unique<NavigationSystem>());
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 #include "platform/reflect.h"
 
 namespace bc {
@@ -40,7 +40,7 @@ public:
     // Far beyond the few levels the game's scenes use, far short of the stack's end.
     static constexpr int kMaxNesting = 64;
 
-    explicit SceneLoader(Engine& engine) : engine_(engine) {}
+    explicit SceneLoader(EngineLoop& engine) : engine_(engine) {}
 
     SceneDocument readSceneFile(const std::string& path);
     static SceneDocument parse(const std::string& text, const std::string& file);
@@ -69,7 +69,7 @@ private:
     GameObject* resolveId(const std::string& id, const std::string& where) const;
 
     friend class LoaderContext;
-    Engine& engine_;
+    EngineLoop& engine_;
     std::string sceneName_;
     std::vector<PendingComponent> pending_;
     std::map<std::string, std::vector<GameObject*>> ids_;

@@ -17,8 +17,8 @@ public:
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-    Engine& engine() { return *started_.engine; }
-    const Engine& engine() const { return *started_.engine; }
+    EngineLoop& engine() { return *started_.engine; }
+    const EngineLoop& engine() const { return *started_.engine; }
     ScriptedInput& input() { return *started_.input; }
     FrameLoop& loop() { return loop_; }
     const std::vector<std::string>& warnings() const { return started_.warnings; }

@@ -16,7 +16,7 @@ Component* instanceOn(const GameObject& o, const ComponentType& type) {
 
 }  // namespace
 
-SceneBindings::SceneBindings(Engine& engine) : engine_(engine) {
+SceneBindings::SceneBindings(EngineLoop& engine) : engine_(engine) {
     engine.addSceneLoadedListener([this](const std::string&) { sceneLoaded(); });
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 
 namespace bc {
 
@@ -14,7 +14,7 @@ struct ComponentType;
 class SceneBindings {
 public:
     // Follows every scene `engine` loads from now on.
-    explicit SceneBindings(Engine& engine);
+    explicit SceneBindings(EngineLoop& engine);
 
     // The play controller while it is active and enabled (the game is in play), else null.
     Component* playControls() const;
@@ -27,7 +27,7 @@ public:
 private:
     void sceneLoaded();
 
-    Engine& engine_;
+    EngineLoop& engine_;
     const ComponentType* playType_ = nullptr;
     // The objects that carried them at the load, in creation order.
     std::vector<ObjectId> playObjects_, cameraObjects_;

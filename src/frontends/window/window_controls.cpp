@@ -7,7 +7,7 @@
 
 namespace bc {
 
-WindowControls::WindowControls(Engine& engine, SdlInput& input, SdlWindow& window, UiLayer& ui,
+WindowControls::WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui,
                                const AdSimulation& ads, const SceneBindings& scene, bool touchControls)
     : touch(touchControls), engine_(engine), input_(input), window_(window), ui_(ui), ads_(ads), scene_(scene) {}
 

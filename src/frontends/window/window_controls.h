@@ -9,7 +9,7 @@
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
-#include "platform/engine.h"
+#include "engine/core/engine_loop.h"
 
 namespace bc {
 
@@ -17,7 +17,7 @@ class UiLayer;
 
 class WindowControls {
 public:
-    WindowControls(Engine& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
+    WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
                    const SceneBindings& scene, bool touch);
 
     // Takes every waiting event and what the pads asked for, on a window of `size`.
@@ -39,7 +39,7 @@ private:
     void request(const std::string& op, const SdlWindow::Size& size);
     bool adShown() const;
 
-    Engine& engine_;
+    EngineLoop& engine_;
     SdlInput& input_;
     SdlWindow& window_;
     UiLayer& ui_;

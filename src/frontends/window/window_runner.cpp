@@ -68,7 +68,7 @@ int runWindowed(const WindowOptions& o) {
         return 2;
     }
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
-    Engine& engine = *started.engine;
+    EngineLoop& engine = *started.engine;
     in->setEngine(&engine);
     SceneBindings scene(engine);
     FrameLoop loop(engine, [in] { in->endFrame(); });

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::set<fs::path> keep;
     try {
         bc::HeadlessGame game(bc::gameEntry(), {"", true});
-        bc::Engine& engine = game.engine();
+        bc::EngineLoop& engine = game.engine();
         engine.parts().assetDir = assets.string();
         // Every level plays in "Game Play"; a level whose statics differ needs a mesh of its own.
         std::set<std::uint64_t> seen;

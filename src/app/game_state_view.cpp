@@ -1,6 +1,6 @@
 #include "app/game_state_view.h"
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/bike_trace.h"
 #include "game/shared_state.h"
 #include "missions/MovePlayer.h"

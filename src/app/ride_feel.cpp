@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "app/headless_setup.h"
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Switches the control rig's "Forward" switch on and off, hiding or showing a button.
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/input.h"
 #include "platform/reflect.h"
 

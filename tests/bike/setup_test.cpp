@@ -1,7 +1,7 @@
 // Creation-time set-up, the start-up wait and the scene's description of the bike.
 #include <gtest/gtest.h>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike_rig.h"
 #include "platform/reflect.h"
 

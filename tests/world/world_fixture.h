@@ -6,7 +6,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/headless_setup.h"
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "game/MenuManager.h"
 #include "missions/MovePlayer.h"
 #include "platform/engine.h"

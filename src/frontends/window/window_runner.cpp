@@ -28,7 +28,7 @@
 #include "frontends/window/screenshot.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/ui_layer.h"
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
 

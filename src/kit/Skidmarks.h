@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 namespace bc {
 

@@ -1,4 +1,4 @@
-#include "kit/skidmarks.h"
+#include "kit/Skidmarks.h"
 
 #include <cmath>
 #include <string>

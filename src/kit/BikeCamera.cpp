@@ -1,4 +1,4 @@
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 
 #include <algorithm>
 #include <cmath>

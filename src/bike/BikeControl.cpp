@@ -1,4 +1,4 @@
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 #include <string>
 

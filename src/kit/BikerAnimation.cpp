@@ -1,4 +1,4 @@
-#include "kit/biker_animation.h"
+#include "kit/BikerAnimation.h"
 
 #include "platform/engine.h"
 #include "platform/mathf.h"

@@ -1,4 +1,4 @@
-#include "kit/bike_switcher.h"
+#include "kit/BikeSwitcher.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ads/WatchVideo.h"
 
 #include "ads/AdsController.h"
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "platform/engine.h"
 
 namespace bc {

@@ -4,7 +4,7 @@
 #include "bike/bike_trace.h"
 #include "game/shared_state.h"
 #include "missions/MovePlayer.h"
-#include "missions/mission_trace.h"
+#include "app/mission_trace.h"
 #include "platform/settings.h"
 
 namespace bc {

@@ -2,7 +2,7 @@
 #include "behaviours/Rotate.h"
 #include "behaviours/carScript.h"
 #include "behaviours/destroyAfter.h"
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 

@@ -3,7 +3,7 @@
 #include "ads/AdsController.h"
 #include "game/MenuManager.h"
 #include "game/bike_paint.h"
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "game/shared_state.h"
 #include "platform/engine.h"
 #include "platform/settings.h"

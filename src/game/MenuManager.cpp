@@ -4,7 +4,7 @@
 
 #include "ads/AdsController.h"
 #include "game/bike_paint.h"
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "game/shared_state.h"
 #include "platform/app_config.h"
 #include "platform/engine.h"

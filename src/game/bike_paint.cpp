@@ -1,6 +1,6 @@
 #include "game/bike_paint.h"
 
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "platform/presentation.h"
 
 namespace bc {

@@ -1,6 +1,6 @@
 #include "missions/FollowPlayer.h"
 
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "missions/MovePlayer.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"

@@ -1,7 +1,7 @@
 #include "missions/MovePlayer.h"
 
 #include "ads/AdsController.h"
-#include "game/scene_refs.h"
+#include "platform/scene_refs.h"
 #include "game/shared_state.h"
 #include "missions/level_table.h"
 #include "platform/engine.h"

@@ -2,7 +2,7 @@
 
 #include "game/GamePlayManager.h"
 #include "missions/mission_rig.h"
-#include "missions/mission_trace.h"
+#include "app/mission_trace.h"
 
 using namespace bc;
 

@@ -72,15 +72,7 @@ void MovePlayer::update() {
     if (!row) return;
     const auto& c = row->checkpoints;
     switch (row->count) {
-        case 1:
-            if (first == 1) {
-                aimAt(c[0]);
-            } else if (first == 2) {
-                first = 3;
-                destroyTarget(c[0]);
-                startRoutine(WaitLevelComplete());
-            }
-            break;
+        case 1: stepCheckpoints({c.data(), 1}); break;
         case 2: ManageCheckPointsTwo(c[0], c[1]); break;
         case 3: ManageCheckPointsThree(c[0], c[1], c[2]); break;
         default: ManageCheckPointsFree(); break;
@@ -88,49 +80,31 @@ void MovePlayer::update() {
 }
 
 void MovePlayer::ManageCheckPointsTwo(int zero, int one) {
-    switch (first) {
-        case 1: aimAt(zero); break;
-        case 2:
-            destroyTarget(zero);
-            aimAt(one);
-            break;
-        case 3:
-            first = 4;
-            destroyTarget(one);
-            startRoutine(WaitLevelComplete());
-            break;
-        default: break;
-    }
+    const int order[] = {zero, one};
+    stepCheckpoints(order);
 }
 
 void MovePlayer::ManageCheckPointsThree(int zero, int one, int two) {
-    switch (first) {
-        case 1: aimAt(zero); break;
-        case 2:
-            destroyTarget(zero);
-            aimAt(one);
-            break;
-        case 3:
-            destroyTarget(one);
-            aimAt(two);
-            break;
-        case 4:
-            first = 5;
-            destroyTarget(two);
-            startRoutine(WaitLevelComplete());
-            break;
-        default: break;
-    }
+    const int order[] = {zero, one, two};
+    stepCheckpoints(order);
 }
 
 void MovePlayer::ManageCheckPointsFree() {
-    if (first >= 1 && first <= 10) {
-        if (first >= 2) destroyTarget(first - 2);
-        aimAt(first - 1);
-    } else if (first == 11) {
-        destroyTarget(9);
+    static constexpr int kAll[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    stepCheckpoints(kAll);
+}
+
+// Stage k (1 to count) points at the k-th checkpoint, the one before it being reached; the stage
+// after the last completes the level once.
+void MovePlayer::stepCheckpoints(std::span<const int> order) {
+    const int count = static_cast<int>(order.size());
+    if (first >= 1 && first <= count) {
+        if (first >= 2) destroyTarget(order[static_cast<std::size_t>(first - 2)]);
+        aimAt(order[static_cast<std::size_t>(first - 1)]);
+    } else if (first == count + 1) {
+        first = count + 2;
+        destroyTarget(order.back());
         startRoutine(WaitLevelComplete());
-        first = first + 1;
     }
 }
 

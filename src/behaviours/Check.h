@@ -14,7 +14,7 @@ public:
     void EnableControl();
     void DisableControl();
     static void describe(Fields<Check>& f) {
-        f.field("inputRig", &Check::inputRig).field("bikeControl", &Check::bikeControl).field("btn", &Check::btn)
+        f.required("inputRig", &Check::inputRig).field("bikeControl", &Check::bikeControl).required("btn", &Check::btn)
             .op("EnableControl", &Check::EnableControl).op("DisableControl", &Check::DisableControl);
     }
 

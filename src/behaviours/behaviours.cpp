@@ -2,27 +2,26 @@
 #include "behaviours/Rotate.h"
 #include "behaviours/carScript.h"
 #include "behaviours/destroyAfter.h"
-#include "platform/scene_refs.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 
 namespace bc {
 
 void Rotate::update() {
-    const Vec3 centre = need(player, *this, "Rotate", "player").transform().position();
+    const Vec3 centre = player->transform().position();
     gameObject().transform().rotateAround(centre, kUp, 1.0f);
 }
 
 void carScript::update() {
     if (engine().input().keyDown(keys::Space)) go = true;
     if (!go) return;
-    need(wheelRR, *this, "carScript", "wheelRR").motorTorque = static_cast<float>(enginePower);
-    need(wheelRL, *this, "carScript", "wheelRL").motorTorque = static_cast<float>(enginePower);
+    wheelRR->motorTorque = static_cast<float>(enginePower);
+    wheelRL->motorTorque = static_cast<float>(enginePower);
 }
 
 void Check::setForward(bool on) {
-    need(inputRig, *this, "Check", "inputRig").setSwitch("Forward", on);
-    need(btn, *this, "Check", "btn").setActive(!on);
+    inputRig->setSwitch("Forward", on);
+    btn->setActive(!on);
 }
 
 void Check::EnableControl() { setForward(true); }

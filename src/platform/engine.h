@@ -3,6 +3,7 @@
 // touch controls, the audio volume, the platform services and the two ad services.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@ class EngineSystem;
 struct EngineParts;
 struct ObjectSource;
 class SceneLoader;
+struct ComponentType;
 
 class Engine {
 public:
@@ -125,6 +127,11 @@ private:
     void componentAdded(GameObject& o, Component& c);
     void runAwake(GameObject& o);
     void runPendingStarts();
+    // Once per component, before its first use: the first of its required references that is
+    // empty, as "field 'F' ...", or nothing when all are set or they were checked before.
+    std::optional<std::string> missingOnFirstCheck(Component& c, const ComponentType& type);
+    // The same check for a component made in code, as a SceneError naming object and field.
+    void checkReferences(GameObject& o, Component& c);
     void refreshCallers();
     template <bool Frame>
     void callComponents();

@@ -110,8 +110,4 @@ Routine MenuManager::BackBtnAds() {
     loadingPanel->setActive(false);
 }
 
-void policypannel::describe(Fields<policypannel>& f) { f.op("openlink", &policypannel::openlink); }
-
-void policypannel::openlink(std::string url) { engine().services().openUrl(url); }
-
 }  // namespace bc

@@ -4,6 +4,7 @@
 #include "kit/BikeSwitcher.h"
 #include "kit/BikerAnimation.h"
 #include "kit/Skidmarks.h"
+#include "kit/WheelSkidmarks.h"
 #include "platform/reflect.h"
 
 namespace bc {

@@ -5,6 +5,7 @@
 #include "ads/InitializeAds.h"
 #include "ads/register.h"
 #include "game/MenuManager.h"
+#include "game/policypannel.h"
 #include "game/game_test_support.h"
 #include "game/register.h"
 #include "platform/app_config.h"

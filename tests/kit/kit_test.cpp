@@ -10,6 +10,7 @@
 #include "kit/BikerAnimation.h"
 #include "kit/register.h"
 #include "kit/Skidmarks.h"
+#include "kit/WheelSkidmarks.h"
 #include "kit/touch_layout.h"
 #include "engine/physics/physics_system.h"
 #include "platform/navigation.h"

@@ -2,7 +2,7 @@
 // step of the track with it.
 #include <benchmark/benchmark.h>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/register.h"
 #include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"

@@ -1,14 +1,11 @@
 #include "ads/WatchVideo.h"
 
 #include "ads/AdsController.h"
-#include "platform/scene_refs.h"
 #include "platform/engine.h"
 
 namespace bc {
 
 namespace {
-constexpr const char* kName = "WatchVideo";
-
 // The result may come after the button's scene has gone; the reward list lives on with it.
 void handleShowResult(Engine& engine, const EventList* reward, ShowResult result) {
     switch (result) {
@@ -26,7 +23,7 @@ void handleShowResult(Engine& engine, const EventList* reward, ShowResult result
 }  // namespace
 
 void WatchVideo::describe(Fields<WatchVideo>& f) {
-    f.field("WatchVideoButton", &WatchVideo::WatchVideoButton)
+    f.required("WatchVideoButton", &WatchVideo::WatchVideoButton)
         .field("RewadFunction", &WatchVideo::RewadFunction)
         .field("isPelion", &WatchVideo::isPelion)
         .field("isReady", &WatchVideo::isReady)
@@ -37,7 +34,7 @@ void WatchVideo::start() {
     // The button may outlive this component; find it by its object when pressed.
     Engine* eng = &engine();
     const ObjectId self = gameObject().id();
-    need(WatchVideoButton, *this, kName, "WatchVideoButton").onClick.addListener([eng, self] {
+    WatchVideoButton->onClick.addListener([eng, self] {
         if (GameObject* o = eng->find(self))
             if (auto* w = o->getComponent<WatchVideo>()) w->ShowWatchVideo();
     });

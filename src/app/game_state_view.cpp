@@ -1,10 +1,10 @@
 #include "app/game_state_view.h"
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/bike_trace.h"
 #include "game/shared_state.h"
 #include "missions/MovePlayer.h"
-#include "missions/mission_trace.h"
+#include "app/mission_trace.h"
 #include "platform/settings.h"
 
 namespace bc {

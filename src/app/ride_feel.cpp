@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "app/register_all.h"
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "frontends/headless/headless_game.h"
 #include "platform/engine.h"
 #include "platform/input.h"

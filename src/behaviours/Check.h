@@ -1,6 +1,6 @@
 #pragma once
 // Switches the control rig's "Forward" switch on and off, hiding or showing a button.
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/input.h"
 #include "platform/reflect.h"
 
@@ -14,7 +14,7 @@ public:
     void EnableControl();
     void DisableControl();
     static void describe(Fields<Check>& f) {
-        f.field("inputRig", &Check::inputRig).field("bikeControl", &Check::bikeControl).field("btn", &Check::btn)
+        f.required("inputRig", &Check::inputRig).field("bikeControl", &Check::bikeControl).required("btn", &Check::btn)
             .op("EnableControl", &Check::EnableControl).op("DisableControl", &Check::DisableControl);
     }
 

@@ -8,7 +8,7 @@ class Rotate : public Component {
 public:
     GameObject* player = nullptr;
     void update() override;
-    static void describe(Fields<Rotate>& f) { f.field("player", &Rotate::player); }
+    static void describe(Fields<Rotate>& f) { f.required("player", &Rotate::player); }
 };
 
 }  // namespace bc

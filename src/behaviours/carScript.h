@@ -12,7 +12,7 @@ public:
     int enginePower = 0;
     void update() override;
     static void describe(Fields<carScript>& f) {
-        f.field("wheelRR", &carScript::wheelRR).field("wheelRL", &carScript::wheelRL).field("enginePower", &carScript::enginePower);
+        f.required("wheelRR", &carScript::wheelRR).required("wheelRL", &carScript::wheelRL).field("enginePower", &carScript::enginePower);
     }
 
 private:

@@ -3,7 +3,7 @@
 // and the debug outline.
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/debug_draw.h"
 #include "platform/engine.h"
 #include "platform/mathf.h"

@@ -2,7 +2,7 @@
 // The bike's fields for the run trace, under the names the game gives them.
 #include <nlohmann/json.hpp>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 namespace bc {
 

@@ -2,7 +2,7 @@
 // the wheel speed the throttle asks for.
 #include <cmath>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/drive_formulas.h"
 #include "platform/engine.h"
 #include "platform/mathf.h"

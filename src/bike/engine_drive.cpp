@@ -2,7 +2,7 @@
 // with the speed limits, steering, and the mix of the three engine loops.
 #include <cmath>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/drive_formulas.h"
 #include "platform/mathf.h"
 

@@ -1,6 +1,6 @@
 // The gearbox: reverse, five forward gears and, in the manual box, neutral. A change is taken
 // only once the delay after the last accepted one has passed.
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/engine.h"
 
 namespace bc {

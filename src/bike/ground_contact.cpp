@@ -2,7 +2,7 @@
 // the axle's suspension height, skid marks, drag, and the push down while airborne.
 #include <cmath>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/engine.h"
 #include "platform/mathf.h"
 

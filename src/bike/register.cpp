@@ -1,6 +1,6 @@
 #include "bike/register.h"
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/reflect.h"
 
 namespace bc {

@@ -1,6 +1,6 @@
 // Drive step, per wheel: which collider stands for the wheel, braking and the shared grip
 // divisor, the rear wheel's grip, the boost and the spin of the visible wheel.
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "platform/mathf.h"
 
 namespace bc {

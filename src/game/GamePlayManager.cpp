@@ -3,7 +3,6 @@
 #include "ads/AdsController.h"
 #include "game/MenuManager.h"
 #include "game/bike_paint.h"
-#include "platform/scene_refs.h"
 #include "game/shared_state.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
@@ -16,11 +15,11 @@ constexpr int kViews = 4;
 }  // namespace
 
 void GamePlayManager::describe(Fields<GamePlayManager>& f) {
-    f.field("playerBody", &GamePlayManager::playerBody)
-        .field("tyreFront", &GamePlayManager::tyreFront)
-        .field("tyreRear", &GamePlayManager::tyreRear)
-        .field("loading", &GamePlayManager::loading)
-        .field("camera", &GamePlayManager::camera)
+    f.required("playerBody", &GamePlayManager::playerBody)
+        .required("tyreFront", &GamePlayManager::tyreFront)
+        .required("tyreRear", &GamePlayManager::tyreRear)
+        .required("loading", &GamePlayManager::loading)
+        .required("camera", &GamePlayManager::camera, kViews)
         .field("temp", &GamePlayManager::temp)
         .op("onChangeCamera", &GamePlayManager::onChangeCamera)
         .op("onPause", &GamePlayManager::onPause)
@@ -43,7 +42,7 @@ void GamePlayManager::start() {
 void GamePlayManager::onChangeCamera() {
     if (temp < 1 || temp > kViews) return;
     for (int v = 0; v < kViews; ++v)
-        needAt(camera, static_cast<std::size_t>(v), *this, kName, "camera").setActive(v == temp - 1);
+        camera[static_cast<std::size_t>(v)]->setActive(v == temp - 1);
     temp = temp == kViews ? 1 : temp + 1;
 }
 
@@ -79,11 +78,11 @@ void GamePlayManager::onNextLevel() {
 
 // Real-time waits: game time is frozen while paused.
 Routine GamePlayManager::Pause_Ads() {
-    need(loading, *this, kName, "loading").setActive(true);
+    loading->setActive(true);
     co_await WaitRealSeconds{0.5f};
     AdsController::Instance(engine())->LevelPauseCompletePanel();
     co_await WaitRealSeconds{1.5f};
-    need(loading, *this, kName, "loading").setActive(false);
+    loading->setActive(false);
 }
 
 Routine GamePlayManager::Home_Next_Ads(std::string scene) {

@@ -4,7 +4,6 @@
 
 #include "ads/AdsController.h"
 #include "game/bike_paint.h"
-#include "platform/scene_refs.h"
 #include "game/shared_state.h"
 #include "platform/app_config.h"
 #include "platform/engine.h"
@@ -20,16 +19,16 @@ constexpr std::array<const char*, 7> kBikeColors = {"#960000FF", "#096B00FF", "#
 }  // namespace
 
 void MenuManager::describe(Fields<MenuManager>& f) {
-    f.field("levelsPanel", &MenuManager::levelsPanel)
-        .field("loadingPanel", &MenuManager::loadingPanel)
-        .field("gamePlayPanel", &MenuManager::gamePlayPanel)
-        .field("gameModePanel", &MenuManager::gameModePanel)
-        .field("levels", &MenuManager::levels)
-        .field("soundBtn", &MenuManager::soundBtn)
-        .field("playerBody", &MenuManager::playerBody)
-        .field("tyreFront", &MenuManager::tyreFront)
-        .field("tyreRear", &MenuManager::tyreRear)
-        .field("PP", &MenuManager::PP)
+    f.required("levelsPanel", &MenuManager::levelsPanel)
+        .required("loadingPanel", &MenuManager::loadingPanel)
+        .required("gamePlayPanel", &MenuManager::gamePlayPanel)
+        .required("gameModePanel", &MenuManager::gameModePanel)
+        .required("levels", &MenuManager::levels, kCovers)
+        .required("soundBtn", &MenuManager::soundBtn)
+        .required("playerBody", &MenuManager::playerBody)
+        .required("tyreFront", &MenuManager::tyreFront)
+        .required("tyreRear", &MenuManager::tyreRear)
+        .required("PP", &MenuManager::PP)
         .op("PPController", &MenuManager::PPController)
         .op("onSelectCol", &MenuManager::onSelectCol)
         .op("onSound", &MenuManager::onSound)
@@ -41,26 +40,26 @@ void MenuManager::describe(Fields<MenuManager>& f) {
 
 void MenuManager::start() {
     SettingsStore& store = engine().settings();
-    need(PP, *this, kName, "PP").setActive(!store.hasKey(storeKeys::PP));
+    PP->setActive(!store.hasKey(storeKeys::PP));
     engine().services().keepScreenAwake();
     if (engine().timeScale() < 1 || !sound) {
         engine().setTimeScale(1);
         engine().setVolume(1);
     }
     if (activeLevelsPanel) {
-        need(levelsPanel, *this, kName, "levelsPanel").setActive(true);
-        need(gameModePanel, *this, kName, "gameModePanel").setActive(true);
-        need(gamePlayPanel, *this, kName, "gamePlayPanel").setActive(false);
+        levelsPanel->setActive(true);
+        gameModePanel->setActive(true);
+        gamePlayPanel->setActive(false);
     }
     if (!store.hasKey(storeKeys::UnlockedLevelNumber)) store.setInt(storeKeys::UnlockedLevelNumber, 1);
     const int covers = levels.size() > static_cast<std::size_t>(kCovers) ? kLastLevel - 1 : kCovers;
     for (int i = 0; i < covers; ++i)
         if (store.getInt(storeKeys::UnlockedLevelNumber) >= i + 2)
-            needAt(levels, static_cast<std::size_t>(i), *this, kName, "levels").setActive(false);
+            levels[static_cast<std::size_t>(i)]->setActive(false);
 }
 
 void MenuManager::PPController() {
-    need(PP, *this, kName, "PP").setActive(false);
+    PP->setActive(false);
     engine().settings().setString(storeKeys::PP, "Yes");
 }
 
@@ -73,14 +72,13 @@ void MenuManager::onSelectCol(int index) {
 void MenuManager::ColorChange(Color myColor) { paintBike(playerBody, tyreFront, tyreRear, myColor, *this, kName); }
 
 void MenuManager::onSound() {
-    GameObject& indicator = need(soundBtn, *this, kName, "soundBtn");
     if (sound) {
         engine().setVolume(1);
-        indicator.setActive(true);
+        soundBtn->setActive(true);
         sound = false;
     } else {
         engine().setVolume(0);
-        indicator.setActive(false);
+        soundBtn->setActive(false);
         sound = true;
     }
 }
@@ -97,7 +95,7 @@ void MenuManager::OnRate() { engine().services().openUrl(storeAppUrl(storeLinks(
 void MenuManager::OnMore() { engine().services().openUrl(storeDeveloperUrl(storeLinks())); }
 
 Routine MenuManager::LevelSelectionAds() {
-    need(loadingPanel, *this, kName, "loadingPanel").setActive(true);
+    loadingPanel->setActive(true);
     co_await WaitSeconds{0.5f};
     AdsController::Instance(engine())->ShowInterstitial();
     co_await WaitSeconds{2.0f};
@@ -105,15 +103,11 @@ Routine MenuManager::LevelSelectionAds() {
 }
 
 Routine MenuManager::BackBtnAds() {
-    need(loadingPanel, *this, kName, "loadingPanel").setActive(true);
+    loadingPanel->setActive(true);
     co_await WaitSeconds{0.5f};
     AdsController::Instance(engine())->ShowInterstitial();
     co_await WaitSeconds{2.0f};
-    need(loadingPanel, *this, kName, "loadingPanel").setActive(false);
+    loadingPanel->setActive(false);
 }
-
-void policypannel::describe(Fields<policypannel>& f) { f.op("openlink", &policypannel::openlink); }
-
-void policypannel::openlink(std::string url) { engine().services().openUrl(url); }
 
 }  // namespace bc

@@ -48,11 +48,4 @@ public:
     static void describe(Fields<MenuManager>& f);
 };
 
-// The privacy-policy panel's button: opens the address it is given.
-class policypannel : public Component {
-public:
-    void openlink(std::string url);
-    static void describe(Fields<policypannel>& f);
-};
-
 }  // namespace bc

@@ -6,9 +6,8 @@
 namespace bc {
 
 namespace {
-void paintMaterial(GameObject* o, std::size_t index, Color color, const Component& owner, const char* component,
+void paintMaterial(GameObject& obj, std::size_t index, Color color, const Component& owner, const char* component,
                    const char* field) {
-    GameObject& obj = need(o, owner, component, field);
     auto& mesh = needOn<MeshRenderer>(obj, owner, component, field, "MeshRenderer");
     if (mesh.materials.size() <= index)
         sceneRefMissing(owner, component, field,
@@ -20,9 +19,9 @@ void paintMaterial(GameObject* o, std::size_t index, Color color, const Componen
 
 void paintBike(GameObject* playerBody, GameObject* tyreFront, GameObject* tyreRear, Color color,
                const Component& owner, const char* component) {
-    paintMaterial(playerBody, 0, color, owner, component, "playerBody");
-    paintMaterial(tyreFront, 2, color, owner, component, "tyreFront");
-    paintMaterial(tyreRear, 2, color, owner, component, "tyreRear");
+    paintMaterial(*playerBody, 0, color, owner, component, "playerBody");
+    paintMaterial(*tyreFront, 2, color, owner, component, "tyreFront");
+    paintMaterial(*tyreRear, 2, color, owner, component, "tyreRear");
 }
 
 }  // namespace bc

@@ -2,6 +2,7 @@
 
 #include "game/GamePlayManager.h"
 #include "game/MenuManager.h"
+#include "game/policypannel.h"
 
 namespace bc {
 

@@ -1,9 +1,10 @@
 #include "kit/register.h"
 
-#include "kit/bike_camera.h"
-#include "kit/bike_switcher.h"
-#include "kit/biker_animation.h"
-#include "kit/skidmarks.h"
+#include "kit/BikeCamera.h"
+#include "kit/BikeSwitcher.h"
+#include "kit/BikerAnimation.h"
+#include "kit/Skidmarks.h"
+#include "kit/WheelSkidmarks.h"
 #include "platform/reflect.h"
 
 namespace bc {

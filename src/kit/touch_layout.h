@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 #include "platform/input.h"
 #include "platform/reflect.h"
 

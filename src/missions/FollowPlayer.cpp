@@ -13,7 +13,7 @@ constexpr const char* kName = "FollowPlayer";
 }
 
 void FollowPlayer::describe(Fields<FollowPlayer>& f) {
-    f.field("player", &FollowPlayer::player).field("policeSiren", &FollowPlayer::policeSiren);
+    f.required("player", &FollowPlayer::player).required("policeSiren", &FollowPlayer::policeSiren);
 }
 
 void FollowPlayer::start() {
@@ -25,12 +25,12 @@ Routine FollowPlayer::WaitforCar() {
     MovePlayer::slow = true;
     co_await WaitSeconds{5.0f};
     MovePlayer::slow = false;
-    need(policeSiren, *this, kName, "policeSiren").play();
+    policeSiren->play();
 }
 
 void FollowPlayer::update() {
     NavMeshAgent& agent = needOn<NavMeshAgent>(gameObject(), *this, kName, "(its own object)", "NavMeshAgent");
-    if (flag) agent.setDestination(need(player, *this, kName, "player").transform().position());
+    if (flag) agent.setDestination(player->transform().position());
     if (MovePlayer::levelCompleted || MovePlayer::levelFailed) {
         engine().log().log("Complete");
         agent.setEnabled(false);

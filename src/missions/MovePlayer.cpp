@@ -12,25 +12,24 @@ namespace bc {
 
 namespace {
 constexpr const char* kName = "MovePlayer";
-constexpr int kStoppedPolice = 3;
-
-GameObject& ref(const MovePlayer& mp, GameObject* o, const char* field) { return need(o, mp, kName, field); }
+constexpr std::size_t kStoppedPolice = 3;
+constexpr std::size_t kBlastModels = 2;
 }  // namespace
 
 void MovePlayer::describe(Fields<MovePlayer>& f) {
-    f.field("crashSound", &MovePlayer::crashSound)
-        .field("targets", &MovePlayer::targets)
-        .field("models", &MovePlayer::models)
-        .field("police", &MovePlayer::police)
-        .field("gamePlayPanel", &MovePlayer::gamePlayPanel)
-        .field("gameOverPanel", &MovePlayer::gameOverPanel)
-        .field("levelCompPanel", &MovePlayer::levelCompPanel)
-        .field("explosion", &MovePlayer::explosion)
-        .field("expCamera", &MovePlayer::expCamera)
-        .field("mainCamera", &MovePlayer::mainCamera)
-        .field("arrow", &MovePlayer::arrow)
-        .field("player", &MovePlayer::player)
-        .field("loading", &MovePlayer::loading)
+    f.required("crashSound", &MovePlayer::crashSound)
+        .required("targets", &MovePlayer::targets, kCheckpointCount)
+        .required("models", &MovePlayer::models, kBlastModels)
+        .required("police", &MovePlayer::police, kStoppedPolice)
+        .required("gamePlayPanel", &MovePlayer::gamePlayPanel)
+        .required("gameOverPanel", &MovePlayer::gameOverPanel)
+        .required("levelCompPanel", &MovePlayer::levelCompPanel)
+        .required("explosion", &MovePlayer::explosion)
+        .required("expCamera", &MovePlayer::expCamera)
+        .required("mainCamera", &MovePlayer::mainCamera)
+        .required("arrow", &MovePlayer::arrow)
+        .required("player", &MovePlayer::player)
+        .required("loading", &MovePlayer::loading)
         .field("fallDepth", &MovePlayer::fallDepth)
         .op("onSkipLevel", &MovePlayer::onSkipLevel);
 }
@@ -45,11 +44,6 @@ void MovePlayer::start() {
     levelNumber = engine().settings().getInt(storeKeys::LevelNumber);
     const LevelRow* row = levelRow(levelNumber);
     if (!row) return;
-    // The per-frame step trusts these; check them once here.
-    ref(*this, arrow, "arrow");
-    for (int k = 0; k < row->count; ++k)
-        needAt(targets, static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(k)]), *this, kName,
-               "targets");
     for (int k = 0; k < row->count; ++k) targets[static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(k)])]->setActive(true);
 }
 
@@ -72,15 +66,7 @@ void MovePlayer::update() {
     if (!row) return;
     const auto& c = row->checkpoints;
     switch (row->count) {
-        case 1:
-            if (first == 1) {
-                aimAt(c[0]);
-            } else if (first == 2) {
-                first = 3;
-                destroyTarget(c[0]);
-                startRoutine(WaitLevelComplete());
-            }
-            break;
+        case 1: stepCheckpoints({c.data(), 1}); break;
         case 2: ManageCheckPointsTwo(c[0], c[1]); break;
         case 3: ManageCheckPointsThree(c[0], c[1], c[2]); break;
         default: ManageCheckPointsFree(); break;
@@ -88,49 +74,31 @@ void MovePlayer::update() {
 }
 
 void MovePlayer::ManageCheckPointsTwo(int zero, int one) {
-    switch (first) {
-        case 1: aimAt(zero); break;
-        case 2:
-            destroyTarget(zero);
-            aimAt(one);
-            break;
-        case 3:
-            first = 4;
-            destroyTarget(one);
-            startRoutine(WaitLevelComplete());
-            break;
-        default: break;
-    }
+    const int order[] = {zero, one};
+    stepCheckpoints(order);
 }
 
 void MovePlayer::ManageCheckPointsThree(int zero, int one, int two) {
-    switch (first) {
-        case 1: aimAt(zero); break;
-        case 2:
-            destroyTarget(zero);
-            aimAt(one);
-            break;
-        case 3:
-            destroyTarget(one);
-            aimAt(two);
-            break;
-        case 4:
-            first = 5;
-            destroyTarget(two);
-            startRoutine(WaitLevelComplete());
-            break;
-        default: break;
-    }
+    const int order[] = {zero, one, two};
+    stepCheckpoints(order);
 }
 
 void MovePlayer::ManageCheckPointsFree() {
-    if (first >= 1 && first <= 10) {
-        if (first >= 2) destroyTarget(first - 2);
-        aimAt(first - 1);
-    } else if (first == 11) {
-        destroyTarget(9);
+    static constexpr int kAll[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    stepCheckpoints(kAll);
+}
+
+// Stage k (1 to count) points at the k-th checkpoint, the one before it being reached; the stage
+// after the last completes the level once.
+void MovePlayer::stepCheckpoints(std::span<const int> order) {
+    const int count = static_cast<int>(order.size());
+    if (first >= 1 && first <= count) {
+        if (first >= 2) destroyTarget(order[static_cast<std::size_t>(first - 2)]);
+        aimAt(order[static_cast<std::size_t>(first - 1)]);
+    } else if (first == count + 1) {
+        first = count + 2;
+        destroyTarget(order.back());
         startRoutine(WaitLevelComplete());
-        first = first + 1;
     }
 }
 
@@ -150,12 +118,12 @@ void MovePlayer::onCollisionEnter(GameObject& other) {
 // ---- outcomes ----
 
 Animator& MovePlayer::riderAnimator() {
-    return needOn<Animator>(ref(*this, player, "player"), *this, kName, "player", "Animator");
+    return needOn<Animator>(*player, *this, kName, "player", "Animator");
 }
 
 void MovePlayer::stopPolice() {
-    for (int i = 0; i < kStoppedPolice; ++i) {
-        GameObject& car = needAt(police, static_cast<std::size_t>(i), *this, kName, "police");
+    for (std::size_t i = 0; i < kStoppedPolice; ++i) {
+        GameObject& car = *police[i];
         needOn<NavMeshAgent>(car, *this, kName, "police", "NavMeshAgent").setEnabled(false);
         needOn<BoxCollider>(car, *this, kName, "police", "BoxCollider").setEnabled(false);
     }
@@ -165,36 +133,36 @@ Routine MovePlayer::WaitGameOver() {
     levelCompleted = false;
     levelFailed = true;
     riderAnimator().setEnabled(true);
-    for (std::size_t i = 0; i < 2; ++i)
-        needOn<Animator>(needAt(models, i, *this, kName, "models"), *this, kName, "models", "Animator")
+    for (std::size_t i = 0; i < kBlastModels; ++i)
+        needOn<Animator>(*models[i], *this, kName, "models", "Animator")
             .setBool("Blast", true);
-    ref(*this, expCamera, "expCamera").setActive(true);
-    need(crashSound, *this, kName, "crashSound").play();
-    ref(*this, mainCamera, "mainCamera").setActive(false);
-    ref(*this, explosion, "explosion").setActive(true);
-    ref(*this, gamePlayPanel, "gamePlayPanel").setActive(false);
+    expCamera->setActive(true);
+    crashSound->play();
+    mainCamera->setActive(false);
+    explosion->setActive(true);
+    gamePlayPanel->setActive(false);
     engine().setTimeScale(0.5f);
     stopPolice();
     co_await WaitSeconds{1.0f};
 
     riderAnimator().setEnabled(false);
     engine().setVolume(0);
-    ref(*this, loading, "loading").setActive(true);
+    loading->setActive(true);
     co_await WaitSeconds{0.25f};
 
     AdsController::Instance(engine())->LevelPauseCompletePanel();
     co_await WaitSeconds{1.25f};
 
-    ref(*this, gameOverPanel, "gameOverPanel").setActive(true);
-    ref(*this, loading, "loading").setActive(false);
+    gameOverPanel->setActive(true);
+    loading->setActive(false);
 }
 
 Routine MovePlayer::WaitLevelComplete() {
     levelCompleted = true;
     levelFailed = false;
-    ref(*this, expCamera, "expCamera").setActive(true);
-    ref(*this, mainCamera, "mainCamera").setActive(false);
-    ref(*this, gamePlayPanel, "gamePlayPanel").setActive(false);
+    expCamera->setActive(true);
+    mainCamera->setActive(false);
+    gamePlayPanel->setActive(false);
     unlockNextLevel(engine().settings(), levelNumber);
     stopPolice();
     co_await WaitSeconds{2.0f};
@@ -206,28 +174,28 @@ Routine MovePlayer::WaitLevelComplete() {
     co_await WaitSeconds{1.0f};
 
     engine().setVolume(0);
-    ref(*this, loading, "loading").setActive(true);
+    loading->setActive(true);
     co_await WaitSeconds{0.25f};
 
     AdsController::Instance(engine())->LevelPauseCompletePanel();
     co_await WaitSeconds{1.25f};
 
-    ref(*this, levelCompPanel, "levelCompPanel").setActive(true);
-    ref(*this, loading, "loading").setActive(false);
+    levelCompPanel->setActive(true);
+    loading->setActive(false);
     engine().log().log("1");
 }
 
 Routine MovePlayer::WaitforSlow() {
-    ref(*this, expCamera, "expCamera").setActive(true);
-    ref(*this, mainCamera, "mainCamera").setActive(false);
+    expCamera->setActive(true);
+    mainCamera->setActive(false);
     engine().setTimeScale(0.3f);
     slow = true;
     co_await WaitSeconds{1.5f};
 
     slow = false;
     engine().setTimeScale(1);
-    ref(*this, mainCamera, "mainCamera").setActive(true);
-    ref(*this, expCamera, "expCamera").setActive(false);
+    mainCamera->setActive(true);
+    expCamera->setActive(false);
 }
 
 }  // namespace bc

@@ -1,6 +1,7 @@
 #pragma once
 // The mission controller on the bike: the chosen level's checkpoints in order, the arrow to
 // the next one, and the level's outcomes (game over, level complete, slow motion).
+#include <span>
 #include <vector>
 
 #include "platform/presentation.h"
@@ -51,6 +52,7 @@ private:
     void ManageCheckPointsTwo(int zero, int one);
     void ManageCheckPointsThree(int zero, int one, int two);
     void ManageCheckPointsFree();
+    void stepCheckpoints(std::span<const int> order);
     void aimAt(int target);
     void destroyTarget(int target);
     void stopPolice();

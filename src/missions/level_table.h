@@ -1,7 +1,9 @@
 #pragma once
 // The checkpoints of the sixteen levels, as indices into MovePlayer's targets, in the order
 // they are to be reached. Levels share checkpoint objects.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace bc {
 
@@ -30,6 +32,14 @@ inline constexpr std::array<LevelRow, kLevelCount> kLevelTable{{
     {3, {1, 5, 0}},
     {10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
 }};
+
+// The checkpoints the rows name, 0 to 9: a mission has at least this many targets.
+inline constexpr std::size_t kCheckpointCount = [] {
+    int most = 0;
+    for (const LevelRow& row : kLevelTable)
+        for (int k = 0; k < row.count; ++k) most = std::max(most, row.checkpoints[static_cast<std::size_t>(k)]);
+    return static_cast<std::size_t>(most + 1);
+}();
 
 // The row of a level from 1 to 16, or null for any other number.
 inline const LevelRow* levelRow(int level) {

@@ -49,6 +49,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool referencesChecked_ = false;
     bool callsUpdate_ = true;
     bool callsFixedUpdate_ = true;
 };

@@ -3,17 +3,21 @@
 // set fields by name and buttons and input scripts can call operations by name.
 //
 //   static void describe(Fields<MyComponent>& f) {
-//       f.field("speed", &MyComponent::speed).op("onPause", &MyComponent::onPause);
+//       f.field("speed", &MyComponent::speed).required("target", &MyComponent::target)
+//        .op("onPause", &MyComponent::onPause);
 //   }
 //
-// Records (plain nested structs) describe their fields the same way.
+// Records (plain nested structs) describe their fields the same way. A required reference is
+// checked once before the component's first use, so the code that uses it trusts it.
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +60,13 @@ struct OpInfo {
     std::function<void(Component& c, const OpArg& a)> call;
 };
 
+// An empty required reference, or a list of them too short: the field's path and what is wrong.
+struct MissingReference {
+    std::string field;
+    std::string problem;
+};
+using ReferenceCheck = std::function<std::optional<MissingReference>(const void* owner)>;
+
 template <class T>
 class Fields;
 
@@ -71,6 +82,25 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 template <class T> struct IsArray : std::false_type {};
 template <class T, std::size_t N> struct IsArray<std::array<T, N>> : std::true_type {};
 const char* jsonTypeName(const Json& v);
+
+// A reference field, or a list of them with at least `minEntries` entries, all set.
+template <class M>
+std::optional<MissingReference> checkReference(const char* name, const M& v, std::size_t minEntries) {
+    constexpr const char* kEmpty = "must name an object (it is empty)";
+    if constexpr (std::is_pointer_v<M>) {
+        if (!v) return MissingReference{name, kEmpty};
+    } else {
+        static_assert(IsVector<M>::value && std::is_pointer_v<typename M::value_type>,
+                      "a required field is a reference or a list of references");
+        if (v.size() < minEntries)
+            return MissingReference{name, "has " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries") +
+                                              ", at least " +
+                                              std::to_string(minEntries) + (minEntries == 1 ? " is" : " are") + " needed"};
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (!v[i]) return MissingReference{std::string(name) + "[" + std::to_string(i) + "]", kEmpty};
+    }
+    return std::nullopt;
+}
 }  // namespace detail
 
 template <class T>
@@ -85,6 +115,27 @@ public:
         list.push_back({name, [member](void* owner, const Json& v, LoadContext& ctx) {
                             readField(static_cast<T*>(owner)->*member, v, ctx);
                         }});
+        // A record's required references are its owner's, under the record's name.
+        if constexpr (Describable<M>) {
+            Fields<M> record;
+            M::describe(record);
+            for (auto& check : record.checks)
+                checks.push_back([name, member, check](const void* owner) -> std::optional<MissingReference> {
+                    auto missing = check(&(static_cast<const T*>(owner)->*member));
+                    if (missing) missing->field = std::string(name) + "." + missing->field;
+                    return missing;
+                });
+        }
+        return *this;
+    }
+    // A reference the component cannot do without; a list must have `minEntries` entries.
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    Fields& required(const char* name, M B::*member, std::size_t minEntries = 0) {
+        field(name, member);
+        checks.push_back([name, member, minEntries](const void* owner) {
+            return detail::checkReference(name, static_cast<const T*>(owner)->*member, minEntries);
+        });
         return *this;
     }
     Fields& op(const char* name, void (T::*fn)()) {
@@ -116,11 +167,14 @@ public:
                                                    r(static_cast<Base*>(static_cast<T*>(owner)), v, ctx);
                                                }});
         for (auto& o : b.ops) ops.push_back(o);
+        for (auto& c : b.checks)
+            checks.push_back([c](const void* owner) { return c(static_cast<const Base*>(static_cast<const T*>(owner))); });
         return *this;
     }
 
     std::vector<FieldInfo> list;
     std::vector<OpInfo> ops;
+    std::vector<ReferenceCheck> checks;
 };
 
 // Reads every member of a JSON object into a described record; unknown names are errors.
@@ -221,6 +275,7 @@ struct ComponentType {
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    std::vector<ReferenceCheck> references;
     const OpInfo* findOp(const std::string& op) const {
         for (auto& o : ops) if (o.name == op) return &o;
         return nullptr;
@@ -241,7 +296,9 @@ public:
         t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         t.fields = std::move(f.list);
         t.ops = std::move(f.ops);
+        t.references = std::move(f.checks);
         types_[name] = std::move(t);
+        byType_[std::type_index(typeid(T))] = name;
     }
     // For types that cannot carry a describe of their own.
     template <class T>
@@ -251,16 +308,27 @@ public:
         describe(f);
         types_[name].fields = std::move(f.list);
         types_[name].ops = std::move(f.ops);
+        types_[name].references = std::move(f.checks);
     }
     const ComponentType* find(const std::string& name) const {
         auto it = types_.find(name);
         return it == types_.end() ? nullptr : &it->second;
     }
     const std::map<std::string, ComponentType>& types() const { return types_; }
+    // The registered type of exactly this component's class, or null.
+    const ComponentType* typeOf(const Component& c) const {
+        auto it = byType_.find(std::type_index(typeid(c)));
+        return it == byType_.end() ? nullptr : find(it->second);
+    }
 
 private:
     std::map<std::string, ComponentType> types_;
+    std::map<std::type_index, std::string> byType_;
 };
+
+// The first required reference of `c` that is empty (or a list that is short), as
+// "field 'F' must name an object (it is empty)"; nothing when all are set.
+std::optional<std::string> missingReference(const ComponentType& type, const Component& c);
 
 // Calls a public operation of a component by name; throws std::invalid_argument when the
 // operation is unknown or the argument is of the wrong kind.

@@ -163,6 +163,11 @@ TEST_F(BadInput, SceneFiles) {
         {"int-out-of-range", scene("int-out-of-range"), kBadInput, {"int-out-of-range.json", "object 'Cam'", "field 'depth'", "out of range"}},
         {"dangling-ref", scene("dangling-ref"), kBadInput, {"dangling-ref.json", "object 'Button'", "field 'onClick[0].target'", "'Ghost' names no object"}},
         {"ambiguous-ref", scene("ambiguous-ref"), kBadInput, {"ambiguous-ref.json", "object 'Button'", "field 'onClick[0].target'", "'Twin' is ambiguous"}},
+        // Required references are checked once the scene is read, before anything runs.
+        {"empty-reference", scene("empty-reference"), kBadInput,
+         {"empty-reference.json: object 'Moon': component 'Rotate': field 'player' must name an object (it is empty)"}},
+        {"short-reference-list", scene("short-reference-list"), kBadInput,
+         {"short-reference-list.json: object 'Switcher': component 'BikeSwitcher': field 'bikes' has 0 entries, at least 1 is needed"}},
         {"unknown-operation", scene("unknown-operation"), kBadInput, {"unknown-operation.json", "object 'Horn'", "field 'onClick[0]'", "no operation 'Honk'"}},
         {"missing-template", scene("missing-template"), kBadInput, {"missing-template.json", "object 'Cop'", "field 'template'", "PoliceVan.json", "cannot open"}},
         // Names of templates, meshes and clips are names: a path or a NUL byte is refused.

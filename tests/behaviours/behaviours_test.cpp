@@ -16,7 +16,12 @@ namespace {
 
 class BehaviourTest : public ::testing::Test {
 protected:
-    void SetUp() override { registerBehaviourComponents(); }
+    void SetUp() override {
+        registerBehaviourComponents();
+        // The scripted car's wheels, registered bare unless the physics already did.
+        auto& r = ComponentRegistry::instance();
+        if (!r.find("WheelCollider")) r.add<WheelCollider>("WheelCollider");
+    }
     test::HeadlessEngine e;
 };
 
@@ -92,6 +97,7 @@ TEST_F(BehaviourTest, OtherKeysDoNotStartTheCar) {
     auto& rr = e->createObject("RR").addComponent<WheelCollider>();
     auto& script = e->createObject("Car").addComponent<carScript>();
     script.wheelRR = &rr;
+    script.wheelRL = &e->createObject("RL").addComponent<WheelCollider>();
     script.enginePower = 100;
     for (int key : {keys::O, keys::LeftShift, keys::PageUp}) {
         e.input->pressKey(key);
@@ -189,7 +195,10 @@ TEST_F(BehaviourTest, ScenesSetEveryFieldAndCallTheOperationsByName) {
         {"name": "Timer", "components": [{"type": "destroyAfter", "destroyTime": 2.5}]},
         {"name": "Check", "components": [{"type": "Check", "inputRig": {"ref": "Rig"}, "bikeControl": null,
                                           "btn": {"ref": "Btn"}}]},
-        {"name": "Car", "components": [{"type": "carScript", "wheelRR": null, "wheelRL": null, "enginePower": 900}]},
+        {"name": "RR", "components": [{"type": "WheelCollider"}]},
+        {"name": "RL", "components": [{"type": "WheelCollider"}]},
+        {"name": "Car", "components": [{"type": "carScript", "wheelRR": {"ref": "RR"}, "wheelRL": {"ref": "RL"},
+                                        "enginePower": 900}]},
         {"name": "Hub", "components": [{"type": "controlHub", "Vertical": 0.5, "Horizontal": -0.5,
             "VerticalMassShift": 0.25, "HorizontalMassShift": -0.25, "ESPMode": true, "rearBrakeOn": true,
             "restartBike": true, "fullRestartBike": true, "reverse": true}]}
@@ -224,7 +233,9 @@ TEST_F(BehaviourTest, AnEmptyReferenceIsAnErrorNamingTheField) {
         e.run(1);
         FAIL() << "expected an error";
     } catch (const SceneError& err) {
-        EXPECT_NE(std::string(err.what()).find("Rotate on 'Moon': field 'player'"), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("object 'Moon': component 'Rotate': field 'player' must name an object"),
+                  std::string::npos)
+            << err.what();
     }
 }
 

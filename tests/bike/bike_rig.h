@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/register.h"
 #include "platform/mathf.h"
 #include "platform/engine.h"

@@ -1,7 +1,7 @@
 // Creation-time set-up, the start-up wait and the scene's description of the bike.
 #include <gtest/gtest.h>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike_rig.h"
 #include "platform/reflect.h"
 
@@ -134,7 +134,7 @@ TEST(BikeSetup, MissingReferencesAreReportedByField) {
         {"field 'bikeSounds.HighEngine' must name", [](BikeRig& r) { r.bike->bikeSounds.HighEngine = nullptr; }},
         {"field 'bikeParticles.shiftParticle2' must name",
          [](BikeRig& r) { r.bike->bikeParticles.shiftParticle2 = nullptr; }},
-        {"field 'bikeLights.brakeLights[1]' must name a light",
+        {"field 'bikeLights.brakeLights[1]' must name an object",
          [](BikeRig& r) { r.bike->bikeLights.brakeLights.push_back(nullptr); }},
         {"field 'bikeSetting.gears' needs at least one gear ratio", [](BikeRig& r) { r.bike->bikeSetting.gears.clear(); }},
         {"field 'currentGear' is not an index of bikeSetting.gears", [](BikeRig& r) { r.bike->currentGear = 6; }},

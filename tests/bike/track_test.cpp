@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "bike/bike_trace.h"
 #include "bike/register.h"
 #include "bike_rig.h"

@@ -41,8 +41,25 @@ struct Probe : Component {
     }
 };
 
+// Required references, plain, in a list of at least two and in a record.
+struct Wiring {
+    GameObject* plug = nullptr;
+    static void describe(Fields<Wiring>& f) { f.required("plug", &Wiring::plug); }
+};
+struct Needy : Component {
+    GameObject* target = nullptr;
+    std::vector<GameObject*> pair;
+    Wiring wiring;
+    static void describe(Fields<Needy>& f) {
+        f.required("target", &Needy::target).required("pair", &Needy::pair, 2).field("wiring", &Needy::wiring);
+    }
+};
+
 struct SceneLoaderTest : ::testing::Test {
-    void SetUp() override { ComponentRegistry::instance().add<Probe>("Probe"); }
+    void SetUp() override {
+        ComponentRegistry::instance().add<Probe>("Probe");
+        ComponentRegistry::instance().add<Needy>("Needy");
+    }
     test::HeadlessEngine h;
 
     std::string loadError(const std::string& json) {
@@ -110,12 +127,32 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectAndField) {
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"UIButton","onClick":[{"target":{"ref":"o"},"component":"Probe","op":"ping"}]}]}]})", {"has no component 'Probe'"}},
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Probe"},{"type":"UIButton","onClick":[{"target":{"ref":"o"},"component":"Probe","op":"pick"}]}]}]})", {"needs a whole number"}},
         {R"({"name":"s", "objects": [)", {"bad.json", "not valid JSON"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","pair":[{"ref":"o"},{"ref":"o"}],"wiring":{"plug":{"ref":"o"}}}]}]})",
+         {"bad.json: object 'o': component 'Needy': field 'target' must name an object (it is empty)"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","target":null,"pair":[{"ref":"o"},{"ref":"o"}],"wiring":{"plug":{"ref":"o"}}}]}]})",
+         {"field 'target' must name an object"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","target":{"ref":"o"},"pair":[{"ref":"o"}],"wiring":{"plug":{"ref":"o"}}}]}]})",
+         {"'o'", "field 'pair' has 1 entry, at least 2 are needed"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","target":{"ref":"o"},"pair":[{"ref":"o"},null],"wiring":{"plug":{"ref":"o"}}}]}]})",
+         {"field 'pair[1]' must name an object"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","target":{"ref":"o"},"pair":[{"ref":"o"},{"ref":"o"}]}]}]})",
+         {"field 'wiring.plug' must name an object"}},
     };
     for (const Case& c : cases) {
         const std::string err = loadError(c.json);
         ASSERT_FALSE(err.empty()) << c.json;
         for (const char* word : c.mustSay) EXPECT_NE(err.find(word), std::string::npos) << err;
     }
+}
+
+// The check waits for the whole file: a reference may name an object further down.
+TEST_F(SceneLoaderTest, RequiredReferencesMayNameObjectsReadLater) {
+    h.loadSceneText(R"({"name":"s","objects":[
+        {"name":"o","components":[{"type":"Needy","target":{"ref":"p"},"pair":[{"ref":"p"},{"ref":"o"}],"wiring":{"plug":{"ref":"p"}}}]},
+        {"name":"p"}]})");
+    const Needy* n = h->findByName("o")->getComponent<Needy>();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->wiring.plug, h->findByName("p"));
 }
 
 TEST_F(SceneLoaderTest, AnUnreadableSceneLeavesTheCurrentOneInPlace) {

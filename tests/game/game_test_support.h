@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GamePlayManager.h"
 #include "game/MenuManager.h"
 #include "platform/engine.h"
 #include "platform/presentation.h"
@@ -75,6 +76,22 @@ inline GameObject& meshObject(Engine& e, const std::string& name, std::size_t ma
     GameObject& o = e.createObject(name);
     o.addComponent<MeshRenderer>().materials.assign(materials, Material{});
     return o;
+}
+
+// Every reference a test leaves empty names a fresh object (meshes for the bike's paint), and
+// the cover list is filled up to the scenes' minimum: the controllers check them before they run.
+inline void completeReferences(Engine& e, MenuManager& m) {
+    for (GameObject** o : {&m.levelsPanel, &m.loadingPanel, &m.gamePlayPanel, &m.gameModePanel, &m.soundBtn, &m.PP})
+        if (!*o) *o = &e.createObject("filler");
+    for (GameObject** o : {&m.playerBody, &m.tyreFront, &m.tyreRear})
+        if (!*o) *o = &meshObject(e, "filler");
+    while (m.levels.size() < static_cast<std::size_t>(MenuManager::kCovers)) m.levels.push_back(&e.createObject("cover"));
+}
+inline void completeReferences(Engine& e, GamePlayManager& g) {
+    if (!g.loading) g.loading = &e.createObject("filler");
+    for (GameObject** o : {&g.playerBody, &g.tyreFront, &g.tyreRear})
+        if (!*o) *o = &meshObject(e, "filler");
+    while (g.camera.size() < 4) g.camera.push_back(&e.createObject("view"));  // the four views
 }
 
 // The menu's process-wide flags as a fresh launch has them.

@@ -5,6 +5,7 @@
 #include "ads/InitializeAds.h"
 #include "ads/register.h"
 #include "game/MenuManager.h"
+#include "game/policypannel.h"
 #include "game/game_test_support.h"
 #include "game/register.h"
 #include "platform/app_config.h"
@@ -103,6 +104,7 @@ TEST(MenuCovers, UnlockedLevelsLoseTheirCovers) {
         auto& m = host.addComponent<MenuManager>();
         m.PP = &e->createObject("PP");
         for (int i = 0; i < k.covers; ++i) m.levels.push_back(&e->createObject("cover"));
+        test::completeReferences(*e, m);
         e.run(1);
         for (int i = 0; i < k.covers; ++i)
             EXPECT_EQ(m.levels[static_cast<std::size_t>(i)]->activeSelf(), i >= k.hidden)
@@ -127,8 +129,9 @@ TEST_F(MenuTest, AShortCoverListIsAnErrorNamingTheField) {
         e.run(1);
         FAIL() << "expected an error";
     } catch (const SceneError& err) {
-        EXPECT_NE(std::string(err.what()).find("levels"), std::string::npos) << err.what();
-        EXPECT_NE(std::string(err.what()).find("MenuManager on 'Menu'"), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("object 'Menu': component 'MenuManager': field 'levels' has 10 entries"),
+                  std::string::npos)
+            << err.what();
     }
 }
 
@@ -211,6 +214,7 @@ TEST_F(MenuTest, LevelSelectionWritesAtOnceAndLoadsGamePlayAfterTwoAndAHalfSecon
         m.loadingPanel->setActive(false);
         m.PP = &f->createObject("PP");
         for (int i = 0; i < 14; ++i) m.levels.push_back(&f->createObject("cover"));
+        test::completeReferences(*f, m);
         f.run(1);
         f.ads->takeActions();
 

@@ -92,11 +92,13 @@ TEST(ArrivalRules, TimeScaleAndVolumeOnArrivalInEachScene) {
                 auto& m = h->createObject("Menu").addComponent<MenuManager>();
                 m.PP = &h->createObject("PP");
                 for (int i = 0; i < 14; ++i) m.levels.push_back(&h->createObject("cover"));
+                test::completeReferences(*h, m);
             } else {
                 auto& g = h->createObject("Controls").addComponent<GamePlayManager>();
                 g.playerBody = &test::meshObject(*h, "body");
                 g.tyreFront = &test::meshObject(*h, "front");
                 g.tyreRear = &test::meshObject(*h, "rear");
+                test::completeReferences(*h, g);
             }
             h->setTimeScale(k.scale);
             h->setVolume(0.3f);
@@ -222,6 +224,7 @@ TEST(LeaveSequences, OwnStepsThenTheTimeScaleAtOnceTheInterstitialAtHalfASecondA
             g.playerBody = &test::meshObject(*h, "body");
             g.tyreFront = &test::meshObject(*h, "front");
             g.tyreRear = &test::meshObject(*h, "rear");
+            test::completeReferences(*h, g);
             h.run(1);
             h.ads->takeActions();
             // After a game over: slowed and silent.
@@ -403,6 +406,7 @@ TEST(MenuKeys, EscWorksTheBackButtonOfThePageInFront) {
         auto& m = en.createObject("Menu").addComponent<MenuManager>();
         m.PP = &en.createObject("PP");
         for (int i = 0; i < MenuManager::kCovers; ++i) m.levels.push_back(&en.createObject("cover"));
+        test::completeReferences(en, m);
         const ObjectId menu = m.gameObject().id();
         UIPanel& first = page(en, "FirstPage", 0);
         UIPanel& modes = page(en, "ModePage", 5, 0.55f, k.page != Page::First);

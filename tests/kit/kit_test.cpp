@@ -5,11 +5,12 @@
 #include <set>
 
 #include "bike/bike_rig.h"
-#include "kit/bike_camera.h"
-#include "kit/bike_switcher.h"
-#include "kit/biker_animation.h"
+#include "kit/BikeCamera.h"
+#include "kit/BikeSwitcher.h"
+#include "kit/BikerAnimation.h"
 #include "kit/register.h"
-#include "kit/skidmarks.h"
+#include "kit/Skidmarks.h"
+#include "kit/WheelSkidmarks.h"
 #include "kit/touch_layout.h"
 #include "engine/physics/physics_system.h"
 #include "platform/navigation.h"

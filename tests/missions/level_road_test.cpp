@@ -2,8 +2,8 @@
 // checkpoints, the unlock, the pursuers' stop, and on to level 6.
 #include <gtest/gtest.h>
 
+#include "ads/AdsController.h"
 #include "missions/mission_rig.h"
-#include "missions/mission_trace.h"
 
 using namespace bc;
 
@@ -101,12 +101,11 @@ TEST_F(LevelRoad, FromTheMenuThroughLevelFiveToLevelSix) {
     EXPECT_EQ(logCount("1"), 1);
     EXPECT_EQ(e->volume(), 0.0f);
 
-    const nlohmann::json trace = missionTrace(*e);
-    EXPECT_EQ(trace["levelNumber"], 5);
-    EXPECT_EQ(trace["first"], 4);
-    EXPECT_EQ(trace["objects"]["levelCompPanel"], true);
-    EXPECT_EQ(trace["flags"]["flag"], false);
-    EXPECT_FALSE(trace["ads"].empty());
+    EXPECT_EQ(mission().level(), 5);
+    EXPECT_EQ(mission().stage(), 4);
+    EXPECT_TRUE(mission().levelCompPanel->activeSelf());
+    ASSERT_NE(AdsController::Recorded(*e), nullptr);
+    EXPECT_FALSE(AdsController::Recorded(*e)->takeCalls().empty());
 
     // 6. Next level: "LevelNumber" 6, and "Game Play" again after 2.5 seconds.
     e.ads->takeActions();

@@ -236,16 +236,17 @@ TEST_F(OutcomeTest, ACrashInsideASlowZoneEndsSeenThroughTheMainCameraAtNormalSpe
     EXPECT_FALSE(MovePlayer::slow);
 }
 
-TEST_F(OutcomeTest, AnEmptySceneReferenceStopsTheSequenceWithItsName) {
+// The sequences stop three pursuers: a shorter list is refused before the first frame.
+TEST_F(OutcomeTest, AShortPursuerListIsAnErrorNamingTheField) {
     test::HeadlessEngine e;
     test::MissionRig rig(*e);
     rig.mp->police.resize(2);
-    e.run(1);
     try {
-        rig.touch("Finish");
+        e.run(1);
         FAIL() << "expected an error";
     } catch (const SceneError& err) {
-        EXPECT_NE(std::string(err.what()).find("'police'"), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("field 'police' has 2 entries, at least 3 are needed"), std::string::npos)
+            << err.what();
     }
 }
 

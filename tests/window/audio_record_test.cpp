@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app/register_all.h"
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "engine/audio/audio_clock.h"
 #include "engine/physics/register.h"
 #include "engine/audio/spectrum.h"

@@ -7,7 +7,7 @@
 #include "frontends/headless/headless_game.h"
 #include "frontends/window/scene_bindings.h"
 #include "game/shared_state.h"
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 
 namespace bc {
 namespace {

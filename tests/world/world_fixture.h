@@ -6,7 +6,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/register_all.h"
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "frontends/headless/headless_game.h"
 #include "game/MenuManager.h"
 #include "missions/MovePlayer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 #include "engine/render/ui_layout.h"
 #include "missions/MovePlayer.h"
 #include "platform/input.h"

@@ -7,6 +7,7 @@
 #include "engine/core/engine_parts.h"
 #include "engine/core/system.h"
 #include "engine/scene/scene_loader.h"
+#include "platform/reflect.h"
 
 namespace bc {
 
@@ -82,6 +83,7 @@ void EngineLoop::runAwake(GameObject& o) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
         if (c->awoken_) continue;
+        checkReferences(o, *c);
         c->awoken_ = true;
         c->awake();
         pendingStart_.emplace_back(&o, c);
@@ -219,6 +221,23 @@ const ObjectSource* EngineLoop::sourceOf(ObjectId id) const {
     return nullptr;
 }
 
+std::optional<std::string> EngineLoop::missingOnFirstCheck(Component& c, const ComponentType& type) {
+    if (c.referencesChecked_) return std::nullopt;
+    c.referencesChecked_ = true;
+    return missingReference(type, c);
+}
+
+void EngineLoop::checkReferences(GameObject& o, Component& c) {
+    if (c.referencesChecked_) return;
+    const ComponentType* type = ComponentRegistry::instance().typeOf(c);
+    if (!type) return;
+    if (auto missing = missingOnFirstCheck(c, *type)) {
+        // An object made in code before any scene has neither a file nor a scene to name.
+        const std::string where = sceneName_.empty() && !sourceOf(o.id()) ? "object '" + o.name() + "'" : describeObject(o);
+        throw SceneError(where + ": component '" + type->name + "': " + *missing);
+    }
+}
+
 std::string EngineLoop::describeObject(const GameObject& o) const {
     const ObjectSource* src = sourceOf(o.id());
     const std::string where = src && !src->file.empty() ? src->file : "scene '" + sceneName_ + "'";
@@ -235,7 +254,11 @@ void EngineLoop::runPendingStarts() {
         auto [o, c] = pendingStart_[i];
         if (o->destroyed_ || o->markedForDestroy_) continue;
         if (!c->enabled_ || !o->activeInHierarchy()) { pendingStart_[kept++] = pendingStart_[i]; continue; }
-        if (!c->started_) { c->started_ = true; c->start(); }
+        if (!c->started_) {
+            checkReferences(*o, *c);
+            c->started_ = true;
+            c->start();
+        }
     }
     // Entries appended during the pass move down behind the kept ones.
     for (std::size_t i = n; i < pendingStart_.size(); ++i) pendingStart_[kept++] = pendingStart_[i];

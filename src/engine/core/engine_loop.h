@@ -4,6 +4,7 @@
 // the tests drive it through this header.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@ namespace bc {
 struct EngineParts;
 struct ObjectSource;
 class SceneLoader;
+struct ComponentType;
 
 class EngineLoop final : public Engine {
 public:
@@ -85,6 +87,11 @@ private:
     void registerObject(GameObject* o);
     void runAwake(GameObject& o);
     void runPendingStarts();
+    // Once per component, before its first use: the first of its required references that is
+    // empty, as "field 'F' ...", or nothing when all are set or they were checked before.
+    std::optional<std::string> missingOnFirstCheck(Component& c, const ComponentType& type);
+    // The same check for a component made in code, as a SceneError naming object and field.
+    void checkReferences(GameObject& o, Component& c);
     void refreshCallers();
     template <bool Frame>
     void callComponents();

@@ -143,6 +143,14 @@ ComponentRegistry& ComponentRegistry::instance() {
     return r;
 }
 
+std::optional<std::string> missingReference(const ComponentType& type, const Component& c) {
+    // The field readers take the component at its own address, as the loader passes it.
+    const void* owner = &c;
+    for (auto& check : type.references)
+        if (auto missing = check(owner)) return "field '" + missing->field + "' " + missing->problem;
+    return std::nullopt;
+}
+
 void callOperation(Component& c, const ComponentType& type, const std::string& op, const OpArg& arg) {
     const OpInfo* info = type.findOp(op);
     if (!info) throw std::invalid_argument("component '" + type.name + "' has no operation '" + op + "'");

@@ -205,6 +205,11 @@ void SceneLoader::readFields() {
             ctx.popField();
         }
     }
+    // Only once every field is read: a reference may name an object read after it.
+    for (auto& p : pending_)
+        if (auto missing = engine_.missingOnFirstCheck(*p.component, *p.type))
+            throw SceneError(p.file + ": object '" + p.object->name() + "': component '" + p.type->name + "': " +
+                             *missing);
     pending_.clear();
 }
 

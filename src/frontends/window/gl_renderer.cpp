@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "engine/mesh/mesh_library.h"
-#include "kit/skidmarks.h"
+#include "kit/Skidmarks.h"
 
 namespace bc {
 

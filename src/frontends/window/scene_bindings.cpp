@@ -1,6 +1,6 @@
 #include "frontends/window/scene_bindings.h"
 
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 #include "platform/reflect.h"
 
 namespace bc {

@@ -5,7 +5,7 @@
 
 #include "engine/render/ui_layout.h"
 #include "platform/engine.h"
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 #include "platform/reflect.h"
 
 namespace bc {

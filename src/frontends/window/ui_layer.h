@@ -7,7 +7,7 @@
 
 #include "engine/ads/simulated_ads.h"
 #include "frontends/window/sdl_input.h"
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 #include "platform/engine.h"
 
 namespace bc {

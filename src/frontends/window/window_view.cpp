@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 
 #include "engine/render/ui_layout.h"
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 #include "platform/presentation.h"
 
 namespace bc {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 namespace bc {
 
@@ -42,19 +42,6 @@ private:
     bool havePrevious_ = false;
     long previousStep_ = -2;
     Vec3 prevLeft_{0, 0, 0}, prevRight_{0, 0, 0}, prevPoint_{0, 0, 0};
-};
-
-// On the bike's root: gives each of its wheel-collider objects (names ending in
-// "WheelCollider") skid marks with these settings once the bike has built them.
-class WheelSkidmarks : public Component {
-public:
-    float width = 0.25f;
-    int maxMarks = 1024;
-    float minSegment = 0.2f;
-    static void describe(Fields<WheelSkidmarks>& f);
-
-private:
-    void start() override;
 };
 
 }  // namespace bc

@@ -3,7 +3,7 @@
 // with its switchable views, and the values the dashboard shows.
 #include <string>
 
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 namespace bc {
 

@@ -1,4 +1,4 @@
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ std::string gearText(const BikeControl& bike) {
 
 void BikeCamera::describe(Fields<BikeCamera>& f) {
     using C = BikeCamera;
-    f.field("bike", &C::bike).field("cameraObject", &C::cameraObject).field("distance", &C::distance)
+    f.required("bike", &C::bike).field("cameraObject", &C::cameraObject).field("distance", &C::distance)
         .field("height", &C::height).field("lookHeight", &C::lookHeight).field("followSpeed", &C::followSpeed)
         .field("turnSpeed", &C::turnSpeed).field("view", &C::view)
         .op("BikeAccelForward", &C::BikeAccelForward).op("BikeAccelBack", &C::BikeAccelBack)
@@ -39,7 +39,6 @@ void BikeCamera::describe(Fields<BikeCamera>& f) {
 }
 
 void BikeCamera::awake() {
-    if (!bike) throw SceneError("object '" + gameObject().name() + "': component 'BikeCamera': field 'bike' must name the bike");
     if (!cameraObject) cameraObject = &gameObject();
     if (view < 0 || view >= viewCount()) view = 0;
 }

@@ -2,7 +2,7 @@
 // The rider's posture: leaning into turns, crouching with speed, looking back while
 // reversing. After a crash the rider lies thrown for a moment, is put back on the bike and
 // the bike's crash is cleared.
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 namespace bc {
 

@@ -3,7 +3,7 @@
 // and cleared on the others.
 #include <vector>
 
-#include "kit/bike_camera.h"
+#include "kit/BikeCamera.h"
 
 namespace bc {
 

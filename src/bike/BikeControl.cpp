@@ -1,4 +1,4 @@
-#include "bike/bike_control.h"
+#include "bike/BikeControl.h"
 
 #include <string>
 
@@ -20,8 +20,8 @@ void FieldCodec<ControlMode>::read(ControlMode& out, const Json& v, LoadContext&
 }
 
 void ConnectWheel::describe(Fields<ConnectWheel>& f) {
-    f.field("wheelFront", &ConnectWheel::wheelFront).field("wheelBack", &ConnectWheel::wheelBack)
-        .field("AxleFront", &ConnectWheel::AxleFront).field("AxleBack", &ConnectWheel::AxleBack);
+    f.required("wheelFront", &ConnectWheel::wheelFront).required("wheelBack", &ConnectWheel::wheelBack)
+        .required("AxleFront", &ConnectWheel::AxleFront).required("AxleBack", &ConnectWheel::AxleBack);
 }
 
 void WheelSetting::describe(Fields<WheelSetting>& f) {
@@ -33,18 +33,18 @@ void BikeWheels::describe(Fields<BikeWheels>& f) {
     f.field("wheels", &BikeWheels::wheels).field("setting", &BikeWheels::setting);
 }
 
-void BikeLights::describe(Fields<BikeLights>& f) { f.field("brakeLights", &BikeLights::brakeLights); }
+void BikeLights::describe(Fields<BikeLights>& f) { f.required("brakeLights", &BikeLights::brakeLights); }
 
 void BikeSounds::describe(Fields<BikeSounds>& f) {
-    f.field("IdleEngine", &BikeSounds::IdleEngine).field("LowEngine", &BikeSounds::LowEngine)
-        .field("HighEngine", &BikeSounds::HighEngine).field("lowCrash", &BikeSounds::lowCrash)
-        .field("nitro", &BikeSounds::nitro).field("switchGear", &BikeSounds::switchGear);
+    f.required("IdleEngine", &BikeSounds::IdleEngine).required("LowEngine", &BikeSounds::LowEngine)
+        .required("HighEngine", &BikeSounds::HighEngine).required("lowCrash", &BikeSounds::lowCrash)
+        .required("nitro", &BikeSounds::nitro).required("switchGear", &BikeSounds::switchGear);
 }
 
 void BikeParticles::describe(Fields<BikeParticles>& f) {
     f.field("brakeParticlePrefab", &BikeParticles::brakeParticlePrefab)
-        .field("shiftParticle1", &BikeParticles::shiftParticle1)
-        .field("shiftParticle2", &BikeParticles::shiftParticle2);
+        .required("shiftParticle1", &BikeParticles::shiftParticle1)
+        .required("shiftParticle2", &BikeParticles::shiftParticle2);
 }
 
 void HitGround::describe(Fields<HitGround>& f) {
@@ -57,7 +57,7 @@ void BikeSetting::describe(Fields<BikeSetting>& f) {
     using S = BikeSetting;
     f.field("showNormalGizmos", &S::showNormalGizmos).field("hitGround", &S::hitGround)
         .field("bikerMan", &S::bikerMan).field("cameraSwitchView", &S::cameraSwitchView)
-        .field("MainBody", &S::MainBody).field("bikeSteer", &S::bikeSteer)
+        .required("MainBody", &S::MainBody).required("bikeSteer", &S::bikeSteer)
         .field("maxWheelie", &S::maxWheelie).field("speedWheelie", &S::speedWheelie)
         .field("slipBrake", &S::slipBrake).field("springs", &S::springs).field("dampers", &S::dampers)
         .field("bikePower", &S::bikePower).field("shiftPower", &S::shiftPower)
@@ -72,7 +72,7 @@ void BikeSetting::describe(Fields<BikeSetting>& f) {
 void BikeControl::describe(Fields<BikeControl>& f) {
     using B = BikeControl;
     f.field("controlMode", &B::controlMode).field("activeControl", &B::activeControl)
-        .field("inputRig", &B::inputRig).field("brakeBtn", &B::brakeBtn)
+        .required("inputRig", &B::inputRig).required("brakeBtn", &B::brakeBtn)
         .field("bikeWheels", &B::bikeWheels).field("bikeLights", &B::bikeLights)
         .field("bikeSounds", &B::bikeSounds).field("bikeParticles", &B::bikeParticles)
         .field("bikeSetting", &B::bikeSetting)
@@ -86,33 +86,11 @@ void BikeControl::describe(Fields<BikeControl>& f) {
         .op("ShiftUp", &B::ShiftUp).op("ShiftDown", &B::ShiftDown);
 }
 
-// A missing reference would only show as a crash deep inside a physics step; say at creation
-// which field of which object is empty instead.
+// A misfit scene would only show as a crash deep inside a physics step; say at creation which
+// field of which object is wrong instead. The references themselves are checked before this.
 void BikeControl::checkScene() const {
     const std::string where = "object '" + gameObject().name() + "': component 'BikeControl': field '";
-    auto need = [&](const void* p, const char* field) {
-        if (!p) throw SceneError(where + field + "' must name an object (it is empty)");
-    };
     const auto& cw = bikeWheels.wheels;
-    need(cw.wheelFront, "bikeWheels.wheels.wheelFront");
-    need(cw.wheelBack, "bikeWheels.wheels.wheelBack");
-    need(cw.AxleFront, "bikeWheels.wheels.AxleFront");
-    need(cw.AxleBack, "bikeWheels.wheels.AxleBack");
-    need(bikeSetting.bikeSteer, "bikeSetting.bikeSteer");
-    need(bikeSetting.MainBody, "bikeSetting.MainBody");
-    need(inputRig, "inputRig");
-    need(brakeBtn, "brakeBtn");
-    need(bikeSounds.IdleEngine, "bikeSounds.IdleEngine");
-    need(bikeSounds.LowEngine, "bikeSounds.LowEngine");
-    need(bikeSounds.HighEngine, "bikeSounds.HighEngine");
-    need(bikeSounds.lowCrash, "bikeSounds.lowCrash");
-    need(bikeSounds.nitro, "bikeSounds.nitro");
-    need(bikeSounds.switchGear, "bikeSounds.switchGear");
-    need(bikeParticles.shiftParticle1, "bikeParticles.shiftParticle1");
-    need(bikeParticles.shiftParticle2, "bikeParticles.shiftParticle2");
-    for (std::size_t i = 0; i < bikeLights.brakeLights.size(); ++i)
-        if (!bikeLights.brakeLights[i])
-            throw SceneError(where + "bikeLights.brakeLights[" + std::to_string(i) + "]' must name a light (it is empty)");
     if (!gameObject().getComponent<RigidBody>())
         throw SceneError("object '" + gameObject().name() + "': component 'BikeControl' needs a RigidBody on the same object");
     if (!cw.wheelFront->getComponent<Collider>())

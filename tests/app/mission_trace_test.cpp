@@ -2,7 +2,7 @@
 
 #include "game/GamePlayManager.h"
 #include "missions/mission_rig.h"
-#include "missions/mission_trace.h"
+#include "app/mission_trace.h"
 
 using namespace bc;
 
@@ -33,6 +33,7 @@ TEST(MissionTrace, ReadsTheMissionThePlayControlsTheFlagsAndTheAdCallsOnce) {
     g.tyreFront = &test::meshObject(*e, "front");
     g.tyreRear = &test::meshObject(*e, "rear");
     for (int i = 0; i < 4; ++i) g.camera.push_back(&e->createObject("view"));
+    test::completeReferences(*e, g);
     e.run(1);
     g.onChangeCamera();
     g.onChangeCamera();

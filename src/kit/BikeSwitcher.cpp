@@ -1,19 +1,16 @@
-#include "kit/bike_switcher.h"
+#include "kit/BikeSwitcher.h"
 
 #include <string>
 
 namespace bc {
 
 void BikeSwitcher::describe(Fields<BikeSwitcher>& f) {
-    f.field("bikes", &BikeSwitcher::bikes).field("current", &BikeSwitcher::current).field("camera", &BikeSwitcher::camera)
+    f.required("bikes", &BikeSwitcher::bikes, 1).field("current", &BikeSwitcher::current).field("camera", &BikeSwitcher::camera)
         .op("SelectBike", &BikeSwitcher::SelectBike).op("NextBike", &BikeSwitcher::NextBike);
 }
 
 void BikeSwitcher::awake() {
     const std::string where = "object '" + gameObject().name() + "': component 'BikeSwitcher': field '";
-    for (std::size_t i = 0; i < bikes.size(); ++i)
-        if (!bikes[i]) throw SceneError(where + "bikes[" + std::to_string(i) + "]' must name a bike (it is empty)");
-    if (bikes.empty()) throw SceneError(where + "bikes' needs at least one bike");
     if (current < 0 || current >= static_cast<int>(bikes.size()))
         throw SceneError(where + "current' is not an index of 'bikes'");
 }

@@ -1,4 +1,4 @@
-#include "missions/mission_trace.h"
+#include "app/mission_trace.h"
 
 #include "ads/AdsController.h"
 #include "game/GamePlayManager.h"

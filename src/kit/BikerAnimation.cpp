@@ -1,4 +1,4 @@
-#include "kit/biker_animation.h"
+#include "kit/BikerAnimation.h"
 
 #include "platform/engine.h"
 #include "platform/mathf.h"
@@ -7,7 +7,7 @@ namespace bc {
 
 void BikerAnimation::describe(Fields<BikerAnimation>& f) {
     using A = BikerAnimation;
-    f.field("bike", &A::bike).field("rider", &A::rider).field("maxLean", &A::maxLean).field("crouch", &A::crouch)
+    f.required("bike", &A::bike).field("rider", &A::rider).field("maxLean", &A::maxLean).field("crouch", &A::crouch)
         .field("lookBack", &A::lookBack).field("postureSpeed", &A::postureSpeed).field("resetDelay", &A::resetDelay);
 }
 
@@ -21,7 +21,6 @@ Vec3 BikerAnimation::targetPosture(const BikeControl& bike, float maxLean, float
 
 void BikerAnimation::awake() {
     const std::string where = "object '" + gameObject().name() + "': component 'BikerAnimation': ";
-    if (!bike) throw SceneError(where + "field 'bike' must name the bike");
     if (!rider) rider = bike->bikeSetting.bikerMan;
     if (!rider) throw SceneError(where + "field 'rider' is empty and the bike has no bikerMan");
     restPosition_ = rider->transform().localPosition();

@@ -8,6 +8,7 @@
 #include "app/game_state_view.h"
 #include "app/headless_setup.h"
 #include "app/input_script.h"
+#include "app/mission_view.h"
 #include "app/trace.h"
 #include "platform/reflect.h"
 #include "platform/settings.h"
@@ -43,6 +44,7 @@ int runSim(const SimOptions& o) {
         return 2;
     }
     if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
+    const MissionView mission(engine);
     Autopilot autopilot;
     if (o.autopilot) {
         autopilot.attach(engine, *setup.input);
@@ -71,7 +73,7 @@ int runSim(const SimOptions& o) {
             engine.frame(static_cast<float>(o.frameDt));
             setup.input->endFrame();
             if (o.untilOutcome) {
-                outcome = levelOutcome(engine);
+                outcome = mission.outcome();
                 if (!outcome.empty()) { ++f; break; }
             }
         }
@@ -83,7 +85,7 @@ int runSim(const SimOptions& o) {
         std::cerr << "bikechase sim: " << e.what() << "\n";
         return 2;
     }
-    if (outcome.empty()) outcome = levelOutcome(engine);
+    if (outcome.empty()) outcome = mission.outcome();
     // A failed trace does not stop the run: the level's outcome and unlock are saved all the same.
     const std::string traceError = trace ? trace->finish() : std::string();
 

@@ -504,6 +504,8 @@ bool NavigationSystem::hasNavMesh() const {
     return impl_->mesh != nullptr;
 }
 
+const dtCrowd* NavigationSystem::crowd() const { return impl_->crowd.get(); }
+
 bool NavigationSystem::loadedFromCache() const { return source() == NavMeshSource::Cache; }
 
 NavMeshSource NavigationSystem::source() const {

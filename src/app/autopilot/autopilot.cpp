@@ -126,10 +126,13 @@ void Autopilot::sceneChanged() {
     // Looked up once a scene: walking every object each frame would cost more than the ride.
     MovePlayer* mission = engine_->findObjectOfType<MovePlayer>(false);
     missionId_ = mission ? mission->gameObject().id() : 0;
-    policeIds_.clear();
+    mission_ = mission;
+    bike_ = mission ? mission->gameObject().getComponent<BikeControl>() : nullptr;
+    body_ = mission ? mission->gameObject().getComponent<RigidBody>() : nullptr;
+    policeCars_.clear();
     for (GameObject* o : engine_->objects())
-        if (isHazard(*o) && o->getComponent<NavMeshAgent>()) policeIds_.push_back(o->id());
-    police_.reserve(policeIds_.size());
+        if (const auto* agent = isHazard(*o) ? o->getComponent<NavMeshAgent>() : nullptr) policeCars_.push_back({o->id(), agent});
+    police_.reserve(policeCars_.size());
     levelChosen_ = false;
     leaving_ = false;
     route_ = {};
@@ -376,18 +379,15 @@ const std::vector<autopilot::Probe>& Autopilot::look(const GameObject& bike, flo
     return probes;
 }
 
-MovePlayer* Autopilot::mission() const {
-    GameObject* o = engine_->find(missionId_);
-    return o ? o->getComponent<MovePlayer>() : nullptr;
-}
+MovePlayer* Autopilot::mission() const { return engine_->find(missionId_) ? mission_ : nullptr; }
 
 const std::vector<autopilot::Mover>& Autopilot::police() {
     std::vector<autopilot::Mover>& out = police_;
     out.clear();
-    for (ObjectId id : policeIds_) {
-        GameObject* o = engine_->find(id);
+    for (const PoliceCar& car : policeCars_) {
+        GameObject* o = engine_->find(car.id);
         if (!o || !o->activeInHierarchy()) continue;
-        const auto* agent = o->getComponent<NavMeshAgent>();
+        const NavMeshAgent* agent = car.agent;
         const bool on = agent->enabled();
         out.push_back({o->transform().position(), on ? agent->velocity : Vec3{0, 0, 0}, 3.0f, on ? agent->acceleration : 0.0f});
     }
@@ -397,7 +397,7 @@ const std::vector<autopilot::Mover>& Autopilot::police() {
 void Autopilot::rideStep() {
     MovePlayer* mission = this->mission();
     GameObject& bikeObj = mission->gameObject();
-    BikeControl* bike = bikeObj.getComponent<BikeControl>();
+    BikeControl* bike = bike_;
     if (!bike) {
         release();
         return;
@@ -438,7 +438,7 @@ void Autopilot::rideStep() {
     state.position = pos;
     state.forward = flat(bikeObj.transform().forward());
     state.speed = bike->speed / kUnitsPerMetrePerSecond;
-    if (auto* body = bikeObj.getComponent<RigidBody>()) {
+    if (const RigidBody* body = body_) {
         state.yawRate = body->angularVelocity().y;
         const Vec3 v = body->velocity();
         state.along = v.x * state.forward.x + v.z * state.forward.z;

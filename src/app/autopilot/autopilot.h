@@ -18,6 +18,8 @@ namespace bc {
 
 class BikeControl;
 class MovePlayer;
+class NavMeshAgent;
+class RigidBody;
 class UIButton;
 
 class Autopilot {
@@ -63,8 +65,16 @@ private:
     autopilot::Route route_;
     float progress_ = 0;
     ObjectId targetId_ = 0;
+    // Looked up once a scene; the mission's id tells whether its object still lives.
     ObjectId missionId_ = 0;
-    std::vector<ObjectId> policeIds_;
+    MovePlayer* mission_ = nullptr;
+    BikeControl* bike_ = nullptr;
+    const RigidBody* body_ = nullptr;
+    struct PoliceCar {
+        ObjectId id;
+        const NavMeshAgent* agent;
+    };
+    std::vector<PoliceCar> policeCars_;
     double replanAt_ = 0;        // scaled seconds since the scene was loaded
     Vec3 via_{0, 0, 0};          // the way round chosen for this checkpoint
     bool hasVia_ = false;

@@ -138,8 +138,9 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
             const float s = progress + bike.speed * t;
             const Vec3 dir = route.direction(s);
             const Vec3 d = m.position + m.velocity * t - (route.at(s) + Vec3{dir.z, 0, -dir.x} * off);
-            if (len(d) < worst) {
-                worst = len(d);
+            const float apart = len(d);
+            if (apart < worst) {
+                worst = apart;
                 when = t;
                 lateral = d.x * dir.z - d.z * dir.x;  // positive: the car is to the right of the bike
             }

@@ -76,6 +76,7 @@ void Route::reserve(std::size_t points) {
     cum_.reserve(points);
     corners_.reserve(points);
     turns_.reserve(points);
+    dirs_.reserve(points);
 }
 
 void Route::assign(const std::vector<Vec3>& points) {
@@ -88,6 +89,9 @@ void Route::assign(const std::vector<Vec3>& points) {
     }
     cum_.assign(points_.size(), 0.0f);
     for (std::size_t i = 1; i < points_.size(); ++i) cum_[i] = cum_[i - 1] + len(points_[i] - points_[i - 1]);
+    // The rider asks for headings many times a frame: each segment's is worked out once.
+    dirs_.clear();
+    for (std::size_t i = 1; i < points_.size(); ++i) dirs_.push_back(unit(points_[i] - points_[i - 1]));
     std::vector<float>& signedTurns = turns_;
     signedTurns.clear();
     for (std::size_t i = 1; i + 1 < points_.size(); ++i)
@@ -119,24 +123,23 @@ float Route::project(Vec3 p, float from) const {
     return best;
 }
 
+// The distances along the route only grow, so the first segment that reaches `s` is found by
+// halving; the comparisons are written so that a distance that is not a number falls to the end.
 Vec3 Route::at(float s) const {
     if (points_.empty()) return {0, 0, 0};
     if (s <= 0) return points_.front();
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
-        if (s <= cum_[i + 1]) {
-            const float seg = cum_[i + 1] - cum_[i];
-            const float t = seg > 0 ? (s - cum_[i]) / seg : 0;
-            return points_[i] + (points_[i + 1] - points_[i]) * t;
-        }
-    }
-    return points_.back();
+    const auto end = std::partition_point(cum_.begin() + 1, cum_.end(), [s](float c) { return !(s <= c); });
+    if (end == cum_.end()) return points_.back();
+    const auto i = static_cast<std::size_t>(end - cum_.begin()) - 1;
+    const float seg = cum_[i + 1] - cum_[i];
+    const float t = seg > 0 ? (s - cum_[i]) / seg : 0;
+    return points_[i] + (points_[i + 1] - points_[i]) * t;
 }
 
 Vec3 Route::direction(float s) const {
     if (points_.size() < 2) return {0, 0, 1};
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i)
-        if (s < cum_[i + 1] || i + 2 == points_.size()) return unit(points_[i + 1] - points_[i]);
-    return {0, 0, 1};
+    const auto end = std::partition_point(cum_.begin() + 1, cum_.end() - 1, [s](float c) { return !(s < c); });
+    return dirs_[static_cast<std::size_t>(end - cum_.begin()) - 1];
 }
 
 float Route::distanceTo(Vec3 p, float s) const { return len(flat(p) - at(s)); }

@@ -40,6 +40,7 @@ public:
 private:
     std::vector<Vec3> points_;
     std::vector<float> cum_;
+    std::vector<Vec3> dirs_;  // each segment's heading
     std::vector<Corner> corners_;
     std::vector<float> turns_;  // room for the turns while the corners are found
 };

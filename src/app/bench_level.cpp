@@ -419,7 +419,9 @@ void print(const BenchReport& r, bool json) {
     std::printf("  autopilot                %8.1f us a frame (not counted above)\n", r.autopilotUsPerFrame);
     std::printf("  drive step               %8.2f us\n", r.driveStepUs);
     std::printf("  checkpoint step          %8.2f us\n", r.checkpointStepUs);
-    std::printf("  pursuer steps (%d)%*s%8.2f us\n", r.pursuers, r.pursuers < 10 ? 7 : 6, "", r.pursuerStepUs);
+    char pursuerSteps[32];
+    std::snprintf(pursuerSteps, sizeof pursuerSteps, "pursuer steps (%d)", r.pursuers);
+    std::printf("  %-25s%8.2f us\n", pursuerSteps, r.pursuerStepUs);
     std::printf("  crowd update             %8.2f us\n", r.crowdUpdateUs);
     std::printf("  scene load               %8.1f ms (median)\n", r.sceneLoadMs);
     std::printf("how it rides, on the test track:\n%s", ride::toTable(r.ride).c_str());

@@ -157,7 +157,8 @@ struct BenchReport {
     double bulletBaselineRealTimeFactor = 0, crowdBaselineUs = 0, bulletBaselineUs = 0;
     double libraryBaselineRealTimeFactor = 0, gameOverLibraries = 0;
     double autopilotUsPerFrame = 0;
-    double frameMeanUs = 0, frameP50Us = 0, frameP99Us = 0, frameMaxUs = 0;  // over every run's frames
+    double frameMeanUs = 0;          // the median of the runs' means
+    double frameP50Us = 0, frameP99Us = 0, frameMaxUs = 0;  // over every run's frames
     double driveStepUs = 0, checkpointStepUs = 0, pursuerStepUs = 0, crowdUpdateUs = 0;
     ride::RideFeel ride;             // how the bike rides on the test track
 

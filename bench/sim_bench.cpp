@@ -10,7 +10,7 @@
 #include <new>
 
 #include "app/bench_level.h"
-#include "app/game_state_view.h"
+#include "app/mission_view.h"
 #include "engine/navigation/navigation_system.h"
 #include "platform/engine.h"
 
@@ -70,59 +70,80 @@ using bc::bench::secondsSince;
 constexpr int kLevel = 16;       // ten checkpoints: the longest ride
 constexpr double kWarmup = 6;    // the pursuers hold still for the first 5 seconds
 
-std::unique_ptr<LevelRun> warmLevel() {
+std::unique_ptr<LevelRun> warmLevel(int pursuers = 3) {
     (void)gHooked;
-    auto run = std::make_unique<LevelRun>(kLevel);
+    auto run = std::make_unique<LevelRun>(kLevel, pursuers);
     run->run(kWarmup);
     return run;
 }
 
-// One engine frame of steady play, timed and its allocations counted without the autopilot's
-// (it stands in for the player). Frames that load a scene or follow the level's outcome are
-// left out.
+// One engine frame of steady play with `state.range(0)` pursuers, timed and its allocations
+// counted apart from the autopilot's (it stands in for the player, and is counted on its own).
+// Frames that load a scene or follow the level's outcome are left out.
 void Frame(benchmark::State& state) {
-    auto run = warmLevel();
-    unsigned long allocations = 0, worst = 0;
+    const int pursuers = static_cast<int>(state.range(0));
+    auto run = warmLevel(pursuers);
+    auto mission = std::make_unique<bc::MissionView>(run->engine());
+    unsigned long allocations = 0, worst = 0, pilotAllocations = 0, pilotWorst = 0;
     long frames = 0;
     for (auto _ : state) {
+        const unsigned long beforePilot = gAllocations.load(std::memory_order_relaxed);
         run->pilot();
+        const unsigned long pilot = gAllocations.load(std::memory_order_relaxed) - beforePilot;
         const int loads = run->sceneLoads();
         const unsigned long before = gAllocations.load(std::memory_order_relaxed);
         run->step();
         const unsigned long n = gAllocations.load(std::memory_order_relaxed) - before;
-        if (run->sceneLoads() != loads || !bc::levelOutcome(run->engine()).empty()) {
+        if (run->sceneLoads() != loads || !mission->outcome().empty()) {
             // Past the outcome come panels and sequences, not play: ride the level again.
-            if (!bc::levelOutcome(run->engine()).empty()) run = warmLevel();
+            if (!mission->outcome().empty()) {
+                mission.reset();
+                run = warmLevel(pursuers);
+                mission = std::make_unique<bc::MissionView>(run->engine());
+            }
             state.SetIterationTime(0);
             continue;
         }
         state.SetIterationTime(run->lastEngineSeconds());
         allocations += n;
         worst = std::max(worst, n);
+        pilotAllocations += pilot;
+        pilotWorst = std::max(pilotWorst, pilot);
         ++frames;
     }
-    state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    const double f = frames ? static_cast<double>(frames) : 1;
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / f;
     state.counters["allocs max"] = static_cast<double>(worst);
+    state.counters["pilot allocs/frame"] = static_cast<double>(pilotAllocations) / f;
+    state.counters["pilot allocs max"] = static_cast<double>(pilotWorst);
     state.counters["steady frames"] = static_cast<double>(frames);
 }
-BENCHMARK(Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Frame)->Arg(3)->Arg(10)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Simulated seconds per real second for 90 s of play (or to the level's end), beside the same bodies in a bare world.
-void HeadlessLevelVersusBare(benchmark::State& state) {
+// Simulated seconds per real second for 90 s of play (or to the level's end) with
+// `state.range(0)` pursuers, beside the libraries' own work on the same bodies and agents: a bare
+// Bullet world and a bare crowd. Repeated, so that each figure has a median of its own.
+void HeadlessLevelVersusLibraries(benchmark::State& state) {
     for (auto _ : state) {
         bc::bench::BenchOptions o;
         o.level = kLevel;
+        o.pursuers = static_cast<int>(state.range(0));
         o.seconds = 90;
         o.warmup = kWarmup;
-        o.loads = 1;
-        const bc::bench::BenchReport r = bc::bench::measure(o);
-        state.SetIterationTime(r.engineSeconds + r.bareSeconds);
-        state.counters["game x realtime"] = r.realTimeFactor();
-        state.counters["bare x realtime"] = r.bareRealTimeFactor();
-        state.counters["game over bare %"] = r.overBare() * 100;
+        const bc::bench::RideRun r = bc::bench::timeRide(o);
+        state.SetIterationTime(r.engineSeconds + r.bulletSeconds + r.crowdSeconds);
+        state.counters["realTimeFactor"] = r.realTimeFactor();
+        state.counters["bulletBaselineRealTimeFactor"] = r.bulletRealTimeFactor();
+        state.counters["crowdBaselineUs"] = r.crowdUsPerFrame();
+        state.counters["libraryBaselineRealTimeFactor"] = r.libraryRealTimeFactor();
+        state.counters["gameOverLibraries"] = r.gameOverLibraries();
+        state.counters["frameUs"] = r.frameMeanUs();
     }
 }
-BENCHMARK(HeadlessLevelVersusBare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeadlessLevelVersusLibraries)
+    ->Arg(3)->Arg(10)->Arg(30)
+    ->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BareStep(benchmark::State& state) {
     auto run = warmLevel();

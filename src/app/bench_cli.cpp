@@ -7,8 +7,10 @@
 namespace bc {
 
 CLI::App* addBenchCommand(CLI::App& app, bench::BenchOptions& o) {
-    auto* cmd = app.add_subcommand("bench", "Print the headless throughput of a level beside bare physics");
+    auto* cmd = app.add_subcommand("bench", "Print the headless throughput of a level beside bare physics and a bare crowd");
     cmd->add_option("--level", o.level, "The level to ride (16 unless set)")->check(CLI::Range(1, 16));
+    cmd->add_option("--pursuers", o.pursuers, "Police cars in the chase, copies of the scene's placed on the mesh (3 unless set)")->check(CLI::Range(3, 60));
+    cmd->add_option("--runs", o.runs, "Timed rides; each figure is the median of its own (5 unless set)")->check(CLI::Range(1, 50));
     cmd->add_option("--seconds", o.seconds, "Simulated seconds of play to measure, at most to the level's outcome (90 unless set)")->check(CLI::Range(1.0, 3600.0));
     cmd->add_option("--loads", o.loads, "Scene loads to time (5 unless set)")->check(CLI::Range(1, 100));
     cmd->add_flag("--json", o.json, "Print one JSON line instead of the table");

@@ -9,6 +9,9 @@
 
 #include "app/game_state_view.h"
 #include "app/register_all.h"
+#include "app/bare_crowd.h"
+#include "app/extra_pursuers.h"
+#include "app/mission_view.h"
 #include "engine/navigation/navigation_system.h"
 #include "engine/physics/physics_system.h"
 #include "platform/engine.h"
@@ -35,9 +38,12 @@ Component* findComponent(Engine& engine, const std::string& typeName) {
 
 // ---- LevelRun ----
 
-LevelRun::LevelRun(int level) : game_(gameEntry(), StartOptions{"", true}), level_(level) {
+LevelRun::LevelRun(int level, int pursuers) : game_(gameEntry(), StartOptions{"", true}), level_(level), pursuers_(pursuers) {
     EngineLoop& e = game_.engine();
-    e.addSceneLoadedListener([this](const std::string&) { ++loads_; });
+    e.addSceneLoadedListener([this](const std::string&) {
+        ++loads_;
+        addPursuers(game_.engine(), pursuers_);
+    });
     game_.ride(autopilot_);
     const auto t = Clock::now();
     game_.startLevel(level);
@@ -264,6 +270,7 @@ void partsOf(LevelRun& run, BenchReport& r) {
     if (Component* mission = findComponent(run.engine(), "MovePlayer"))
         r.checkpointStepUs = timeCalls(kCalls, [&] { mission->update(); }) * 1e6;
     const auto pursuers = findComponents(run.engine(), "FollowPlayer");
+    r.pursuers = static_cast<int>(pursuers.size());
     if (!pursuers.empty())
         r.pursuerStepUs = timeCalls(kCalls, [&] { for (Component* p : pursuers) p->update(); }) * 1e6;
     if (auto* nav = run.engine().system<NavigationSystem>()) {
@@ -281,45 +288,27 @@ void partsOf(LevelRun& run, BenchReport& r) {
 
 }  // namespace
 
-BenchReport measure(const BenchOptions& o) {
-    BenchReport r;
-    r.level = o.level;
-    {
-        std::vector<double> loads;
-        for (int i = 0; i < std::max(1, o.loads); ++i) {
-            LevelRun run(o.level);
-            loads.push_back(run.lastSceneLoadSeconds());
-        }
-        r.sceneLoadMs = medianOf(loads) * 1e3;
-    }
-
-    LevelRun run(o.level);
+RideRun timeRide(const BenchOptions& o, std::vector<double>* frameUs) {
+    RideRun r;
+    LevelRun run(o.level, o.pursuers);
     run.run(o.warmup);
+    const MissionView mission(run.engine());
     const long frames = std::lround(o.seconds / LevelRun::kFrameDt);
-    std::vector<double> frameTimes;
-    frameTimes.reserve(static_cast<std::size_t>(frames));
+    BareCrowd crowd(run.engine());
+    crowd.reserve(static_cast<std::size_t>(frames));
+    if (frameUs) frameUs->reserve(frameUs->size() + static_cast<std::size_t>(frames));
     for (long f = 0; f < frames; ++f) {
         const int loads = run.sceneLoads();
         const long steps = static_cast<long>(run.engine().time().fixedStepCount);
         run.frame();
         // Play ends at the level's outcome: what follows is panels and sequences, not play.
-        // (Looked at four times a second: the look scans the scene.)
-        if (f % 15 == 0 && !levelOutcome(run.engine()).empty()) break;
+        if (run.sceneLoads() != loads || !mission.outcome().empty()) break;
         ++r.frames;
-        if (run.sceneLoads() != loads) continue;  // a level change is no steady play
-        ++r.steadyFrames;
         r.steps += static_cast<long>(run.engine().time().fixedStepCount) - steps;
         r.engineSeconds += run.lastEngineSeconds();
         r.autopilotSeconds += run.lastAutopilotSeconds();
-        frameTimes.push_back(run.lastEngineSeconds() * 1e6);
-    }
-    r.simulated = static_cast<double>(r.frames) * LevelRun::kFrameDt;
-    std::sort(frameTimes.begin(), frameTimes.end());
-    if (!frameTimes.empty()) {
-        r.frameMeanUs = r.engineSeconds * 1e6 / static_cast<double>(frameTimes.size());
-        r.frameP50Us = quantile(frameTimes, 0.5);
-        r.frameP99Us = quantile(frameTimes, 0.99);
-        r.frameMaxUs = frameTimes.back();
+        if (frameUs) frameUs->push_back(run.lastEngineSeconds() * 1e6);
+        crowd.record(run.engine().time().deltaTime);
     }
 
     // The same bodies, where the level now stands, with nothing of the game around them.
@@ -328,34 +317,84 @@ BenchReport measure(const BenchOptions& o) {
         for (int i = 0; i < 50; ++i) bare.step();
         const auto t = Clock::now();
         for (long i = 0; i < r.steps; ++i) bare.step();
-        r.bareSeconds = secondsSince(t);
+        r.bulletSeconds = secondsSince(t);
+    }
+    // The same agents from where they stood, given the destinations the game gave them.
+    r.crowdSeconds = crowd.replay();
+    r.crowdFrames = static_cast<long>(crowd.recordedFrames());
+    return r;
+}
+
+BenchReport measure(const BenchOptions& o) {
+    BenchReport r;
+    r.level = o.level;
+    r.pursuers = o.pursuers;
+    {
+        std::vector<double> loads;
+        for (int i = 0; i < std::max(1, o.loads); ++i) {
+            LevelRun run(o.level, o.pursuers);
+            loads.push_back(run.lastSceneLoadSeconds());
+        }
+        r.sceneLoadMs = medianOf(loads) * 1e3;
+    }
+
+    std::vector<RideRun> runs;
+    std::vector<double> frameTimes;
+    for (int i = 0; i < std::max(1, o.runs); ++i) runs.push_back(timeRide(o, &frameTimes));
+    r.runs = static_cast<int>(runs.size());
+    auto median = [&](auto figure) {
+        std::vector<double> v;
+        for (const RideRun& run : runs) v.push_back(static_cast<double>(figure(run)));
+        return medianOf(v);
+    };
+    r.steadyFrames = static_cast<long>(median([](const RideRun& x) { return x.frames; }));
+    r.steps = static_cast<long>(median([](const RideRun& x) { return x.steps; }));
+    r.simulated = static_cast<double>(r.steadyFrames) / 60.0;
+    r.realTimeFactor = median([](const RideRun& x) { return x.realTimeFactor(); });
+    r.realTimeFactorWithAutopilot = median([](const RideRun& x) { return x.realTimeFactorWithAutopilot(); });
+    r.bulletBaselineRealTimeFactor = median([](const RideRun& x) { return x.bulletRealTimeFactor(); });
+    r.bulletBaselineUs = median([](const RideRun& x) { return x.bulletUsPerFrame(); });
+    r.crowdBaselineUs = median([](const RideRun& x) { return x.crowdUsPerFrame(); });
+    r.libraryBaselineRealTimeFactor = median([](const RideRun& x) { return x.libraryRealTimeFactor(); });
+    r.gameOverLibraries = median([](const RideRun& x) { return x.gameOverLibraries(); });
+    r.autopilotUsPerFrame = median([](const RideRun& x) { return x.autopilotUsPerFrame(); });
+    r.frameMeanUs = median([](const RideRun& x) { return x.frameMeanUs(); });
+    std::sort(frameTimes.begin(), frameTimes.end());
+    if (!frameTimes.empty()) {
+        r.frameP50Us = quantile(frameTimes, 0.5);
+        r.frameP99Us = quantile(frameTimes, 0.99);
+        r.frameMaxUs = frameTimes.back();
     }
 
     // The parts, called directly on a level of its own well into the chase (past the outcome
     // the pursuers stand still and the checkpoint step idles).
-    LevelRun chase(o.level);
+    LevelRun chase(o.level, o.pursuers);
     chase.run(o.warmup + std::min(20.0, o.seconds / 2));
     partsOf(chase, r);
     r.ride = ride::measure();
     return r;
 }
 
-
-
 void print(const BenchReport& r, bool json) {
     if (json) {
         Json j;
         j["level"] = r.level;
+        j["pursuers"] = r.pursuers;
+        j["runs"] = r.runs;
         j["sceneLoadMs"] = r.sceneLoadMs;
         j["simulatedSeconds"] = r.simulated;
         j["steadyFrames"] = r.steadyFrames;
         j["physicsSteps"] = r.steps;
-        j["realTimeFactor"] = r.realTimeFactor();
-        j["realTimeFactorWithAutopilot"] = r.realTimeFactorWithAutopilot();
-        j["bareRealTimeFactor"] = r.bareRealTimeFactor();
-        j["gameLayerOverBare"] = r.overBare();
+        j["realTimeFactor"] = r.realTimeFactor;
+        j["realTimeFactorWithAutopilot"] = r.realTimeFactorWithAutopilot;
+        j["bulletBaselineRealTimeFactor"] = r.bulletBaselineRealTimeFactor;
+        j["bulletBaselineUs"] = r.bulletBaselineUs;
+        j["crowdBaselineUs"] = r.crowdBaselineUs;
+        j["libraryBaselineRealTimeFactor"] = r.libraryBaselineRealTimeFactor;
+        j["gameOverLibraries"] = r.gameOverLibraries;
+        j["gameOwnUs"] = r.gameOwnUs();
         j["frameUs"] = {{"mean", r.frameMeanUs}, {"p50", r.frameP50Us}, {"p99", r.frameP99Us}, {"max", r.frameMaxUs}};
-        j["autopilotUsPerFrame"] = r.steadyFrames ? r.autopilotSeconds * 1e6 / static_cast<double>(r.steadyFrames) : 0;
+        j["autopilotUsPerFrame"] = r.autopilotUsPerFrame;
         j["driveStepUs"] = r.driveStepUs;
         j["checkpointStepUs"] = r.checkpointStepUs;
         j["pursuerStepUs"] = r.pursuerStepUs;
@@ -364,19 +403,25 @@ void print(const BenchReport& r, bool json) {
         std::printf("%s\n", j.dump().c_str());
         return;
     }
-    std::printf("bikechase bench: level %d, %.0f s of play headless after the warm-up (%ld frames, %ld physics steps)\n",
-                r.level, r.simulated, r.steadyFrames, r.steps);
-    std::printf("  headless game           %8.0f x real time (%.0f x with the autopilot's own work)\n", r.realTimeFactor(),
-                r.realTimeFactorWithAutopilot());
-    std::printf("  bare Bullet, same bodies %7.0f x real time\n", r.bareRealTimeFactor());
-    std::printf("  game layer over bare     %+7.0f %%\n", r.overBare() * 100);
+    std::printf("bikechase bench: level %d, %d pursuers, %.0f s of play headless after the warm-up (%ld frames, %ld physics"
+                " steps), medians of %d runs\n",
+                r.level, r.pursuers, r.simulated, r.steadyFrames, r.steps, r.runs);
+    std::printf("  headless game            %8.0f x real time (%.0f x with the autopilot's own work)\n", r.realTimeFactor,
+                r.realTimeFactorWithAutopilot);
+    std::printf("  bare Bullet, same bodies %8.0f x real time (%.2f us a frame)\n", r.bulletBaselineRealTimeFactor,
+                r.bulletBaselineUs);
+    std::printf("  bare crowd, same agents  %8.2f us a frame\n", r.crowdBaselineUs);
+    std::printf("  libraries together       %8.0f x real time\n", r.libraryBaselineRealTimeFactor);
+    std::printf("  game over libraries      %8.2f x (the game's own share %.2f us a frame)\n", r.gameOverLibraries,
+                r.gameOwnUs());
     std::printf("  frame                    %8.1f us mean, %.1f median, %.1f p99, %.1f max\n", r.frameMeanUs, r.frameP50Us,
                 r.frameP99Us, r.frameMaxUs);
-    std::printf("  autopilot                %8.1f us a frame (not counted above)\n",
-                r.steadyFrames ? r.autopilotSeconds * 1e6 / static_cast<double>(r.steadyFrames) : 0.0);
+    std::printf("  autopilot                %8.1f us a frame (not counted above)\n", r.autopilotUsPerFrame);
     std::printf("  drive step               %8.2f us\n", r.driveStepUs);
     std::printf("  checkpoint step          %8.2f us\n", r.checkpointStepUs);
-    std::printf("  pursuer steps (3)        %8.2f us\n", r.pursuerStepUs);
+    char pursuerSteps[32];
+    std::snprintf(pursuerSteps, sizeof pursuerSteps, "pursuer steps (%d)", r.pursuers);
+    std::printf("  %-25s%8.2f us\n", pursuerSteps, r.pursuerStepUs);
     std::printf("  crowd update             %8.2f us\n", r.crowdUpdateUs);
     std::printf("  scene load               %8.1f ms (median)\n", r.sceneLoadMs);
     std::printf("how it rides, on the test track:\n%s", ride::toTable(r.ride).c_str());

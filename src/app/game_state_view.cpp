@@ -1,5 +1,6 @@
 #include "app/game_state_view.h"
 
+#include "app/mission_view.h"
 #include "bike/BikeControl.h"
 #include "bike/bike_trace.h"
 #include "game/shared_state.h"
@@ -31,11 +32,7 @@ void addGameState(Engine& engine, Json& out) {
 }
 
 std::string levelOutcome(Engine& engine) {
-    const MovePlayer* mp = engine.findObjectOfType<MovePlayer>(false);
-    if (!mp) return {};
-    if (mp->levelCompPanel && mp->levelCompPanel->activeSelf()) return "complete";
-    if (mp->gameOverPanel && mp->gameOverPanel->activeSelf()) return "gameover";
-    return {};
+    return outcomeOf(engine.findObjectOfType<MovePlayer>(false));
 }
 
 int missionLevel(Engine& engine) {

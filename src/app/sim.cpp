@@ -8,6 +8,7 @@
 #include "app/autopilot/autopilot.h"
 #include "app/game_state_view.h"
 #include "app/input_script.h"
+#include "app/mission_view.h"
 #include "app/register_all.h"
 #include "app/trace.h"
 #include "frontends/headless/headless_game.h"
@@ -47,6 +48,7 @@ int runSim(const SimOptions& o) {
     }
     if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
     loop.setInput([&](float) { script.apply(static_cast<double>(loop.frames()) * o.frameDt, engine, game->input()); });
+    const MissionView mission(engine);
     Autopilot autopilot;
     if (o.autopilot) game->ride(autopilot);
 
@@ -63,7 +65,7 @@ int runSim(const SimOptions& o) {
     long f = 0;
     try {
         std::function<bool()> stop;
-        if (o.untilOutcome) stop = [&] { return !(outcome = levelOutcome(engine)).empty(); };
+        if (o.untilOutcome) stop = [&] { return !(outcome = mission.outcome()).empty(); };
         f = loop.run(frames, static_cast<float>(o.frameDt), stop);
     } catch (const SceneError& e) {
         std::cerr << "bikechase sim: " << e.what() << "\n";
@@ -73,7 +75,7 @@ int runSim(const SimOptions& o) {
         std::cerr << "bikechase sim: " << e.what() << "\n";
         return 2;
     }
-    if (outcome.empty()) outcome = levelOutcome(engine);
+    if (outcome.empty()) outcome = mission.outcome();
     // A failed trace does not stop the run: the level's outcome and unlock are saved all the same.
     const std::string traceError = trace ? trace->finish() : std::string();
 

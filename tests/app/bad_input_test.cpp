@@ -134,6 +134,8 @@ TEST_F(BadInput, CommandLines) {
         {"trace-disk-full", ok + "--seconds 1 --trace /dev/full", kRunFailed, {"/dev/full: writing the trace failed: No space left on device"}},
         {"bench-level-out-of-range", "bench --level 17", kBadInput, {"--level", "17", "1 to 16"}},
         {"bench-seconds-zero", "bench --seconds 0", kBadInput, {"--seconds", "0"}},
+        {"bench-pursuers-fewer-than-the-scene", "bench --pursuers 2", kBadInput, {"--pursuers", "2", "3 to 60"}},
+        {"bench-runs-zero", "bench --runs 0", kBadInput, {"--runs", "0", "1 to 50"}},
         // Reading a device, a pipe or a huge file used to go on until memory ran out.
         {"scene-is-a-device", "sim --memory-settings --scene /dev/zero", kBadInput, {"/dev/zero", "expected a regular file, found a character device"}},
         {"input-is-a-device", ok + "--input /dev/zero", kBadInput, {"/dev/zero", "expected a regular file, found a character device"}},

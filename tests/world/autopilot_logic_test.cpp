@@ -27,6 +27,27 @@ TEST(AutopilotRoute, MeasuresProjectsAndInterpolates) {
     EXPECT_NEAR(back.project({0, 0, 20}, 60), 80, 1e-4);
 }
 
+TEST(AutopilotRoute, PointsAndHeadingsAtTheEndsOfEachSegment) {
+    struct Case {
+        float s;
+        Vec3 at, heading;
+    };
+    const Vec3 north{0, 0, 1}, east{1, 0, 0}, corner{0, 0, 100}, end{100, 0, 100};
+    // A route given a new path in place answers as a new route does.
+    Route reused({{0, 0, 0}, {0, 0, 50}, {-40, 0, 50}, {-40, 0, 400}});
+    reused.assign({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}});
+    for (const Route& r : {ell(), reused}) {
+        EXPECT_FLOAT_EQ(r.length(), 200);
+        for (const Case c : {Case{-5, {0, 0, 0}, north}, Case{0, {0, 0, 0}, north}, Case{100, corner, east},
+                             Case{99.5f, {0, 0, 99.5f}, north}, Case{200, end, east}, Case{250, end, east},
+                             Case{std::nanf(""), end, east}}) {
+            SCOPED_TRACE(c.s);
+            EXPECT_EQ(r.at(c.s), c.at);
+            EXPECT_EQ(r.direction(c.s), c.heading);
+        }
+    }
+}
+
 TEST(AutopilotRoute, HeightsAreDroppedAndRepeatedPointsMerged) {
     const Route r({{0, 5, 0}, {0, 5, 0}, {0, -3, 10}});
     ASSERT_EQ(r.points().size(), 2u);

@@ -1,6 +1,7 @@
 #include "app/autopilot/autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +33,8 @@ constexpr float kSideLook = 30.0f;       // how far the bike looks sideways for 
 constexpr float kPoliceBerth = 12.0f;
 constexpr float kPolicePenalty = 60.0f;  // seconds
 const float kProbeAngles[] = {-45, -22, -9, 0, 9, 22, 45};
+// Corners of two navigation paths (each at most the mesh's 256) and the points the hazard check adds.
+constexpr std::size_t kPathRoom = 640;
 
 Vec3 flat3(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -105,6 +108,16 @@ bool leadsToLevels(Engine& e, const UIButton& b, int depth) {
 void Autopilot::attach(EngineLoop& engine, ScriptedInput& input) {
     engine_ = &engine;
     input_ = &input;
+    // Room enough for any line, path and route a level gives, so that riding never grows them.
+    activity_.reserve(128);
+    planNote_.reserve(2048);
+    for (auto* v : {&path_, &leg_, &cut_, &best_, &candidate_}) v->reserve(kPathRoom);
+    vias_.reserve(32);
+    others_.reserve(16);
+    probes_.reserve(std::size(kProbeAngles));
+    rideScratch_.reserve(kPathRoom * 4);
+    route_.reserve(kPathRoom);
+    costRoute_.reserve(kPathRoom);
     engine.addSceneLoadedListener([this](const std::string&) { sceneDirty_ = true; });
 }
 
@@ -113,9 +126,13 @@ void Autopilot::sceneChanged() {
     // Looked up once a scene: walking every object each frame would cost more than the ride.
     MovePlayer* mission = engine_->findObjectOfType<MovePlayer>(false);
     missionId_ = mission ? mission->gameObject().id() : 0;
-    policeIds_.clear();
+    mission_ = mission;
+    bike_ = mission ? mission->gameObject().getComponent<BikeControl>() : nullptr;
+    body_ = mission ? mission->gameObject().getComponent<RigidBody>() : nullptr;
+    policeCars_.clear();
     for (GameObject* o : engine_->objects())
-        if (isHazard(*o) && o->getComponent<NavMeshAgent>()) policeIds_.push_back(o->id());
+        if (const auto* agent = isHazard(*o) ? o->getComponent<NavMeshAgent>() : nullptr) policeCars_.push_back({o->id(), agent});
+    police_.reserve(policeCars_.size());
     levelChosen_ = false;
     leaving_ = false;
     route_ = {};
@@ -204,59 +221,61 @@ GameObject* Autopilot::chooseTarget(const MovePlayer& mission) const {
 
 GameObject* Autopilot::currentTarget() const { return engine_ ? engine_->find(targetId_) : nullptr; }
 
-namespace {
-
-// Whether a ground point lies in the footprint of an object's box collider.
-std::function<bool(Vec3)> footprint(const GameObject& o) {
+Autopilot::Footprint::Footprint(const GameObject& o) {
     const auto* box = o.getComponent<BoxCollider>();
-    if (!box) return [](Vec3) { return false; };
+    if (!box) return;
+    any = true;
     // Nothing moves while a path is planned: the object's frame is inverted once, not per point.
-    const Mat4 toLocal = glm::inverse(o.transform().localToWorld());
-    const float y = o.transform().position().y + box->center.y;
-    const Vec3 center = box->center, half = box->size * 0.5f;
-    return [toLocal, y, center, half](Vec3 p) {
-        const Vec3 local = Vec3(toLocal * glm::vec4(p.x, y, p.z, 1.0f)) - center;
-        return std::fabs(local.x) < half.x && std::fabs(local.z) < half.z;
-    };
+    toLocal = glm::inverse(o.transform().localToWorld());
+    y = o.transform().position().y + box->center.y;
+    center = box->center;
+    half = box->size * 0.5f;
 }
 
-}  // namespace
+bool Autopilot::Footprint::operator()(Vec3 p) const {
+    if (!any) return false;
+    const Vec3 local = Vec3(toLocal * glm::vec4(p.x, y, p.z, 1.0f)) - center;
+    return std::fabs(local.x) < half.x && std::fabs(local.z) < half.z;
+}
 
+// Every buffer below is the autopilot's own and keeps its room from one plan to the next, so that
+// a plan allocates nothing once they have grown; a footprint is handed on by reference.
 bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     const Vec3 to = target.transform().position();
-    const auto inTarget = footprint(target);
+    inTarget_ = Footprint(target);
     // Entering another of the level's checkpoints would count as reaching this one.
-    std::vector<std::function<bool(Vec3)>> others;
+    others_.clear();
     for (GameObject* t : mission()->targets)
-        if (t && t != &target && t->alive() && t->activeInHierarchy()) others.push_back(footprint(*t));
-    const auto police = this->police();
+        if (t && t != &target && t->alive() && t->activeInHierarchy()) others_.emplace_back(*t);
+    const auto& police = this->police();
     const autopilot::SpeedLimits limits = driver_.limits();
     const float v0 = std::max(0.0f, driver_.lastSpeed());
 
-    // A path to the checkpoint, through `via` when given, ready to ride; empty when none.
-    auto build = [&](const Vec3* via) {
-        std::vector<Vec3> path, leg;
+    // A path to the checkpoint, through `via` when given, ready to ride, into `out`; empty when none.
+    auto build = [&](const Vec3* via, std::vector<Vec3>& out) {
+        out.clear();
+        std::vector<Vec3>& path = path_;
         if (via) {
             // A way round must be a whole way: both legs reach their ends.
-            if (!findNavPath(*engine_, from, *via, path) || path.size() < 2) return std::vector<Vec3>{};
-            if (!findNavPath(*engine_, *via, to, leg) || leg.size() < 2) return std::vector<Vec3>{};
-            path.insert(path.end(), leg.begin() + 1, leg.end());
+            if (!findNavPath(*engine_, from, *via, path) || path.size() < 2) return;
+            if (!findNavPath(*engine_, *via, to, leg_) || leg_.size() < 2) return;
+            path.insert(path.end(), leg_.begin() + 1, leg_.end());
         } else {
             findNavPath(*engine_, from, to, path);  // one that stops short still leads closer
-            if (path.size() < 2) return std::vector<Vec3>{};
+            if (path.size() < 2) return;
         }
         if (path.back().x != to.x || path.back().z != to.z) path.push_back(to);
         // A checkpoint counts on entry: aim a little way into its volume, not at its middle.
-        path = autopilot::cutInside(path, inTarget, kIntoCheckpoint);
-        return autopilot::keepClear(path, kCornerMargin);
+        autopilot::cutInside(path, std::cref(inTarget_), kIntoCheckpoint, cut_);
+        autopilot::keepClear(cut_, kCornerMargin, out);
     };
     auto cost = [&](const std::vector<Vec3>& path) {
-        for (auto& inside : others)
-            if (autopilot::passesThrough(path, inside, 1.0f)) return 1e9f;
-        float t = autopilot::rideTime(autopilot::Route(path), v0, limits,
-                                      [this](float v) { return driver_.accelAt(v); });
+        for (const Footprint& inside : others_)
+            if (autopilot::passesThrough(path, std::cref(inside), 1.0f)) return 1e9f;
+        costRoute_.assign(path);
+        const autopilot::Route& r = costRoute_;
+        float t = autopilot::rideTime(r, v0, limits, [this](float v) { return driver_.accelAt(v); }, rideScratch_);
         // Riding back past a police car costs the time it takes to dodge it, or the run.
-        const autopilot::Route r(path);
         for (const auto& p : police)
             for (float s = 0; s < std::min(r.length(), kPoliceLookAhead); s += 5)
                 if (r.distanceTo(p.position, s) < kPoliceBerth) {
@@ -266,17 +285,19 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
         return t;
     };
 
-    std::vector<Vec3> vias;
+    std::vector<Vec3>& vias = vias_;
+    vias.clear();
     if (choose) {
         // Ways round: the two corners of an L between here and there, points either side of the
         // straight line, and points round the checkpoint to come at it from every side.
         const Vec3 mid = (from + to) * 0.5f, d = to - from, side{d.z, 0, -d.x};
-        std::vector<Vec3> guesses = {{from.x, from.y, to.z}, {to.x, from.y, from.z}, mid + side * 0.3f,
-                                     mid - side * 0.3f, mid + side * 0.6f, mid - side * 0.6f};
+        std::array<Vec3, 22> guesses = {Vec3{from.x, from.y, to.z}, Vec3{to.x, from.y, from.z}, mid + side * 0.3f,
+                                        mid - side * 0.3f, mid + side * 0.6f, mid - side * 0.6f};
+        std::size_t n = 6;
         for (float r : {kAroundNear, kAroundFar})
             for (int k = 0; k < 8; ++k) {
                 const float a = static_cast<float>(k) * 0.785398f;
-                guesses.push_back({to.x + r * std::cos(a), from.y, to.z + r * std::sin(a)});
+                guesses[n++] = {to.x + r * std::cos(a), from.y, to.z + r * std::sin(a)};
             }
         for (Vec3 g : guesses) {
             // On the ground the bike rides, not on a roof the mesh also covers.
@@ -286,21 +307,23 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     } else if (hasVia_ && glm::distance(flat3(from), flat3(via_)) > kViaReached) {
         vias.push_back(via_);
     }
-    std::vector<Vec3> best = build(nullptr);
+    std::vector<Vec3>& best = best_;
+    build(nullptr, best);
     float bestCost = best.empty() ? 1e9f : cost(best);
     hasVia_ = false;
     char note[96];
     std::snprintf(note, sizeof note, "direct %.0f s", static_cast<double>(bestCost));
     planNote_ = note;
     for (const Vec3& v : vias) {
-        std::vector<Vec3> p = build(&v);
+        std::vector<Vec3>& p = candidate_;
+        build(&v, p);
         if (p.empty()) continue;
         const float c = cost(p);
         std::snprintf(note, sizeof note, "; via (%.0f, %.0f) %.0f s", static_cast<double>(v.x), static_cast<double>(v.z),
                       static_cast<double>(c));
         planNote_ += note;
         if (c < bestCost || (!choose && c < 1e8f)) {
-            best = std::move(p);
+            std::swap(best, p);
             bestCost = c;
             via_ = v;
             hasVia_ = true;
@@ -308,13 +331,13 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     }
     if (best.empty()) return false;
     // Water and hazards beside the way: keep the route a bike's swerve away from them.
-    best = autopilot::keepFromHazards(best, kHazardReach, 4, kHazardClearance, [&](Vec3 p, Vec3 dir) {
+    autopilot::keepFromHazards(best, kHazardReach, 4, kHazardClearance, [&](Vec3 p, Vec3 dir) {
         RaycastHit hit;
         const bool seen = raycast(*engine_, {p.x, from.y + 0.6f, p.z}, dir, kHazardClearance, hit) && hit.object &&
                           isHazard(*hit.object) && !hit.object->getComponent<NavMeshAgent>();
         return seen ? hit.distance : 1e9f;
-    });
-    route_ = autopilot::Route(best);
+    }, path_);
+    route_.assign(path_);
     progress_ = 0;
     return true;
 }
@@ -334,8 +357,9 @@ void Autopilot::sideRoom(const GameObject& bike, float& left, float& right) cons
     left = room(r * -1.0f);
 }
 
-std::vector<autopilot::Probe> Autopilot::look(const GameObject& bike, float speed) const {
-    std::vector<autopilot::Probe> probes;
+const std::vector<autopilot::Probe>& Autopilot::look(const GameObject& bike, float speed) {
+    std::vector<autopilot::Probe>& probes = probes_;
+    probes.clear();
     const Vec3 fwd = flat(bike.transform().forward());
     const Vec3 right{fwd.z, 0, -fwd.x};
     // From just ahead of the bike's own collider, at the height of its body.
@@ -355,17 +379,15 @@ std::vector<autopilot::Probe> Autopilot::look(const GameObject& bike, float spee
     return probes;
 }
 
-MovePlayer* Autopilot::mission() const {
-    GameObject* o = engine_->find(missionId_);
-    return o ? o->getComponent<MovePlayer>() : nullptr;
-}
+MovePlayer* Autopilot::mission() const { return engine_->find(missionId_) ? mission_ : nullptr; }
 
-std::vector<autopilot::Mover> Autopilot::police() const {
-    std::vector<autopilot::Mover> out;
-    for (ObjectId id : policeIds_) {
-        GameObject* o = engine_->find(id);
+const std::vector<autopilot::Mover>& Autopilot::police() {
+    std::vector<autopilot::Mover>& out = police_;
+    out.clear();
+    for (const PoliceCar& car : policeCars_) {
+        GameObject* o = engine_->find(car.id);
         if (!o || !o->activeInHierarchy()) continue;
-        const auto* agent = o->getComponent<NavMeshAgent>();
+        const NavMeshAgent* agent = car.agent;
         const bool on = agent->enabled();
         out.push_back({o->transform().position(), on ? agent->velocity : Vec3{0, 0, 0}, 3.0f, on ? agent->acceleration : 0.0f});
     }
@@ -375,7 +397,7 @@ std::vector<autopilot::Mover> Autopilot::police() const {
 void Autopilot::rideStep() {
     MovePlayer* mission = this->mission();
     GameObject& bikeObj = mission->gameObject();
-    BikeControl* bike = bikeObj.getComponent<BikeControl>();
+    BikeControl* bike = bike_;
     if (!bike) {
         release();
         return;
@@ -407,13 +429,16 @@ void Autopilot::rideStep() {
         const bool changed = target->id() != targetId_;
         if (changed) driver_.newGoal();
         targetId_ = target->id();
-        if (!plan(pos, *target, changed)) route_ = autopilot::Route({pos, target->transform().position()});
+        if (!plan(pos, *target, changed)) {
+            path_.assign({pos, target->transform().position()});
+            route_.assign(path_);
+        }
     }
     autopilot::BikeState state;
     state.position = pos;
     state.forward = flat(bikeObj.transform().forward());
     state.speed = bike->speed / kUnitsPerMetrePerSecond;
-    if (auto* body = bikeObj.getComponent<RigidBody>()) {
+    if (const RigidBody* body = body_) {
         state.yawRate = body->angularVelocity().y;
         const Vec3 v = body->velocity();
         state.along = v.x * state.forward.x + v.z * state.forward.z;
@@ -427,7 +452,8 @@ void Autopilot::rideStep() {
         replanAt_ = now + kReplanEvery;
         plan(pos, *target, true);
     }
-    activity_ = (driver_.recovering(state.time) ? "getting back on the way to " : "riding to ") + target->name();
+    activity_.assign(driver_.recovering(state.time) ? "getting back on the way to " : "riding to ");
+    activity_ += target->name();
 }
 
 void Autopilot::release() { apply(autopilot::Controls{}); }

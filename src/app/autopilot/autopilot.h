@@ -19,6 +19,8 @@ namespace bc {
 
 class BikeControl;
 class MovePlayer;
+class NavMeshAgent;
+class RigidBody;
 class UIButton;
 
 class Autopilot : public Pilot {
@@ -44,10 +46,10 @@ private:
     GameObject* chooseTarget(const MovePlayer& mission) const;
     // `choose`: weigh ways round afresh (a new checkpoint); else keep the way chosen.
     bool plan(Vec3 from, const GameObject& target, bool choose);
-    std::vector<autopilot::Probe> look(const GameObject& bike, float speed) const;
+    const std::vector<autopilot::Probe>& look(const GameObject& bike, float speed);
     void sideRoom(const GameObject& bike, float& left, float& right) const;
     MovePlayer* mission() const;
-    std::vector<autopilot::Mover> police() const;
+    const std::vector<autopilot::Mover>& police();
     void release();
     void apply(const autopilot::Controls& c);
 
@@ -64,11 +66,38 @@ private:
     autopilot::Route route_;
     float progress_ = 0;
     ObjectId targetId_ = 0;
+    // Looked up once a scene; the mission's id tells whether its object still lives.
     ObjectId missionId_ = 0;
-    std::vector<ObjectId> policeIds_;
+    MovePlayer* mission_ = nullptr;
+    BikeControl* bike_ = nullptr;
+    const RigidBody* body_ = nullptr;
+    struct PoliceCar {
+        ObjectId id;
+        const NavMeshAgent* agent;
+    };
+    std::vector<PoliceCar> policeCars_;
     double replanAt_ = 0;        // scaled seconds since the scene was loaded
     Vec3 via_{0, 0, 0};          // the way round chosen for this checkpoint
     bool hasVia_ = false;
+
+    // Whether a ground point lies in the footprint of an object's box collider.
+    struct Footprint {
+        Footprint() = default;
+        explicit Footprint(const GameObject& o);
+        bool operator()(Vec3 p) const;
+        bool any = false;  // the object has a box collider
+        Mat4 toLocal{1.0f};
+        float y = 0;
+        Vec3 center{0, 0, 0}, half{0, 0, 0};
+    };
+    // Working room kept from frame to frame: a frame of riding allocates nothing.
+    Footprint inTarget_;
+    std::vector<Footprint> others_;
+    std::vector<Vec3> path_, leg_, cut_, best_, candidate_, vias_;
+    std::vector<float> rideScratch_;
+    autopilot::Route costRoute_;
+    std::vector<autopilot::Mover> police_;
+    std::vector<autopilot::Probe> probes_;
 };
 
 }  // namespace bc

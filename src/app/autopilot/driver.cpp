@@ -131,15 +131,25 @@ Controls Driver::drive(const BikeState& bike, const Route& route, float& progres
     const Vec3 here = route.at(progress), dir0 = route.direction(progress);
     const float off = (bike.position.x - here.x) * dir0.z - (bike.position.z - here.z) * dir0.x;
     if (dodges_.size() < movers.size()) dodges_.resize(movers.size());
+    const Vec3 start = here + Vec3{dir0.z, 0, -dir0.x} * off;  // where the bike is taken to be now
     for (std::size_t i = 0; i < movers.size(); ++i) {
         const Mover& m = movers[i];
+        // A car that cannot come within its passing room over the horizon, however the two move,
+        // is no threat: its samples would all be let go below. (Each moves at most its speed times
+        // the time, the bike's offset across the route at most twice over; a metre to spare.)
+        const float horizon = t_.dodgeHorizon + 0.1f;
+        const float widest = m.radius + t_.passingRoom + t_.dodgeHold +
+                             std::max(0.0f, t_.followShare * 0.5f * m.accel * horizon * horizon);
+        const float closing = (len(m.velocity) + std::fabs(bike.speed)) * horizon + 2 * std::fabs(off) + 1;
+        if (len(m.position - start) - closing > widest) continue;
         float worst = 1e9f, when = 0, lateral = 0;
         for (float t = 0; t <= t_.dodgeHorizon; t += 0.1f) {
             const float s = progress + bike.speed * t;
             const Vec3 dir = route.direction(s);
             const Vec3 d = m.position + m.velocity * t - (route.at(s) + Vec3{dir.z, 0, -dir.x} * off);
-            if (len(d) < worst) {
-                worst = len(d);
+            const float apart = len(d);
+            if (apart < worst) {
+                worst = apart;
                 when = t;
                 lateral = d.x * dir.z - d.z * dir.x;  // positive: the car is to the right of the bike
             }

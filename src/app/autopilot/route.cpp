@@ -25,10 +25,16 @@ constexpr float kTurnWindow = 20.0f;
 }  // namespace
 
 float rideTime(const Route& route, float v0, const SpeedLimits& l, const std::function<float(float)>& accel) {
+    std::vector<float> cap;
+    return rideTime(route, v0, l, accel, cap);
+}
+
+float rideTime(const Route& route, float v0, const SpeedLimits& l, const std::function<float(float)>& accel,
+               std::vector<float>& cap) {
     constexpr float kStep = 2.0f;
     const int n = std::max(1, static_cast<int>(std::ceil(route.length() / kStep)));
     const float ds = route.length() / static_cast<float>(n);
-    std::vector<float> cap(static_cast<std::size_t>(n) + 1, l.top);
+    cap.assign(static_cast<std::size_t>(n) + 1, l.top);
     for (const Corner& c : route.corners()) {
         const auto i = static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(c.at / ds)), 0, n));
         cap[i] = std::min(cap[i], cornerSpeed(c.turn, l));
@@ -63,7 +69,19 @@ float signedAngle(Vec3 from, Vec3 to) {
     return std::atan2(cross, dot) * kDegrees;
 }
 
-Route::Route(const std::vector<Vec3>& points) {
+Route::Route(const std::vector<Vec3>& points) { assign(points); }
+
+void Route::reserve(std::size_t points) {
+    points_.reserve(points);
+    cum_.reserve(points);
+    corners_.reserve(points);
+    turns_.reserve(points);
+    dirs_.reserve(points);
+}
+
+void Route::assign(const std::vector<Vec3>& points) {
+    points_.clear();
+    corners_.clear();
     for (Vec3 p : points) {
         const Vec3 q = flat(p);
         if (!points_.empty() && len(q - points_.back()) < 0.05f) continue;
@@ -71,7 +89,11 @@ Route::Route(const std::vector<Vec3>& points) {
     }
     cum_.assign(points_.size(), 0.0f);
     for (std::size_t i = 1; i < points_.size(); ++i) cum_[i] = cum_[i - 1] + len(points_[i] - points_[i - 1]);
-    std::vector<float> signedTurns;
+    // The rider asks for headings many times a frame: each segment's is worked out once.
+    dirs_.clear();
+    for (std::size_t i = 1; i < points_.size(); ++i) dirs_.push_back(unit(points_[i] - points_[i - 1]));
+    std::vector<float>& signedTurns = turns_;
+    signedTurns.clear();
     for (std::size_t i = 1; i + 1 < points_.size(); ++i)
         signedTurns.push_back(signedAngle(unit(points_[i] - points_[i - 1]), unit(points_[i + 1] - points_[i])));
     for (std::size_t i = 0; i < signedTurns.size(); ++i) {
@@ -101,30 +123,35 @@ float Route::project(Vec3 p, float from) const {
     return best;
 }
 
+// The distances along the route only grow, so the first segment that reaches `s` is found by
+// halving; the comparisons are written so that a distance that is not a number falls to the end.
 Vec3 Route::at(float s) const {
     if (points_.empty()) return {0, 0, 0};
     if (s <= 0) return points_.front();
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
-        if (s <= cum_[i + 1]) {
-            const float seg = cum_[i + 1] - cum_[i];
-            const float t = seg > 0 ? (s - cum_[i]) / seg : 0;
-            return points_[i] + (points_[i + 1] - points_[i]) * t;
-        }
-    }
-    return points_.back();
+    const auto end = std::partition_point(cum_.begin() + 1, cum_.end(), [s](float c) { return !(s <= c); });
+    if (end == cum_.end()) return points_.back();
+    const auto i = static_cast<std::size_t>(end - cum_.begin()) - 1;
+    const float seg = cum_[i + 1] - cum_[i];
+    const float t = seg > 0 ? (s - cum_[i]) / seg : 0;
+    return points_[i] + (points_[i + 1] - points_[i]) * t;
 }
 
 Vec3 Route::direction(float s) const {
     if (points_.size() < 2) return {0, 0, 1};
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i)
-        if (s < cum_[i + 1] || i + 2 == points_.size()) return unit(points_[i + 1] - points_[i]);
-    return {0, 0, 1};
+    const auto end = std::partition_point(cum_.begin() + 1, cum_.end() - 1, [s](float c) { return !(s < c); });
+    return dirs_[static_cast<std::size_t>(end - cum_.begin()) - 1];
 }
 
 float Route::distanceTo(Vec3 p, float s) const { return len(flat(p) - at(s)); }
 
 std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin) {
-    std::vector<Vec3> out = path;
+    std::vector<Vec3> out;
+    keepClear(path, margin, out);
+    return out;
+}
+
+void keepClear(const std::vector<Vec3>& path, float margin, std::vector<Vec3>& out) {
+    out = path;
     for (std::size_t i = 1; i + 1 < path.size(); ++i) {
         const Vec3 in = path[i] - path[i - 1], outSeg = path[i + 1] - path[i];
         const Vec3 a = unit(in), b = unit(outSeg);
@@ -134,12 +161,21 @@ std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin) {
         const float shift = std::min({margin * std::min(1.0f, turn / 45.0f), len(in) / 3, len(outSeg) / 3});
         out[i] = path[i] - inside * shift;
     }
-    return out;
 }
 
 std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
                                   const std::function<float(Vec3, Vec3)>& distance) {
-    if (path.size() < 2) return path;
+    std::vector<Vec3> out;
+    keepFromHazards(path, reach, step, clearance, distance, out);
+    return out;
+}
+
+void keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
+                     const std::function<float(Vec3, Vec3)>& distance, std::vector<Vec3>& out) {
+    if (path.size() < 2) {
+        out = path;
+        return;
+    }
     auto moved = [&](Vec3 p, Vec3 right) {
         const float r = distance(p, right), l = distance(p, right * -1.0f);
         if (r < clearance && l < clearance) return p + right * ((r - l) * 0.5f);
@@ -147,7 +183,8 @@ std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, fl
         if (l < clearance) return p + right * std::min(clearance - l, std::max(0.0f, r - clearance));
         return p;
     };
-    std::vector<Vec3> out{path.front()};
+    out.clear();
+    out.push_back(path.front());
     float travelled = 0;
     std::size_t i = 0;
     for (; i + 1 < path.size() && travelled < reach; ++i) {
@@ -161,10 +198,16 @@ std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, fl
         out.push_back(i + 2 == path.size() ? path[i + 1] : moved(path[i + 1], right));
     }
     for (++i; i < path.size(); ++i) out.push_back(path[i]);
-    return out;
 }
 
 std::vector<Vec3> cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth) {
+    std::vector<Vec3> out;
+    cutInside(path, inside, depth, out);
+    return out;
+}
+
+void cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth,
+               std::vector<Vec3>& out) {
     constexpr float kStep = 0.5f;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         const Vec3 a = path[i], d = path[i + 1] - path[i];
@@ -172,12 +215,12 @@ std::vector<Vec3> cutInside(const std::vector<Vec3>& path, const std::function<b
         for (float s = 0; s < l; s += kStep) {
             const Vec3 p = a + d * (s / l);
             if (!inside(p)) continue;
-            std::vector<Vec3> out(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            out.assign(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             out.push_back(a + d * (std::min(l, s + depth) / l));
-            return out;
+            return;
         }
     }
-    return path;
+    out = path;
 }
 
 float cornerSpeed(float turn, const SpeedLimits& l) {

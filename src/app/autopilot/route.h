@@ -18,6 +18,10 @@ public:
     Route() = default;
     // `points` from the start to the goal; heights are dropped.
     explicit Route(const std::vector<Vec3>& points);
+    // The same in place, keeping the room this route has.
+    void assign(const std::vector<Vec3>& points);
+    // Room for routes of up to `points` points.
+    void reserve(std::size_t points);
 
     bool empty() const { return points_.size() < 2; }
     float length() const { return cum_.empty() ? 0.0f : cum_.back(); }
@@ -36,7 +40,9 @@ public:
 private:
     std::vector<Vec3> points_;
     std::vector<float> cum_;
+    std::vector<Vec3> dirs_;  // each segment's heading
     std::vector<Corner> corners_;
+    std::vector<float> turns_;  // room for the turns while the corners are found
 };
 
 // Moves each inner corner of a string-pulled path away from the inside of its turn, where
@@ -44,6 +50,9 @@ private:
 // mesh's agent radius, a bike wants more room than that. A corner moves by less when the
 // turn is slight, and never by more than a third of its shorter neighbouring segment.
 std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin);
+// The same into `out` (not `path`), keeping the room it has: none of these allocates once its
+// buffers are big enough.
+void keepClear(const std::vector<Vec3>& path, float margin, std::vector<Vec3>& out);
 
 // Resamples the first `reach` metres of the path every `step` metres and moves each sample
 // sideways so that it keeps `clearance` from the hazards that `distance(point, direction)`
@@ -52,11 +61,15 @@ std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin);
 // was.
 std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
                                   const std::function<float(Vec3, Vec3)>& distance);
+void keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
+                     const std::function<float(Vec3, Vec3)>& distance, std::vector<Vec3>& out);
 
 // The path cut where it first comes `depth` metres inside a region (a checkpoint's volume,
 // which counts as reached on entry), so the bike aims to cross its edge rather than ride to its
 // middle. The path is left whole when it never enters.
 std::vector<Vec3> cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth);
+void cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth,
+               std::vector<Vec3>& out);
 
 // The speed (m/s) to ride at now, `s` along `route`, so that braking at `brake` m/s^2 gets
 // each corner ahead down to the speed it can be taken at, and the goal down to `goalSpeed`.
@@ -73,6 +86,9 @@ float plannedSpeed(const Route& route, float s, const SpeedLimits& limits);
 // How long riding `route` from its start at `v0` takes: driving at `accel(v)` m/s^2 up to
 // the speeds the corners and the goal allow, braking at `limits.brake` before them.
 float rideTime(const Route& route, float v0, const SpeedLimits& limits, const std::function<float(float)>& accel);
+// The same with `scratch` for its working room.
+float rideTime(const Route& route, float v0, const SpeedLimits& limits, const std::function<float(float)>& accel,
+               std::vector<float>& scratch);
 
 // Whether the path comes, at any point `step` metres apart, where `inside` says.
 bool passesThrough(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float step);

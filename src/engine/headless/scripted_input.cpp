@@ -1,5 +1,7 @@
 #include "engine/headless/scripted_input.h"
 
+#include <algorithm>
+
 namespace bc {
 
 float ScriptedInput::axis(std::string_view name) const {
@@ -12,12 +14,20 @@ bool ScriptedInput::buttonHeld(std::string_view name) const {
     return it != buttons_.end() && it->second;
 }
 
+bool ScriptedInput::has(const std::vector<int>& keys, int keyCode) {
+    return std::find(keys.begin(), keys.end(), keyCode) != keys.end();
+}
+
+void ScriptedInput::add(std::vector<int>& keys, int keyCode) {
+    if (!has(keys, keyCode)) keys.push_back(keyCode);
+}
+
 void ScriptedInput::setKey(int keyCode, bool held) {
     if (held) {
-        if (!held_.count(keyCode)) down_.insert(keyCode);
-        held_.insert(keyCode);
+        if (!has(held_, keyCode)) add(down_, keyCode);
+        add(held_, keyCode);
     } else {
-        held_.erase(keyCode);
+        held_.erase(std::remove(held_.begin(), held_.end(), keyCode), held_.end());
     }
 }
 

@@ -122,6 +122,8 @@ struct NavigationSystem::Impl {
     std::uint64_t hashUsed = 0;
     Engine* pendingBuild = nullptr;  // a scene without agents builds its mesh on the first query
     float crowdRadius = 0.5f;
+    std::vector<dtPolyRef> pathPolys;  // findPath's working room
+    std::vector<float> pathPoints;
     int crowdSize = 0;
 
     Impl() {
@@ -504,6 +506,8 @@ bool NavigationSystem::hasNavMesh() const {
     return impl_->mesh != nullptr;
 }
 
+const dtCrowd* NavigationSystem::crowd() const { return impl_->crowd.get(); }
+
 bool NavigationSystem::loadedFromCache() const { return source() == NavMeshSource::Cache; }
 
 NavMeshSource NavigationSystem::source() const {
@@ -545,13 +549,16 @@ bool NavigationSystem::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) 
     Vec3 pa, pb;
     if (!impl_->nearest(from, a, pa) || !impl_->nearest(to, b, pb)) return false;
     static constexpr int kMaxPolys = 1024;
-    std::vector<dtPolyRef> path(kMaxPolys);
+    // Kept from query to query: the autopilot plans several a second and should not allocate.
+    std::vector<dtPolyRef>& path = impl_->pathPolys;
+    std::vector<float>& pts = impl_->pathPoints;
+    path.resize(kMaxPolys);
+    pts.resize(3 * kMaxPath);
     int n = 0;
     impl_->query->findPath(a, b, fp(pa), fp(pb), &impl_->filter, path.data(), &n, kMaxPolys);
     if (n == 0) return false;
     Vec3 end = pb;
     if (path[n - 1] != b) impl_->query->closestPointOnPoly(path[n - 1], fp(pb), &end.x, nullptr);
-    std::vector<float> pts(3 * kMaxPath);
     int count = 0;
     impl_->query->findStraightPath(fp(pa), fp(end), path.data(), n, pts.data(), nullptr, nullptr, &count, kMaxPath);
     for (int i = 0; i < count; ++i) corners.push_back({pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]});

@@ -12,6 +12,8 @@
 #include "engine/navigation/navmesh_cache.h"
 #include "platform/navigation.h"
 
+class dtCrowd;
+
 namespace bc {
 
 enum class NavMeshSource { None, Shipped, Cache, Built };
@@ -33,6 +35,8 @@ public:
     bool loadedFromCache() const;  // from the user's cache
     NavMeshSource source() const;  // where the current mesh came from
     std::uint64_t inputHash() const;  // of the geometry and settings it was made for
+    // The crowd the agents move on (null without a mesh), read by the benchmarks' bare baseline.
+    const dtCrowd* crowd() const;
 
     // The build settings for the scene's agents.
     static nav::BuildSettings settingsFor(Engine& engine);

@@ -12,6 +12,7 @@
 #include "app/bench_level.h"
 #include "app/game_state_view.h"
 #include "engine/navigation/navigation_system.h"
+#include "engine/physics/physics_system.h"
 #include "platform/engine.h"
 
 namespace {
@@ -131,6 +132,43 @@ void BareStep(benchmark::State& state) {
     state.counters["x realtime"] = benchmark::Counter(0.02 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BareStep)->Unit(benchmark::kMicrosecond);
+
+// What following the game's changes costs a physics step (enabled states, shapes, parents and
+// poses that game code changed in a frame of play), beside a step of the same bodies in a
+// bare Bullet world.
+void ColliderCheckAgainstBareStep(benchmark::State& state) {
+    constexpr int kFrames = 3000;
+    double check = 0, bare = 0;
+    for (auto _ : state) {
+        auto run = warmLevel();
+        auto* physics = run->engine().system<bc::PhysicsSystem>();
+        int frames = 0;
+        while (frames < kFrames) {
+            run->frame();
+            if (!bc::levelOutcome(run->engine()).empty()) {
+                run = warmLevel();
+                physics = run->engine().system<bc::PhysicsSystem>();
+                continue;
+            }
+            const auto t = Clock::now();
+            physics->followChanges(run->engine());
+            check += secondsSince(t);
+            ++frames;
+        }
+        bc::bench::BareWorld world(*run);
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t = Clock::now();
+            world.step();
+            bare += secondsSince(t);
+        }
+        state.SetIterationTime(check + bare);
+    }
+    const double n = static_cast<double>(state.iterations()) * kFrames;
+    state.counters["check us"] = check / n * 1e6;
+    state.counters["bare step us"] = bare / n * 1e6;
+    state.counters["check over bare %"] = bare > 0 ? check / bare * 100 : 0;
+}
+BENCHMARK(ColliderCheckAgainstBareStep)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A component's engine call, made directly on a level in play.
 void ComponentCall(benchmark::State& state, const char* type, bool physicsStep) {

@@ -62,8 +62,6 @@ public:
     GameObject* findByName(std::string_view name) const;
     // Every live object, in creation order.
     const std::vector<GameObject*>& objects() const { return live_; }
-    // Rises whenever an object changes parents.
-    std::uint64_t reparents() const { return reparents_; }
     template <class T>
     T* findObjectOfType(bool activeOnly = true) const {
         for (GameObject* o : live_) {
@@ -123,6 +121,10 @@ private:
     void registerObject(GameObject* o);
     void objectActivated(GameObject& o);
     void componentAdded(GameObject& o, Component& c);
+    // Tell the systems of a change made by a call.
+    void componentChanged(Component& c);
+    void objectActiveChanged(GameObject& o);
+    void objectReparented(GameObject& o);
     void runAwake(GameObject& o);
     void runPendingStarts();
     void refreshCallers();
@@ -157,7 +159,6 @@ private:
     std::vector<GameObject*> frameCallers_, stepCallers_;
     bool callersDirty_ = true;
     std::uint64_t unloads_ = 0;  // a scene unloaded in the middle of a loop ends that loop
-    std::uint64_t reparents_ = 0;
     std::unordered_map<ObjectId, GameObject*> byId_;  // lookups only, never iterated
     std::vector<std::pair<ObjectId, std::shared_ptr<const ObjectSource>>> sources_;
     int loadingDepth_ = 0;

@@ -225,8 +225,8 @@ TEST(Colliders, FieldsChangedByCodeReshapeTheCollider) {
     w.h.steps(1);
     ASSERT_TRUE(raycast(*w.h, {0, 10, 0}, {0, -1, 0}, 20, hit));
     EXPECT_NEAR(hit.point.y, 1, 1e-4f);
-    w.obj("Block").getComponent<BoxCollider>()->size = {2, 6, 2};
-    w.obj("Cart").getComponent<SphereCollider>()->radius = 2;
+    w.obj("Block").getComponent<BoxCollider>()->setSize({2, 6, 2});
+    w.obj("Cart").getComponent<SphereCollider>()->setRadius(2);
     w.h.steps(1);
     ASSERT_TRUE(raycast(*w.h, {0, 10, 0}, {0, -1, 0}, 20, hit));
     EXPECT_NEAR(hit.point.y, 3, 1e-4f);

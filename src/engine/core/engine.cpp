@@ -77,6 +77,18 @@ void Engine::componentAdded(GameObject& o, Component& c) {
     }
 }
 
+void Engine::componentChanged(Component& c) {
+    for (auto& s : systems_) s->componentChanged(*this, c);
+}
+
+void Engine::objectActiveChanged(GameObject& o) {
+    for (auto& s : systems_) s->activeChanged(*this, o);
+}
+
+void Engine::objectReparented(GameObject& o) {
+    for (auto& s : systems_) s->reparented(*this, o);
+}
+
 void Engine::runAwake(GameObject& o) {
     if (!o.activeInHierarchy() || o.destroyed_) return;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {

@@ -83,6 +83,8 @@ struct ColliderRec {
     std::uint64_t version = ~0ull;  // of its transform (standalone)
     ShapeType type = ShapeType::Box;
     bool keyValid = false;
+    bool queued = false;  // on the list of colliders to look at in the next step
+    std::uint32_t index = 0;  // in the system's list, the order they are looked at in
     bool wanted = false;  // enabled and active, as last seen
     bool inWorld = false;
     bool inCompound = false;
@@ -153,7 +155,7 @@ struct Pair {
 
 using namespace detail;
 
-struct PhysicsSystem::Impl {
+struct PhysicsSystem::Impl final : PoseFollower {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -173,7 +175,21 @@ struct PhysicsSystem::Impl {
     std::vector<BodyRec*> oldOrder;
 
     bool topologyDirty = true;
-    std::uint64_t seenReparents = 0;
+    // Colliders that game code may have changed since the last step: every one after the
+    // records were regrouped, else those it told of.
+    bool allDirty = true;
+    std::vector<ColliderRec*> dirty;
+    bool reparented = false;  // an object changed parents since the last look
+    // The objects whose pose a collider follows (its own and its ancestors', up to its body for
+    // a part of a compound) and, for each, the colliders that follow it.
+    struct Follow {
+        GameObject* obj = nullptr;
+        std::uint32_t first = 0, count = 0;
+    };
+    std::vector<Follow> follows;
+    std::vector<ColliderRec*> followers;
+    std::vector<std::pair<GameObject*, ColliderRec*>> followScratch;
+    bool followsDirty = false;
     std::vector<Pair> touching, inside;  // as of the last step
     std::vector<Pair> stepTouch, stepIn, newTouch, newIn;  // scratch of reportContacts
     std::vector<wheel::Prepared> prepared;  // scratch for the wheels of one body
@@ -186,12 +202,15 @@ struct PhysicsSystem::Impl {
         // Statics are placed by hand when they move; only moving bodies need their bounds each step.
         world.setForceUpdateAllAabbs(false);
         for (auto* list : {&touching, &inside, &stepTouch, &stepIn, &newTouch, &newIn}) list->reserve(64);
+        dirty.reserve(64);
     }
     ~Impl() { clear(); }
 
     // ---- records ----
 
     void clear() {
+        unfollowAll();
+        forgetDirty();
         for (auto& c : colliders) removeStandalone(*c);
         for (auto& b : bodies) {
             if (b->inWorld) world.removeRigidBody(b->rb.get());
@@ -218,9 +237,86 @@ struct PhysicsSystem::Impl {
         return nullptr;
     }
 
+    // ---- changes told by game code ----
+
+    void markDirty(ColliderRec& c) {
+        if (c.queued) return;
+        c.queued = true;
+        dirty.push_back(&c);
+    }
+
+    // Before records go: the list may hold them.
+    void forgetDirty() {
+        for (ColliderRec* c : dirty) c->queued = false;
+        dirty.clear();
+        allDirty = true;
+    }
+
+    void poseWritten(std::uint32_t slot) override {
+        const Follow& f = follows[slot - 1];
+        for (std::uint32_t i = f.first; i < f.first + f.count; ++i) markDirty(*followers[i]);
+    }
+
+    void unfollowAll() {
+        for (const Follow& f : follows) f.obj->transform().setFollower(nullptr, 0);
+        follows.clear();
+        followers.clear();
+    }
+
+    void rebuildFollows() {
+        unfollowAll();
+        followScratch.clear();
+        for (auto& up : colliders) {
+            ColliderRec& c = *up;
+            // A part of a compound moves with its body: only the objects between them move it.
+            const GameObject* stop = c.body && !c.comp->isTrigger ? c.body->obj : nullptr;
+            for (GameObject* o = c.obj; o && o != stop; o = o->transform().parent()) followScratch.emplace_back(o, &c);
+        }
+        // Grouped by object; the order within and between groups matters to nobody, since the
+        // colliders told of are looked at in their own order.
+        std::stable_sort(followScratch.begin(), followScratch.end(),
+                         [](const auto& a, const auto& b) { return std::less<const GameObject*>()(a.first, b.first); });
+        for (const auto& [o, c] : followScratch) {
+            if (follows.empty() || follows.back().obj != o)
+                follows.push_back({o, static_cast<std::uint32_t>(followers.size()), 0});
+            followers.push_back(c);
+            ++follows.back().count;
+        }
+        for (std::size_t i = 0; i < follows.size(); ++i)
+            follows[i].obj->transform().setFollower(this, static_cast<std::uint32_t>(i + 1));
+        followsDirty = false;
+    }
+
+    // The colliders on `o` and under it.
+    void markTree(const GameObject& o) {
+        for (auto& up : o.components())
+            if (ColliderRec* c = colliderOf.find(up.get())) markDirty(*c);
+        for (const GameObject* ch : o.transform().children()) markTree(*ch);
+    }
+
+    void componentChanged(const Component& comp) {
+        if (topologyDirty) return;
+        ColliderRec* c = colliderOf.find(&comp);
+        if (!c) return;
+        markDirty(*c);
+        // It may have turned into a volume or back: what it follows changes with that.
+        followsDirty = true;
+    }
+
+    void activeChanged(const GameObject& o) {
+        if (!topologyDirty) markTree(o);
+    }
+
+    void reparentedObject(const GameObject& o) {
+        reparented = true;
+        followsDirty = true;
+        if (!topologyDirty) markTree(o);
+    }
+
     // Matches records to the physics components of the live objects, in creation order, and
     // groups colliders and wheels under their bodies.
     void rebuildTopology() {
+        forgetDirty();
         for (auto& c : colliders) removeStandalone(*c);
         spareColliders.take(colliders);
         // Every compound is rebuilt below; out of the world until then, none is looked at.
@@ -249,6 +345,7 @@ struct PhysicsSystem::Impl {
                     if (!rec) rec = makeColliderRec(*col, *o);
                     rec->version = rec->chainVersion = ~0ull;
                     rec->inCompound = false;
+                    rec->index = static_cast<std::uint32_t>(colliders.size());
                     colliderOf.add(col, rec.get());
                     colliders.push_back(std::move(rec));
                 } else if (auto* w = dynamic_cast<WheelCollider*>(c)) {
@@ -273,6 +370,7 @@ struct PhysicsSystem::Impl {
             w->body = bodyFor(w->obj);
             if (w->body) w->body->wheels.push_back(w.get());
         }
+        rebuildFollows();
         topologyDirty = false;
     }
 
@@ -447,86 +545,89 @@ struct PhysicsSystem::Impl {
 
     // ---- following game code ----
 
+    // Looks at the colliders game code changed (all of them after a regrouping), in their order.
     void pollColliders() {
-        // Siblings follow one another here: their parents' state is read once for them all.
-        const GameObject* lastParent = nullptr;
-        GameObject::HierarchyState parentState;
         // Only a change of parents can put a collider under another body.
-        const bool reparented = engine->reparents() != seenReparents;
-        seenReparents = engine->reparents();
-        for (auto& up : colliders) {
-            ColliderRec& c = *up;
-            const GameObject* parent = c.obj->transform().parent();
-            if (parent != lastParent) {
-                lastParent = parent;
-                parentState = parent ? parent->hierarchyState() : GameObject::HierarchyState{};
-            }
-            const GameObject::HierarchyState h = c.obj->under(parentState);
-            const std::uint64_t v = h.poseVersion;
-            const bool wanted = c.comp->enabled() && h.active;
-            // Most colliders are statics that nothing touched since the last step.
-            if (wanted && c.inWorld && !c.body && v == c.version && keyHolds(c, false)) continue;
-            if (c.body && !c.comp->isTrigger) {
-                removeStandalone(c);
-                const std::uint64_t chain = v - c.body->obj->transform().version();
-                if (chain != c.chainVersion) {
-                    c.scale = lossyScale(*c.obj);
-                    if (reparented && bodyFor(c.obj) != c.body) topologyDirty = true;
-                }
-                // A part left out of the compound (a disabled wheel model riding on its axle)
-                // may move every step without the compound being rebuilt for it.
-                const bool reshaped = chain != c.chainVersion || !keyHolds(c, true);
-                if (wanted != c.wanted || (wanted && reshaped)) {
-                    c.wanted = wanted;
-                    c.chainVersion = chain;
-                    c.key = keyOf(c, true);
-                    c.keyValid = true;
-                    c.body->dirty = true;
-                }
-                continue;
-            }
-            c.wanted = wanted;
-            if (c.inCompound && c.body) c.body->dirty = true;  // it became a trigger volume
-            if (!wanted) {
-                removeStandalone(c);
-                continue;
-            }
-            const bool moved = v != c.version;
-            if (moved) {
+        const bool parentsChanged = reparented;
+        reparented = false;
+        if (followsDirty) rebuildFollows();
+        if (allDirty) {
+            for (auto& up : colliders) followCollider(*up, parentsChanged);
+        } else {
+            std::sort(dirty.begin(), dirty.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->index < b->index; });
+            for (ColliderRec* c : dirty) followCollider(*c, parentsChanged);
+        }
+        for (ColliderRec* c : dirty) c->queued = false;
+        dirty.clear();
+        allDirty = false;
+    }
+
+    void followCollider(ColliderRec& c, bool reparented) {
+        const GameObject::HierarchyState h = c.obj->hierarchyState();
+        const std::uint64_t v = h.poseVersion;
+        const bool wanted = c.comp->enabled() && h.active;
+        // Told of, but nothing that makes its shape or pose changed.
+        if (wanted && c.inWorld && !c.body && v == c.version && keyHolds(c, false)) return;
+        if (c.body && !c.comp->isTrigger) {
+            removeStandalone(c);
+            const std::uint64_t chain = v - c.body->obj->transform().version();
+            if (chain != c.chainVersion) {
                 c.scale = lossyScale(*c.obj);
-                if (reparented && !c.body && bodyFor(c.obj)) topologyDirty = true;
+                if (reparented && bodyFor(c.obj) != c.body) topologyDirty = true;
             }
-            if (!keyHolds(c, false) || (c.shape && !c.standalone)) {
-                removeStandalone(c);
-                const ShapeKey key = keyOf(c, false);
-                c.key = key;
+            // A part left out of the compound (a disabled wheel model riding on its axle)
+            // may move every step without the compound being rebuilt for it.
+            const bool reshaped = chain != c.chainVersion || !keyHolds(c, true);
+            if (wanted != c.wanted || (wanted && reshaped)) {
+                c.wanted = wanted;
+                c.chainVersion = chain;
+                c.key = keyOf(c, true);
                 c.keyValid = true;
-                c.shape = makeShape(key);
-                c.standalone.reset();
-                if (!c.shape) continue;
-                c.standalone = std::make_unique<btCollisionObject>();
-                c.standalone->setCollisionShape(c.shape.get());
-                c.standalone->setUserIndex(key.trigger ? kSideTrigger : kSideStatic);
-                c.standalone->setUserPointer(&c);
-                c.standalone->setFriction(key.friction);
-                c.standalone->setRestitution(key.bounciness);
-                c.standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                                (key.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-                c.standalone->setWorldTransform(standalonePose(c));
-                c.version = v;
-            } else if (moved && c.standalone) {
-                c.standalone->setWorldTransform(standalonePose(c));
-                if (c.inWorld) world.updateSingleAabb(c.standalone.get());
-                c.version = v;
+                c.body->dirty = true;
             }
-            if (!c.standalone) continue;
-            if (!c.inWorld) {
-                const bool trig = c.key.trigger;
-                world.addCollisionObject(c.standalone.get(), trig ? kGroupTrigger : kGroupStatic,
-                                         trig ? kMaskTrigger : kMaskStatic);
-                c.standalone->setActivationState(ISLAND_SLEEPING);
-                c.inWorld = true;
-            }
+            return;
+        }
+        c.wanted = wanted;
+        if (c.inCompound && c.body) c.body->dirty = true;  // it became a trigger volume
+        if (!wanted) {
+            removeStandalone(c);
+            return;
+        }
+        const bool moved = v != c.version;
+        if (moved) {
+            c.scale = lossyScale(*c.obj);
+            if (reparented && !c.body && bodyFor(c.obj)) topologyDirty = true;
+        }
+        if (!keyHolds(c, false) || (c.shape && !c.standalone)) {
+            removeStandalone(c);
+            const ShapeKey key = keyOf(c, false);
+            c.key = key;
+            c.keyValid = true;
+            c.shape = makeShape(key);
+            c.standalone.reset();
+            if (!c.shape) return;
+            c.standalone = std::make_unique<btCollisionObject>();
+            c.standalone->setCollisionShape(c.shape.get());
+            c.standalone->setUserIndex(key.trigger ? kSideTrigger : kSideStatic);
+            c.standalone->setUserPointer(&c);
+            c.standalone->setFriction(key.friction);
+            c.standalone->setRestitution(key.bounciness);
+            c.standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                            (key.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+            c.standalone->setWorldTransform(standalonePose(c));
+            c.version = v;
+        } else if (moved && c.standalone) {
+            c.standalone->setWorldTransform(standalonePose(c));
+            if (c.inWorld) world.updateSingleAabb(c.standalone.get());
+            c.version = v;
+        }
+        if (!c.standalone) return;
+        if (!c.inWorld) {
+            const bool trig = c.key.trigger;
+            world.addCollisionObject(c.standalone.get(), trig ? kGroupTrigger : kGroupStatic,
+                                     trig ? kMaskTrigger : kMaskStatic);
+            c.standalone->setActivationState(ISLAND_SLEEPING);
+            c.inWorld = true;
         }
     }
 
@@ -1039,6 +1140,12 @@ struct PhysicsSystem::Impl {
         bool any = false;
         for (auto& up : o.components()) {
             const Component* c = up.get();
+            // Records go below: none may stay on the lists of what to look at.
+            if (!any && (colliderOf.find(c) || wheelOf.find(c) || dynamic_cast<const PhysicsBody*>(c))) {
+                forgetDirty();
+                unfollowAll();
+                followsDirty = true;
+            }
             if (auto* b = dynamic_cast<const PhysicsBody*>(c); b && b->rec_) {
                 BodyRec* rec = b->rec_;
                 destroyBody(*rec);
@@ -1093,6 +1200,11 @@ void PhysicsSystem::physicsStep(Engine& engine, float dt) {
     impl_->step(dt);
 }
 
+void PhysicsSystem::followChanges(Engine& engine) {
+    impl_->engine = &engine;
+    impl_->sync();
+}
+
 void PhysicsSystem::sceneLoaded(Engine& engine) {
     impl_->engine = &engine;
     impl_->topologyDirty = true;
@@ -1108,6 +1220,21 @@ void PhysicsSystem::componentAdded(Engine& engine, Component& c) {
     impl_->engine = &engine;
     if (dynamic_cast<RigidBody*>(&c) || dynamic_cast<Collider*>(&c) || dynamic_cast<WheelCollider*>(&c))
         impl_->topologyDirty = true;
+}
+
+void PhysicsSystem::componentChanged(Engine& engine, Component& c) {
+    impl_->engine = &engine;
+    impl_->componentChanged(c);
+}
+
+void PhysicsSystem::activeChanged(Engine& engine, GameObject& o) {
+    impl_->engine = &engine;
+    impl_->activeChanged(o);
+}
+
+void PhysicsSystem::reparented(Engine& engine, GameObject& o) {
+    impl_->engine = &engine;
+    impl_->reparentedObject(o);
 }
 
 void PhysicsSystem::objectDestroyed(Engine& engine, GameObject& o) {

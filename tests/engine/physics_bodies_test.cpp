@@ -2,6 +2,8 @@
 // axes, moving to a rotation, drag, colliders switched and moved by code, ray casts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "physics_fixtures.h"
 #include "platform/reflect.h"
 
@@ -275,6 +277,44 @@ TEST(Colliders, CollidersThatChangeParentsJoinOrLeaveABody) {
     w.h.steps(1);
     EXPECT_EQ(hitObject(4), "Truck");
     EXPECT_EQ(hitObject(-4), "Sack");
+}
+
+// Changes reach the physics through the calls that make them, on the collider's object or on
+// any ancestor of it, and nothing is looked for that was not told.
+TEST(Colliders, ChangesToACollidersObjectOrItsAncestorsReachThePhysics) {
+    const std::string scene = R"({"name": "Rack", "children": [{"name": "Shelf", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]},
+        {"name": "Cart", "position": [20, 0, 0], "components": [{"type": "RigidBody", "isKinematic": true}],
+         "children": [{"name": "Bin", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}]},
+                      {"name": "Zone", "position": [0, 3, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})";
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        float x;          // where the ray comes down
+        bool triggers;    // whether it meets trigger volumes
+        const char* hit;  // the collider it meets first, or "nothing"
+        float top;        // the height it meets it at
+    } cases[] = {
+        {"ancestor moved", [](World& w) { w.obj("Rack").transform().setPosition({10, 0, 0}); }, 10, false, "Shelf", 2},
+        {"ancestor moved, old place", [](World& w) { w.obj("Rack").transform().setPosition({10, 0, 0}); }, 0, false, "nothing", 0},
+        {"ancestor scaled", [](World& w) { w.obj("Rack").transform().setLocalScale({1, 2, 1}); }, 0, false, "Shelf", 4},
+        {"ancestor switched off", [](World& w) { w.obj("Rack").setActive(false); }, 0, false, "nothing", 0},
+        {"ancestor switched off and on", [](World& w) { w.obj("Rack").setActive(false); w.h.steps(1); w.obj("Rack").setActive(true); }, 0, false, "Shelf", 2},
+        {"shape set", [](World& w) { w.obj("Shelf").getComponent<BoxCollider>()->setCenter({0, 1, 0}); }, 0, false, "Shelf", 3},
+        {"part of a body turned into a volume", [](World& w) { w.obj("Bin").getComponent<Collider>()->setTrigger(true); }, 20, false, "nothing", 0},
+        {"part of a body turned into a volume, met as one", [](World& w) { w.obj("Bin").getComponent<Collider>()->setTrigger(true); }, 20, true, "Zone", 3.5f},
+        {"volume on a body that moved", [](World& w) { w.obj("Cart").transform().setPosition({30, 0, 0}); }, 30, true, "Zone", 3.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w(scene);
+        w.h.steps(2);
+        c.change(w);
+        w.h.steps(1);
+        RaycastHit hit;
+        const bool any = raycast(*w.h, {c.x, 10, 0}, {0, -1, 0}, 20, hit, c.triggers);
+        EXPECT_EQ(any ? hit.collider->gameObject().name() : std::string("nothing"), c.hit);
+        if (any) EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+    }
 }
 
 TEST(Colliders, DestroyedObjectsLeaveThePhysicsAndOthersCarryOn) {

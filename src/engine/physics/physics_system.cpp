@@ -84,6 +84,7 @@ struct ColliderRec {
     ShapeType type = ShapeType::Box;
     bool keyValid = false;
     bool queued = false;  // on the list of colliders to look at in the next step
+    bool followsAsPart = false;  // follows the objects up to its body only
     std::uint32_t index = 0;  // in the system's list, the order they are looked at in
     bool wanted = false;  // enabled and active, as last seen
     bool inWorld = false;
@@ -269,7 +270,8 @@ struct PhysicsSystem::Impl final : PoseFollower {
         for (auto& up : colliders) {
             ColliderRec& c = *up;
             // A part of a compound moves with its body: only the objects between them move it.
-            const GameObject* stop = c.body && !c.comp->isTrigger ? c.body->obj : nullptr;
+            c.followsAsPart = c.body && !c.comp->isTrigger;
+            const GameObject* stop = c.followsAsPart ? c.body->obj : nullptr;
             for (GameObject* o = c.obj; o && o != stop; o = o->transform().parent()) followScratch.emplace_back(o, &c);
         }
         // Grouped by object; the order within and between groups matters to nobody, since the
@@ -299,8 +301,8 @@ struct PhysicsSystem::Impl final : PoseFollower {
         ColliderRec* c = colliderOf.find(&comp);
         if (!c) return;
         markDirty(*c);
-        // It may have turned into a volume or back: what it follows changes with that.
-        followsDirty = true;
+        // A part of a compound that turns into a volume follows its body too, and back.
+        if ((c->body && !c->comp->isTrigger) != c->followsAsPart) followsDirty = true;
     }
 
     void activeChanged(const GameObject& o) {
@@ -563,6 +565,9 @@ struct PhysicsSystem::Impl final : PoseFollower {
     }
 
     void followCollider(ColliderRec& c, bool reparented) {
+        // A part left out of its compound stays out while it is switched off, however it moves
+        // (a wheel model spinning on its axle while the wheel collider stands for it).
+        if (c.body && !c.comp->isTrigger && !c.wanted && !c.comp->enabled() && !reparented) return;
         const GameObject::HierarchyState h = c.obj->hierarchyState();
         const std::uint64_t v = h.poseVersion;
         const bool wanted = c.comp->enabled() && h.active;

@@ -76,6 +76,7 @@ struct ColliderRec {
     bool keyValid = false;
     bool queued = false;  // on the list of colliders to look at in the next step
     bool followsAsPart = false;  // follows the objects up to its body only
+    bool off = false;  // its component switched off, as last told
     std::uint32_t index = 0;  // in the system's list, the order they are looked at in
     bool wanted = false;  // enabled and active, as last seen
     bool inWorld = false;

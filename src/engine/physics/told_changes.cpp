@@ -21,7 +21,13 @@ void PhysicsSystem::Impl::forgetDirty() {
 
 void PhysicsSystem::Impl::poseWritten(std::uint32_t slot) {
     const Follow& f = follows[slot - 1];
-    for (std::uint32_t i = f.first; i < f.first + f.count; ++i) markDirty(*followers[i]);
+    for (std::uint32_t i = f.first; i < f.first + f.count; ++i) {
+        ColliderRec& c = *followers[i];
+        // A part left out of its compound stays out while it is switched off, however it
+        // moves (a wheel model spinning on its axle while the wheel collider stands for it).
+        if (c.followsAsPart && c.off && !c.wanted) continue;
+        markDirty(c);
+    }
 }
 
 void PhysicsSystem::Impl::unfollowAll() {
@@ -65,6 +71,7 @@ void PhysicsSystem::Impl::componentChanged(const Component& comp) {
     if (topologyDirty) return;
     ColliderRec* c = colliderOf.find(&comp);
     if (!c) return;
+    c->off = !comp.enabled();
     markDirty(*c);
     // A part of a compound that turns into a volume follows its body too, and back.
     if ((c->body && !c->comp->isTrigger) != c->followsAsPart) followsDirty = true;
@@ -97,8 +104,7 @@ void PhysicsSystem::Impl::pollColliders() {
 }
 
 void PhysicsSystem::Impl::followCollider(ColliderRec& c, bool reparented) {
-    // A part left out of its compound stays out while it is switched off, however it moves
-    // (a wheel model spinning on its axle while the wheel collider stands for it).
+    // A switched-off part of a compound, told of for anything but a change of parents.
     if (c.body && !c.comp->isTrigger && !c.wanted && !c.comp->enabled() && !reparented) return;
     const GameObject::HierarchyState h = c.obj->hierarchyState();
     const std::uint64_t v = h.poseVersion;

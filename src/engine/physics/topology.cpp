@@ -47,6 +47,7 @@ void PhysicsSystem::Impl::rebuildTopology() {
                 if (!rec) rec = makeColliderRec(*col, *o);
                 rec->version = rec->chainVersion = ~0ull;
                 rec->inCompound = false;
+                rec->off = !col->enabled();
                 rec->index = static_cast<std::uint32_t>(colliders.size());
                 colliderOf.add(col, rec.get());
                 colliders.push_back(std::move(rec));

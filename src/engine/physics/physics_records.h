@@ -66,7 +66,7 @@ struct ShapeKey {
 
 struct BodyRec;
 
-// The fields the collider check reads every step lead, so that they share few cache lines.
+// What is read for a collider told of leads, so that it shares few cache lines.
 struct ColliderRec {
     Collider* comp = nullptr;
     GameObject* obj = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "physics_fixtures.h"
 #include "platform/reflect.h"
@@ -18,6 +19,15 @@ struct World {
     GameObject& obj(const char* name) { return *h->findByName(name); }
     RigidBody& body(const char* name) { return *obj(name).getComponent<RigidBody>(); }
 };
+
+// A world of `objects` that has settled, been changed by code, and taken one step since.
+std::unique_ptr<World> afterChange(const std::string& objects, const std::function<void(World&)>& change) {
+    auto w = std::make_unique<World>(objects);
+    w->h.steps(2);
+    change(*w);
+    w->h.steps(1);
+    return w;
+}
 
 const char* kFloatingBox = R"({"name": "Box", "position": [0, 5, 0], "components": [
     {"type": "RigidBody", "mass": 10, "useGravity": false}, {"type": "BoxCollider", "size": [1, 0.5, 2]}]})";
@@ -196,6 +206,38 @@ TEST(RigidBody, DragSlowsByOneOverOnePlusDragTimesTheStep) {
     EXPECT_NEAR(b.angularVelocity().y, 2 / 1.1f, 1e-4f);
 }
 
+// What is done to a body's ancestors reaches it: moved, it is moved along; switched off, it
+// leaves the world; switched on again, it comes back where its object now is.
+TEST(RigidBody, ABodyFollowsWhatIsDoneToItsAncestors) {
+    const char* scene = R"({"name": "Dock", "children": [{"name": "Boat", "position": [0, 2, 0],
+        "components": [{"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider"}]}]})";
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        std::size_t bodies;
+        Vec3 at;
+    } cases[] = {
+        {"ancestor moved", [](World& w) { w.obj("Dock").transform().setPosition({5, 0, 0}); }, 1, {5, 2, 0}},
+        {"ancestor switched off", [](World& w) { w.obj("Dock").setActive(false); }, 0, {0, 2, 0}},
+        {"ancestor switched off, moved and on again",
+         [](World& w) {
+             w.obj("Dock").setActive(false);
+             w.h.steps(1);
+             w.obj("Dock").transform().setPosition({0, 0, 7});
+             w.obj("Dock").setActive(true);
+         },
+         1, {0, 2, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto changed = afterChange(scene, c.change);
+        World& w = *changed;
+        EXPECT_EQ(w.h.physics().bodyCount(), c.bodies);
+        const Vec3 p = w.body("Boat").position();
+        EXPECT_NEAR(glm::distance(p, c.at), 0, 1e-3f) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
 TEST(Colliders, SwitchingTheGroundOffLetsABodyFallWithinTheNextStep) {
     World w(std::string(kFlatGround) + R"(, {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]})");
     w.h.steps(20);
@@ -306,10 +348,8 @@ TEST(Colliders, ChangesToACollidersObjectOrItsAncestorsReachThePhysics) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        World w(scene);
-        w.h.steps(2);
-        c.change(w);
-        w.h.steps(1);
+        auto changed = afterChange(scene, c.change);
+        World& w = *changed;
         RaycastHit hit;
         const bool any = raycast(*w.h, {c.x, 10, 0}, {0, -1, 0}, 20, hit, c.triggers);
         EXPECT_EQ(any ? hit.collider->gameObject().name() : std::string("nothing"), c.hit);

@@ -42,20 +42,27 @@ struct PhysicsSystem::Impl final : PoseFollower {
     std::vector<BodyRec*> oldOrder;
 
     bool topologyDirty = true;
-    // Colliders that game code may have changed since the last step: every one after the
-    // records were regrouped, else those it told of.
+    // Colliders and bodies that game code may have changed since the last step: every one
+    // after the records were regrouped, else those it told of.
     bool allDirty = true;
     std::vector<ColliderRec*> dirty;
+    bool allBodiesDirty = true;
+    std::vector<BodyRec*> dirtyBodies;
+    bool writingBack = false;  // the step's own writes of body poses are no news to it
     bool reparented = false;  // an object changed parents since the last look
-    // The objects whose pose a collider follows (its own and its ancestors', up to its body for
-    // a part of a compound) and, for each, the colliders that follow it.
+    // The objects whose pose a collider or a body follows (its own and its ancestors', only up
+    // to its body for a part of a compound) and, for each, those that follow it.
     struct Follow {
         GameObject* obj = nullptr;
         std::uint32_t first = 0, count = 0;
     };
+    struct Follower {  // one of the two
+        ColliderRec* collider = nullptr;
+        BodyRec* body = nullptr;
+    };
     std::vector<Follow> follows;
-    std::vector<ColliderRec*> followers;
-    std::vector<std::pair<GameObject*, ColliderRec*>> followScratch;
+    std::vector<Follower> followers;
+    std::vector<std::pair<GameObject*, Follower>> followScratch;
     bool followsDirty = false;
     std::vector<Pair> touching, inside;  // as of the last step
     std::vector<Pair> stepTouch, stepIn, newTouch, newIn;  // scratch of reportContacts
@@ -90,6 +97,9 @@ struct PhysicsSystem::Impl final : PoseFollower {
     void reparentedObject(const GameObject& o);
     void poseWritten(std::uint32_t slot) override;
     void markDirty(ColliderRec& c);
+    void markBody(BodyRec& b);
+    // The body's compound is to be made again.
+    void reshapeBody(BodyRec& b);
     // The colliders on `o` and under it.
     void markTree(const GameObject& o);
     // Before records go: the list may hold them.
@@ -102,6 +112,7 @@ struct PhysicsSystem::Impl final : PoseFollower {
     void pollColliders();
     void followCollider(ColliderRec& c, bool reparented);
     void pollBodies();
+    void followBody(BodyRec& b);
 
     // ---- shapes.cpp ----
     ShapeKey keyOf(const ColliderRec& c, bool convexMesh) const;

@@ -114,6 +114,8 @@ struct BodyRec {
     std::vector<WheelRec*> wheels;
     bool inWorld = false;
     bool dirty = true;  // the compound must be rebuilt
+    bool queued = false;  // on the list of bodies to look at in the next step
+    std::uint32_t index = 0;  // in the system's list
     // As applied to Bullet.
     bool kinematic = false, gravity = true;
     float mass = -1;

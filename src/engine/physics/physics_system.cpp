@@ -62,12 +62,14 @@ void PhysicsSystem::Impl::preStep(BodyRec& b) {
 }
 
 void PhysicsSystem::Impl::writeBack() {
+    writingBack = true;
     for (auto& up : bodies) {
         BodyRec& b = *up;
         if (!b.inWorld || b.kinematic) continue;
         b.obj->transform().setPositionAndRotation(b.objectPosition(), b.objectRotation());
     }
     for (auto& up : bodies) up->version = up->obj->transform().version();
+    writingBack = false;
 }
 
 void PhysicsSystem::Impl::step(float stepDt) {

@@ -13,16 +13,35 @@ void PhysicsSystem::Impl::markDirty(ColliderRec& c) {
     dirty.push_back(&c);
 }
 
+void PhysicsSystem::Impl::markBody(BodyRec& b) {
+    if (b.queued) return;
+    b.queued = true;
+    dirtyBodies.push_back(&b);
+}
+
+void PhysicsSystem::Impl::reshapeBody(BodyRec& b) {
+    b.dirty = true;
+    markBody(b);
+}
+
 void PhysicsSystem::Impl::forgetDirty() {
     for (ColliderRec* c : dirty) c->queued = false;
     dirty.clear();
     allDirty = true;
+    for (BodyRec* b : dirtyBodies) b->queued = false;
+    dirtyBodies.clear();
+    allBodiesDirty = true;
 }
 
 void PhysicsSystem::Impl::poseWritten(std::uint32_t slot) {
     const Follow& f = follows[slot - 1];
     for (std::uint32_t i = f.first; i < f.first + f.count; ++i) {
-        ColliderRec& c = *followers[i];
+        const Follower& who = followers[i];
+        if (who.body) {
+            if (!writingBack) markBody(*who.body);
+            continue;
+        }
+        ColliderRec& c = *who.collider;
         // A part left out of its compound stays out while it is switched off, however it
         // moves (a wheel model spinning on its axle while the wheel collider stands for it).
         if (c.followsAsPart && c.off && !c.wanted) continue;
@@ -44,16 +63,18 @@ void PhysicsSystem::Impl::rebuildFollows() {
         // A part of a compound moves with its body: only the objects between them move it.
         c.followsAsPart = c.body && !c.comp->isTrigger;
         const GameObject* stop = c.followsAsPart ? c.body->obj : nullptr;
-        for (GameObject* o = c.obj; o && o != stop; o = o->transform().parent()) followScratch.emplace_back(o, &c);
+        for (GameObject* o = c.obj; o && o != stop; o = o->transform().parent()) followScratch.push_back({o, {&c, nullptr}});
     }
+    for (auto& up : bodies)
+        for (GameObject* o = up->obj; o; o = o->transform().parent()) followScratch.push_back({o, {nullptr, up.get()}});
     // Grouped by object; the order within and between groups matters to nobody, since the
-    // colliders told of are looked at in their own order.
+    // colliders and bodies told of are looked at in their own order.
     std::stable_sort(followScratch.begin(), followScratch.end(),
                      [](const auto& a, const auto& b) { return std::less<const GameObject*>()(a.first, b.first); });
-    for (const auto& [o, c] : followScratch) {
+    for (const auto& [o, who] : followScratch) {
         if (follows.empty() || follows.back().obj != o)
             follows.push_back({o, static_cast<std::uint32_t>(followers.size()), 0});
-        followers.push_back(c);
+        followers.push_back(who);
         ++follows.back().count;
     }
     for (std::size_t i = 0; i < follows.size(); ++i)
@@ -62,15 +83,20 @@ void PhysicsSystem::Impl::rebuildFollows() {
 }
 
 void PhysicsSystem::Impl::markTree(const GameObject& o) {
-    for (auto& up : o.components())
+    for (auto& up : o.components()) {
         if (ColliderRec* c = colliderOf.find(up.get())) markDirty(*c);
+        else if (auto* b = dynamic_cast<const PhysicsBody*>(up.get()); b && b->rec_) markBody(*b->rec_);
+    }
     for (const GameObject* ch : o.transform().children()) markTree(*ch);
 }
 
 void PhysicsSystem::Impl::componentChanged(const Component& comp) {
     if (topologyDirty) return;
     ColliderRec* c = colliderOf.find(&comp);
-    if (!c) return;
+    if (!c) {
+        if (auto* b = dynamic_cast<const PhysicsBody*>(&comp); b && b->rec_) markBody(*b->rec_);
+        return;
+    }
     c->off = !comp.enabled();
     markDirty(*c);
     // A part of a compound that turns into a volume follows its body too, and back.
@@ -126,12 +152,12 @@ void PhysicsSystem::Impl::followCollider(ColliderRec& c, bool reparented) {
             c.chainVersion = chain;
             c.key = keyOf(c, true);
             c.keyValid = true;
-            c.body->dirty = true;
+            reshapeBody(*c.body);
         }
         return;
     }
     c.wanted = wanted;
-    if (c.inCompound && c.body) c.body->dirty = true;  // it became a trigger volume
+    if (c.inCompound && c.body) reshapeBody(*c.body);  // it became a trigger volume
     if (!wanted) {
         removeStandalone(c);
         return;
@@ -175,36 +201,45 @@ void PhysicsSystem::Impl::followCollider(ColliderRec& c, bool reparented) {
 }
 
 void PhysicsSystem::Impl::pollBodies() {
-    for (auto& up : bodies) {
-        BodyRec& b = *up;
-        const PhysicsBody& comp = *b.comp;
-        const bool wanted = b.obj->activeInHierarchy();
-        const std::uint64_t v = b.obj->transform().version();
-        const bool moved = v != b.version;
-        if (moved && lossyScale(*b.obj) != b.scale) b.dirty = true;
-        if (moved) {
-            // Moved by game code: a teleport for a dynamic body, the next target for a kinematic one.
-            const btTransform t = b.centreFor(b.obj->transform().position(), b.obj->transform().rotation());
-            b.rb->setWorldTransform(t);
-            if (!b.kinematic) b.rb->setInterpolationWorldTransform(t);
-            b.version = v;
-        }
-        if (b.dirty) {
-            rebuildCompound(b);
-        } else {
-            if (comp.isKinematic_ != b.kinematic) {
-                const bool was = b.inWorld;
-                removeBody(b);
-                applyMassProps(b);
-                if (was) addBody(b);
-            } else if (comp.mass_ != b.mass || comp.constraints_ != b.constraints || comp.useGravity_ != b.gravity) {
-                applyMassProps(b);
-            }
-            if (comp.centerOfMass_.value != b.com) moveCentreOfMass(b, comp.centerOfMass_.value);
-        }
-        if (wanted && !b.inWorld) addBody(b);
-        if (!wanted && b.inWorld) removeBody(b);
+    if (allBodiesDirty) {
+        for (auto& up : bodies) followBody(*up);
+    } else {
+        std::sort(dirtyBodies.begin(), dirtyBodies.end(), [](const BodyRec* a, const BodyRec* b) { return a->index < b->index; });
+        for (BodyRec* b : dirtyBodies) followBody(*b);
     }
+    for (BodyRec* b : dirtyBodies) b->queued = false;
+    dirtyBodies.clear();
+    allBodiesDirty = false;
+}
+
+void PhysicsSystem::Impl::followBody(BodyRec& b) {
+    const PhysicsBody& comp = *b.comp;
+    const bool wanted = b.obj->activeInHierarchy();
+    const std::uint64_t v = b.obj->transform().version();
+    const bool moved = v != b.version;
+    if (moved && lossyScale(*b.obj) != b.scale) b.dirty = true;
+    if (moved) {
+        // Moved by game code: a teleport for a dynamic body, the next target for a kinematic one.
+        const btTransform t = b.centreFor(b.obj->transform().position(), b.obj->transform().rotation());
+        b.rb->setWorldTransform(t);
+        if (!b.kinematic) b.rb->setInterpolationWorldTransform(t);
+        b.version = v;
+    }
+    if (b.dirty) {
+        rebuildCompound(b);
+    } else {
+        if (comp.isKinematic_ != b.kinematic) {
+            const bool was = b.inWorld;
+            removeBody(b);
+            applyMassProps(b);
+            if (was) addBody(b);
+        } else if (comp.mass_ != b.mass || comp.constraints_ != b.constraints || comp.useGravity_ != b.gravity) {
+            applyMassProps(b);
+        }
+        if (comp.centerOfMass_.value != b.com) moveCentreOfMass(b, comp.centerOfMass_.value);
+    }
+    if (wanted && !b.inWorld) addBody(b);
+    if (!wanted && b.inWorld) removeBody(b);
 }
 
 void PhysicsSystem::Impl::sync() {

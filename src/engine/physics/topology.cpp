@@ -41,6 +41,7 @@ void PhysicsSystem::Impl::rebuildTopology() {
                 rec->children.clear();
                 rec->wheels.clear();
                 rec->dirty = true;
+                rec->index = static_cast<std::uint32_t>(bodies.size());
                 bodies.push_back(std::move(rec));
             } else if (auto* col = dynamic_cast<Collider*>(c)) {
                 std::unique_ptr<ColliderRec> rec = spareColliders.claim(col);

@@ -1,5 +1,5 @@
-// Following what game code changed and told: the colliders it marked, in their own order, and
-// the bodies' fields.
+// Following what game code changed and told: the colliders and the bodies it marked, each in
+// their own order, and the objects whose poses they hang from.
 #include "engine/physics/physics_impl.h"
 
 #include <algorithm>

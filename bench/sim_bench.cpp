@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "app/bench_level.h"
 #include "app/mission_view.h"
 #include "engine/navigation/navigation_system.h"
+#include "engine/physics/physics_system.h"
 #include "platform/engine.h"
 
 namespace {
@@ -152,6 +154,45 @@ void BareStep(benchmark::State& state) {
     state.counters["x realtime"] = benchmark::Counter(0.02 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BareStep)->Unit(benchmark::kMicrosecond);
+
+// What following the game's changes costs a physics step (enabled states, shapes, parents and
+// poses that game code changed in a frame of play), beside a step of the same bodies in a
+// bare Bullet world.
+void ColliderCheckAgainstBareStep(benchmark::State& state) {
+    constexpr int kFrames = 3000;
+    double check = 0, bare = 0;
+    for (auto _ : state) {
+        auto run = warmLevel();
+        auto mission = std::make_unique<bc::MissionView>(run->engine());
+        auto* physics = run->engine().system<bc::PhysicsSystem>();
+        int frames = 0;
+        while (frames < kFrames) {
+            run->frame();
+            if (!mission->outcome().empty()) {
+                run = warmLevel();
+                mission = std::make_unique<bc::MissionView>(run->engine());
+                physics = run->engine().system<bc::PhysicsSystem>();
+                continue;
+            }
+            const auto t = Clock::now();
+            physics->followChanges(run->engine());
+            check += secondsSince(t);
+            ++frames;
+        }
+        bc::bench::BareWorld world(*run);
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t = Clock::now();
+            world.step();
+            bare += secondsSince(t);
+        }
+        state.SetIterationTime(check + bare);
+    }
+    const double n = static_cast<double>(state.iterations()) * kFrames;
+    state.counters["check us"] = check / n * 1e6;
+    state.counters["bare step us"] = bare / n * 1e6;
+    state.counters["check over bare %"] = bare > 0 ? check / bare * 100 : 0;
+}
+BENCHMARK(ColliderCheckAgainstBareStep)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A component's engine call, made directly on a level in play.
 void ComponentCall(benchmark::State& state, const char* type, bool physicsStep) {

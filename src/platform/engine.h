@@ -55,8 +55,6 @@ public:
     virtual GameObject* findByName(std::string_view name) const = 0;
     // Every live object, in creation order.
     virtual const std::vector<GameObject*>& objects() const = 0;
-    // Rises whenever an object changes parents.
-    virtual std::uint64_t reparents() const = 0;
     template <class T>
     T* findObjectOfType(bool activeOnly = true) const {
         for (GameObject* o : objects()) {
@@ -102,7 +100,10 @@ private:
     virtual void addRoutine(GameObject& owner, Routine r) = 0;
     virtual void objectActivated(GameObject& o) = 0;
     virtual void componentAdded(GameObject& o, Component& c) = 0;
-    virtual void objectReparented() = 0;
+    // Tell the systems of a change made by a call.
+    virtual void componentChanged(Component& c) = 0;
+    virtual void objectActiveChanged(GameObject& o) = 0;
+    virtual void objectReparented(GameObject& o) = 0;
 };
 
 inline Engine& Component::engine() const { return owner_->engine(); }

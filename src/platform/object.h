@@ -24,7 +24,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
     Engine& engine() const;
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on);
     // Active in the hierarchy and enabled.
     bool isActiveAndEnabled() const;
 
@@ -42,6 +42,10 @@ public:
     virtual void onTriggerEnter(GameObject& other) {}    // the body entered a trigger volume
     virtual void onDrawGizmos(DebugDraw& draw) {}     // the debug outline, when switched on
 
+protected:
+    // Tells the engine's systems that a field they follow was changed by a call.
+    void changed();
+
 private:
     friend class GameObject;
     friend class EngineLoop;
@@ -52,6 +56,16 @@ private:
     bool referencesChecked_ = false;
     bool callsUpdate_ = true;
     bool callsFixedUpdate_ = true;
+};
+
+// Hears every write to the pose of the objects it follows (the physics system follows the
+// objects its colliders hang from); `slot` is what it gave the object.
+class PoseFollower {
+public:
+    virtual void poseWritten(std::uint32_t slot) = 0;
+
+protected:
+    ~PoseFollower() = default;
 };
 
 class Transform {
@@ -98,9 +112,14 @@ public:
     // physics can tell a teleport from its own motion.
     std::uint64_t version() const;
 
+    // For an engine system: at most one follows an object.
+    void setFollower(PoseFollower* follower, std::uint32_t slot) { follower_ = follower, followSlot_ = slot; }
+
 private:
     friend class GameObject;
     friend class EngineLoop;
+    void written();
+
     GameObject* self_ = nullptr;
     // The parent and the version first: walks up the parents read only these.
     GameObject* parent_ = nullptr;
@@ -109,6 +128,8 @@ private:
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::vector<GameObject*> children_;
+    PoseFollower* follower_ = nullptr;
+    std::uint32_t followSlot_ = 0;
 };
 
 class GameObject {

@@ -3,6 +3,7 @@
 // own wheel model on its casts) implements them; game code sees only these interfaces.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/object.h"
 
@@ -93,23 +94,42 @@ public:
     virtual void movePosition(Vec3 p) = 0;
 };
 
+// The fields of colliders are what scenes give; the physics takes them as they stand when the
+// collider joins it. Code changes them through the setters, which tell the physics.
 class Collider : public Component {
 public:
     bool isTrigger = false;
     float friction = 0.6f;
     float bounciness = 0.0f;
+
+    void setTrigger(bool on) { set(isTrigger, on); }
+    void setFriction(float f) { set(friction, f); }
+    void setBounciness(float b) { set(bounciness, b); }
+
+protected:
+    template <class T>
+    void set(T& field, T value) {
+        field = std::move(value);
+        changed();
+    }
 };
 
 class BoxCollider : public Collider {
 public:
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
+
+    void setCenter(Vec3 c) { set(center, c); }
+    void setSize(Vec3 s) { set(size, s); }
 };
 
 class SphereCollider : public Collider {
 public:
     Vec3 center{0, 0, 0};
     float radius = 0.5f;
+
+    void setCenter(Vec3 c) { set(center, c); }
+    void setRadius(float r) { set(radius, r); }
 };
 
 class CapsuleCollider : public Collider {
@@ -118,12 +138,19 @@ public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;  // 0 x, 1 y, 2 z
+
+    void setCenter(Vec3 c) { set(center, c); }
+    void setRadius(float r) { set(radius, r); }
+    void setHeight(float h) { set(height, h); }
+    void setDirection(int d) { set(direction, d); }
 };
 
 // A static triangle mesh from the engine's mesh library (the ground, ramps, the city).
 class MeshCollider : public Collider {
 public:
     std::string mesh;
+
+    void setMesh(std::string name) { set(mesh, std::move(name)); }
 };
 
 struct JointSpring {

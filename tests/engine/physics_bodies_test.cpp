@@ -2,6 +2,9 @@
 // axes, moving to a rotation, drag, colliders switched and moved by code, ray casts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "physics_fixtures.h"
 #include "platform/reflect.h"
 
@@ -16,6 +19,15 @@ struct World {
     GameObject& obj(const char* name) { return *h->findByName(name); }
     RigidBody& body(const char* name) { return *obj(name).getComponent<RigidBody>(); }
 };
+
+// A world of `objects` that has settled, been changed by code, and taken one step since.
+std::unique_ptr<World> afterChange(const std::string& objects, const std::function<void(World&)>& change) {
+    auto w = std::make_unique<World>(objects);
+    w->h.steps(2);
+    change(*w);
+    w->h.steps(1);
+    return w;
+}
 
 const char* kFloatingBox = R"({"name": "Box", "position": [0, 5, 0], "components": [
     {"type": "RigidBody", "mass": 10, "useGravity": false}, {"type": "BoxCollider", "size": [1, 0.5, 2]}]})";
@@ -194,6 +206,38 @@ TEST(RigidBody, DragSlowsByOneOverOnePlusDragTimesTheStep) {
     EXPECT_NEAR(b.angularVelocity().y, 2 / 1.1f, 1e-4f);
 }
 
+// What is done to a body's ancestors reaches it: moved, it is moved along; switched off, it
+// leaves the world; switched on again, it comes back where its object now is.
+TEST(RigidBody, ABodyFollowsWhatIsDoneToItsAncestors) {
+    const char* scene = R"({"name": "Dock", "children": [{"name": "Boat", "position": [0, 2, 0],
+        "components": [{"type": "RigidBody", "useGravity": false}, {"type": "BoxCollider"}]}]})";
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        std::size_t bodies;
+        Vec3 at;
+    } cases[] = {
+        {"ancestor moved", [](World& w) { w.obj("Dock").transform().setPosition({5, 0, 0}); }, 1, {5, 2, 0}},
+        {"ancestor switched off", [](World& w) { w.obj("Dock").setActive(false); }, 0, {0, 2, 0}},
+        {"ancestor switched off, moved and on again",
+         [](World& w) {
+             w.obj("Dock").setActive(false);
+             w.h.steps(1);
+             w.obj("Dock").transform().setPosition({0, 0, 7});
+             w.obj("Dock").setActive(true);
+         },
+         1, {0, 2, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto changed = afterChange(scene, c.change);
+        World& w = *changed;
+        EXPECT_EQ(w.h.physics().bodyCount(), c.bodies);
+        const Vec3 p = w.body("Boat").position();
+        EXPECT_NEAR(glm::distance(p, c.at), 0, 1e-3f) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
 TEST(Colliders, SwitchingTheGroundOffLetsABodyFallWithinTheNextStep) {
     World w(std::string(kFlatGround) + R"(, {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]})");
     w.h.steps(20);
@@ -225,8 +269,8 @@ TEST(Colliders, FieldsChangedByCodeReshapeTheCollider) {
     w.h.steps(1);
     ASSERT_TRUE(raycast(*w.h, {0, 10, 0}, {0, -1, 0}, 20, hit));
     EXPECT_NEAR(hit.point.y, 1, 1e-4f);
-    w.obj("Block").getComponent<BoxCollider>()->size = {2, 6, 2};
-    w.obj("Cart").getComponent<SphereCollider>()->radius = 2;
+    w.obj("Block").getComponent<BoxCollider>()->setSize({2, 6, 2});
+    w.obj("Cart").getComponent<SphereCollider>()->setRadius(2);
     w.h.steps(1);
     ASSERT_TRUE(raycast(*w.h, {0, 10, 0}, {0, -1, 0}, 20, hit));
     EXPECT_NEAR(hit.point.y, 3, 1e-4f);
@@ -275,6 +319,42 @@ TEST(Colliders, CollidersThatChangeParentsJoinOrLeaveABody) {
     w.h.steps(1);
     EXPECT_EQ(hitObject(4), "Truck");
     EXPECT_EQ(hitObject(-4), "Sack");
+}
+
+// Changes reach the physics through the calls that make them, on the collider's object or on
+// any ancestor of it, and nothing is looked for that was not told.
+TEST(Colliders, ChangesToACollidersObjectOrItsAncestorsReachThePhysics) {
+    const std::string scene = R"({"name": "Rack", "children": [{"name": "Shelf", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}]},
+        {"name": "Cart", "position": [20, 0, 0], "components": [{"type": "RigidBody", "isKinematic": true}],
+         "children": [{"name": "Bin", "position": [0, 1, 0], "components": [{"type": "BoxCollider"}]},
+                      {"name": "Zone", "position": [0, 3, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})";
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        float x;          // where the ray comes down
+        bool triggers;    // whether it meets trigger volumes
+        const char* hit;  // the collider it meets first, or "nothing"
+        float top;        // the height it meets it at
+    } cases[] = {
+        {"ancestor moved", [](World& w) { w.obj("Rack").transform().setPosition({10, 0, 0}); }, 10, false, "Shelf", 2},
+        {"ancestor moved, old place", [](World& w) { w.obj("Rack").transform().setPosition({10, 0, 0}); }, 0, false, "nothing", 0},
+        {"ancestor scaled", [](World& w) { w.obj("Rack").transform().setLocalScale({1, 2, 1}); }, 0, false, "Shelf", 4},
+        {"ancestor switched off", [](World& w) { w.obj("Rack").setActive(false); }, 0, false, "nothing", 0},
+        {"ancestor switched off and on", [](World& w) { w.obj("Rack").setActive(false); w.h.steps(1); w.obj("Rack").setActive(true); }, 0, false, "Shelf", 2},
+        {"shape set", [](World& w) { w.obj("Shelf").getComponent<BoxCollider>()->setCenter({0, 1, 0}); }, 0, false, "Shelf", 3},
+        {"part of a body turned into a volume", [](World& w) { w.obj("Bin").getComponent<Collider>()->setTrigger(true); }, 20, false, "nothing", 0},
+        {"part of a body turned into a volume, met as one", [](World& w) { w.obj("Bin").getComponent<Collider>()->setTrigger(true); }, 20, true, "Zone", 3.5f},
+        {"volume on a body that moved", [](World& w) { w.obj("Cart").transform().setPosition({30, 0, 0}); }, 30, true, "Zone", 3.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto changed = afterChange(scene, c.change);
+        World& w = *changed;
+        RaycastHit hit;
+        const bool any = raycast(*w.h, {c.x, 10, 0}, {0, -1, 0}, 20, hit, c.triggers);
+        EXPECT_EQ(any ? hit.collider->gameObject().name() : std::string("nothing"), c.hit);
+        if (any) EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+    }
 }
 
 TEST(Colliders, DestroyedObjectsLeaveThePhysicsAndOthersCarryOn) {

@@ -78,6 +78,18 @@ void EngineLoop::componentAdded(GameObject& o, Component& c) {
     }
 }
 
+void EngineLoop::componentChanged(Component& c) {
+    for (auto& s : systems_) s->componentChanged(*this, c);
+}
+
+void EngineLoop::objectActiveChanged(GameObject& o) {
+    for (auto& s : systems_) s->activeChanged(*this, o);
+}
+
+void EngineLoop::objectReparented(GameObject& o) {
+    for (auto& s : systems_) s->reparented(*this, o);
+}
+
 void EngineLoop::runAwake(GameObject& o) {
     if (!o.activeInHierarchy() || o.destroyed_) return;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {

@@ -41,7 +41,6 @@ public:
     GameObject* find(ObjectId id) const override;
     GameObject* findByName(std::string_view name) const override;
     const std::vector<GameObject*>& objects() const override { return live_; }
-    std::uint64_t reparents() const override { return reparents_; }
     std::string describeObject(const GameObject& o) const override;
     SettingsStore& settings() override;
     DebugLog& log() override { return log_; }
@@ -78,7 +77,9 @@ private:
     void addRoutine(GameObject& owner, Routine r) override;
     void objectActivated(GameObject& o) override;
     void componentAdded(GameObject& o, Component& c) override;
-    void objectReparented() override { ++reparents_; }
+    void componentChanged(Component& c) override;
+    void objectActiveChanged(GameObject& o) override;
+    void objectReparented(GameObject& o) override;
 
     std::string scenePath(const std::string& name) const;
     void rememberSource(ObjectId id, std::shared_ptr<const ObjectSource> source);
@@ -122,7 +123,6 @@ private:
     std::vector<GameObject*> frameCallers_, stepCallers_;
     bool callersDirty_ = true;
     std::uint64_t unloads_ = 0;  // a scene unloaded in the middle of a loop ends that loop
-    std::uint64_t reparents_ = 0;
     std::unordered_map<ObjectId, GameObject*> byId_;  // lookups only, never iterated
     std::vector<std::pair<ObjectId, std::shared_ptr<const ObjectSource>>> sources_;
     int loadingDepth_ = 0;

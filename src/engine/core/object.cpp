@@ -14,15 +14,30 @@ std::atomic<ObjectId> nextObjectId{1};
 
 // ---- Component ----
 
+void Component::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    changed();
+}
+
+void Component::changed() {
+    if (owner_) owner_->engine().componentChanged(*this);
+}
+
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->alive(); }
 
 void Component::startRoutine(Routine routine) { owner_->engine().addRoutine(*owner_, std::move(routine)); }
 
 // ---- Transform ----
 
-void Transform::setLocalPosition(Vec3 p) { localPos_ = p; ++version_; }
-void Transform::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); ++version_; }
-void Transform::setLocalScale(Vec3 s) { localScale_ = s; ++version_; }
+void Transform::written() {
+    ++version_;
+    if (follower_) follower_->poseWritten(followSlot_);
+}
+
+void Transform::setLocalPosition(Vec3 p) { localPos_ = p; written(); }
+void Transform::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); written(); }
+void Transform::setLocalScale(Vec3 s) { localScale_ = s; written(); }
 
 std::uint64_t Transform::version() const {
     std::uint64_t v = version_;
@@ -90,12 +105,12 @@ void Transform::setParent(GameObject* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->transform_.children_.push_back(self_);
-    self_->engine_->objectReparented();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
     }
-    ++version_;
+    written();
+    self_->engine_->objectReparented(*self_);
 }
 
 GameObject* Transform::find(std::string_view childName) const {
@@ -123,6 +138,7 @@ void GameObject::setActive(bool on) {
     if (destroyed_ || on == active_) return;
     const bool was = activeInHierarchy();
     active_ = on;
+    if (was != activeInHierarchy()) engine_->objectActiveChanged(*this);
     if (!was && activeInHierarchy()) engine_->objectActivated(*this);
 }
 

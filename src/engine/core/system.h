@@ -17,6 +17,11 @@ public:
     // called for each of them.
     virtual void sceneUnloading(Engine&) {}
     virtual void componentAdded(Engine&, Component&) {}
+    // Changes made by calls: a component's followed fields (enabled, a collider's shape), an
+    // object's active state in the hierarchy, its parent.
+    virtual void componentChanged(Engine&, Component&) {}
+    virtual void activeChanged(Engine&, GameObject&) {}
+    virtual void reparented(Engine&, GameObject&) {}
     virtual void objectDestroyed(Engine&, GameObject&) {}  // at the end of the frame it was destroyed in
 };
 

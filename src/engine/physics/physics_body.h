@@ -27,7 +27,7 @@ public:
     OptionalVec3 centerOfMass_;  // automatic (the body object's origin) unless set
 
     float mass() const override { return mass_; }
-    void setMass(float m) override { mass_ = m; }
+    void setMass(float m) override { tell(mass_, m); }
     Vec3 velocity() const override;
     void setVelocity(Vec3 v) override;
     Vec3 angularVelocity() const override;
@@ -37,13 +37,16 @@ public:
     float angularDrag() const override { return angularDrag_; }
     void setAngularDrag(float d) override { angularDrag_ = d; }
     std::uint32_t constraints() const override { return static_cast<std::uint32_t>(constraints_); }
-    void setConstraints(std::uint32_t c) override { constraints_ = static_cast<int>(c); }
+    void setConstraints(std::uint32_t c) override { tell(constraints_, static_cast<int>(c)); }
     Vec3 centerOfMass() const override { return centerOfMass_.value; }
-    void setCenterOfMass(Vec3 c) override { centerOfMass_ = {c, true}; }
+    void setCenterOfMass(Vec3 c) override {
+        centerOfMass_.set = true;
+        tell(centerOfMass_.value, c);
+    }
     bool isKinematic() const override { return isKinematic_; }
-    void setKinematic(bool k) override { isKinematic_ = k; }
+    void setKinematic(bool k) override { tell(isKinematic_, k); }
     bool useGravity() const override { return useGravity_; }
-    void setUseGravity(bool g) override { useGravity_ = g; }
+    void setUseGravity(bool g) override { tell(useGravity_, g); }
     void addForce(Vec3 force) override;
     void addForceAtPosition(Vec3 force, Vec3 worldPoint) override;
     Vec3 position() const override;
@@ -55,6 +58,15 @@ public:
     detail::BodyRec* rec_ = nullptr;
     Vec3 force_{0, 0, 0}, torque_{0, 0, 0};  // world, about the centre of mass, for the next step
     Vec3 velocity_{0, 0, 0}, angularVelocity_{0, 0, 0};  // until the body exists
+
+private:
+    // A change of a field the physics follows is told to it; drag is read at every step.
+    template <class T>
+    void tell(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
 };
 
 }  // namespace bc

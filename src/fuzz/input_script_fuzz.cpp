@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string scene = bc::fuzz::writeScratch(
         "input-scene", reinterpret_cast<const std::uint8_t*>(kScene), std::char_traits<char>::length(kScene));
     const auto game = bc::fuzz::makeEngine();
-    bc::Engine& engine = game->engine();
+    bc::EngineLoop& engine = game->engine();
     engine.loadSceneFile(scene);
     try {
         // Jump from event time to event time; the times themselves may be anything the reader allows.

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto game = bc::fuzz::makeEngine();
-    bc::Engine& engine = game->engine();
+    bc::EngineLoop& engine = game->engine();
     const std::string path = bc::fuzz::writeScratch("scene", data, size);
     try {
         engine.loadSceneFile(path);

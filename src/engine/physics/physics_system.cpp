@@ -532,7 +532,8 @@ struct PhysicsSystem::Impl {
 
     static btVector3 inertiaFor(const BodyRec& b, float mass) {
         btVector3 inertia(mass / 6, mass / 6, mass / 6);  // a 1 m cube when it has no collider
-        if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+        if (b.comp->inertia_.set) inertia = bt(b.comp->inertia_.value);
+        else if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
         const int c = b.comp->constraints_;
         // Frozen turning is in the body's own frame: no torque turns it about those axes.
         if (c & kFreezeRotationX) inertia.setX(0);
@@ -883,7 +884,7 @@ struct PhysicsSystem::Impl {
                 in.massUp = effectiveMass(rb, rel, bt(up)) / static_cast<float>(grounded);
             }
             wheel::Prepared& p = prepared[i];
-            p = wheel::prepare(wc, w->omega, in);
+            p = wheel::prepare(wc, b.comp->wheelModel_, w->omega, in);
             if (!p.grounded) continue;
             p.tyre.arm = w->point - gv(com);
             p.tyre.groundVelocity = groundVelocity;
@@ -904,7 +905,7 @@ struct PhysicsSystem::Impl {
                 st.compression = 0;
                 continue;
             }
-            const wheel::Output out = wheel::finish(wc, w->omega, prepared[i], dt);
+            const wheel::Output out = wheel::finish(wc, b.comp->wheelModel_, w->omega, prepared[i], dt);
             if (out.grounded && !b.kinematic) {
                 rb.applyForce(bt(out.force), bt(w->point) - com);
                 if (auto* g = const_cast<btRigidBody*>(btRigidBody::upcast(w->ground)); g && !g->isStaticOrKinematicObject())

@@ -63,6 +63,10 @@ struct WheelModel {
     // (referenceLoad / load)^loadSensitivity; 0 keeps it proportional to the load.
     float loadSensitivity = 0;
     float referenceLoad = 1000;
+    // A brake weaker than the tyre's best grip slows the wheel inside the tyre solve, so that it
+    // rolls on; otherwise each step's brake stops the spin first and the tyre meets the ground
+    // at what is left, which locks a light wheel under any brake that outlasts its spin.
+    bool rollingBrake = false;
 };
 
 enum RigidbodyConstraints : std::uint32_t {

@@ -56,7 +56,7 @@ struct FieldCodec<WheelModel> {
             f.field("torqueUnit", &WheelModel::torqueUnit).field("brakeTorqueUnit", &WheelModel::brakeTorqueUnit)
                 .field("inertiaFactor", &WheelModel::inertiaFactor).field("springPreload", &WheelModel::springPreload)
                 .field("loadSensitivity", &WheelModel::loadSensitivity)
-                .field("referenceLoad", &WheelModel::referenceLoad);
+                .field("referenceLoad", &WheelModel::referenceLoad).field("rollingBrake", &WheelModel::rollingBrake);
             return f.list;
         }();
         readDescribed(&out, fields, v, ctx);

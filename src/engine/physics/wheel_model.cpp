@@ -77,11 +77,12 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     const float gripF = grip * stiffF * std::max(w.forwardFriction.extremumValue, w.forwardFriction.asymptoteValue);
     const float gripS = grip * stiffS * std::max(w.sidewaysFriction.extremumValue, w.sidewaysFriction.asymptoteValue);
 
-    // A brake weaker than the tyre's best grip lets the wheel roll on, slowed by the brake in the
-    // tyre solve; a stronger one stops the spin first and the tyre meets the ground at what is
-    // left (a brake stronger than the motor holds the wheel, whatever the order of the two).
+    // With a rolling brake, one weaker than the tyre's best grip lets the wheel roll on, slowed
+    // by the brake in the tyre solve. Otherwise the brake stops the spin first and the tyre meets
+    // the ground at what is left (a brake stronger than the motor holds the wheel, whatever the
+    // order of the two).
     const float brakeTorque = std::max(w.brakeTorque, 0.0f) * m.brakeTorqueUnit;
-    const bool rolling = brakeTorque > 0 && brakeTorque < gripF * r;
+    const bool rolling = m.rollingBrake && brakeTorque > 0 && brakeTorque < gripF * r;
     const float held = rolling ? omega : towardsZero(omega, brakeStep(w, m, dt));
     const float slipF = (held * r - vf) / denom;
     const float slipS = vs / denom;

@@ -227,14 +227,22 @@ void sideGrip(RideFeel& r) {
     while (t.bike().speed < speed && t.time() < 60) t.holdSpeed(speed), t.step();
     t.input().setAxis("Horizontal", 1);
     std::deque<float> window;  // sideways acceleration of the last half second
-    float last = t.heading(), sum = 0;
-    for (int i = 0; i < 200; ++i) {
+    // The path's turn, not the body's: a bike that spins out turns fast without being held.
+    auto course = [&] {
+        const Vec3 v = t.body().velocity();
+        return std::atan2(v.x, v.z) * 180 / 3.14159265f;
+    };
+    float last = course(), sum = 0, turned = 0;
+    // Half a circle: the street's kerbs lie beyond a wider one.
+    for (int i = 0; i < 200 && std::fabs(turned) < 180; ++i) {
         t.holdSpeed(speed);
         t.step();
-        const float yawRate = signedTurn(last, t.heading()) * 3.14159265f / 180 / kDt;
-        last = t.heading();
+        const float step = signedTurn(last, course());
+        turned += step;
+        const float pathRate = step * 3.14159265f / 180 / kDt;
+        last = course();
         const Vec3 v = t.body().velocity();
-        const float a = std::fabs(yawRate) * std::sqrt(v.x * v.x + v.z * v.z) / kG;
+        const float a = std::fabs(pathRate) * std::sqrt(v.x * v.x + v.z * v.z) / kG;
         window.push_back(a);
         sum += a;
         if (window.size() > 25) sum -= window.front(), window.pop_front();

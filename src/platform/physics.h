@@ -33,7 +33,7 @@ inline constexpr float kSidewaysAsymptoteSlip = 0.5f, kSidewaysAsymptoteValue = 
 // speed, so a wheel's mass stands for much less spin inertia.
 inline constexpr float kInertiaFactor = 0.03f;
 inline constexpr float kMinInertia = 0.01f;
-// Newton metres per unit of motor and brake torque. The game's torques (drive building up to
+// Newton metres per unit of motor and brake torque, unless the body's wheel model says. The game's torques (drive building up to
 // ~13500, brakes 2000 to 8000) would spin or lock a 250 kg bike's wheels at once; at this
 // unit first gear at its best gives the rear tyre a little more than its grip, and the 8000
 // brake stays just short of locking a wheel.
@@ -50,6 +50,25 @@ inline constexpr float kBumpStopCorrection = 0.2f;
 // Rounds over all tyres of a body when their forces are found together.
 inline constexpr int kTyreSolverRounds = 8;
 }  // namespace wheel_tuning
+
+// How the wheels on a rigid body turn the game's torques into spin and grip. The defaults suit
+// the engine's generic wheels; a vehicle's scene data sets its own on its body.
+struct WheelModel {
+    float torqueUnit = wheel_tuning::kTorqueUnit;       // N m per unit of motor torque and spin damping
+    float brakeTorqueUnit = wheel_tuning::kTorqueUnit;  // N m per unit of brake torque
+    float inertiaFactor = wheel_tuning::kInertiaFactor; // spin inertia = factor x mass x radius^2
+    // Metres the spring is already compressed at full extension: lets a heavy body ride on
+    // springs whose own rest point would leave it on the bump stop.
+    float springPreload = 0;
+    // Grip per newton falls as the load rises: the curves' value is scaled by
+    // (referenceLoad / load)^loadSensitivity; 0 keeps it proportional to the load.
+    float loadSensitivity = 0;
+    float referenceLoad = 1000;
+    // A brake weaker than the tyre's best grip slows the wheel inside the tyre solve, so that it
+    // rolls on; otherwise each step's brake stops the spin first and the tyre meets the ground
+    // at what is left, which locks a light wheel under any brake that outlasts its spin.
+    bool rollingBrake = false;
+};
 
 enum RigidbodyConstraints : std::uint32_t {
     kFreezeNone = 0,
@@ -197,7 +216,7 @@ public:
                                        wheel_tuning::kForwardAsymptoteSlip, wheel_tuning::kForwardAsymptoteValue, 1.0f};
     WheelFrictionCurve sidewaysFriction{wheel_tuning::kSidewaysExtremumSlip, wheel_tuning::kSidewaysExtremumValue,
                                         wheel_tuning::kSidewaysAsymptoteSlip, wheel_tuning::kSidewaysAsymptoteValue, 1.0f};
-    // Torques are in the model's torque units (see wheel_tuning::kTorqueUnit); positive motor
+    // Torques are in the body's torque units (see WheelModel); positive motor
     // torque drives forwards.
     float motorTorque = 0;
     float brakeTorque = 0;

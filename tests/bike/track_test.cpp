@@ -22,7 +22,7 @@ struct Track {
     BikeControl* bike = nullptr;
     GameObject* root = nullptr;
 
-    explicit Track(Vec3 start = {0, 0.05f, 0}) {
+    explicit Track(Vec3 start = {0, 1.25f, 0}) {
         registerPhysicsComponents();
         registerBikeComponents();
         registerKitComponents();
@@ -122,7 +122,7 @@ TEST(TrackRide, BoostAboveFortyLiftsTheFrontAndDrainsTheReserve) {
 }
 
 TEST(TrackRide, OffTheRampBothWheelsLeaveTheGroundAndItLandsUpright) {
-    Track t({20, 0.05f, 20});
+    Track t({20, 1.25f, 20});
     t.step(50);
     t.input().setAxis("Vertical", 1);
     bool flew = false, landed = false;
@@ -143,7 +143,7 @@ TEST(TrackRide, OffTheRampBothWheelsLeaveTheGroundAndItLandsUpright) {
 }
 
 TEST(TrackRide, IntoTheWallPlaysTheContactSoundAndStops) {
-    Track t({0, 0.05f, 3800});
+    Track t({0, 1.25f, 3800});
     t.step(50);
     t.input().setAxis("Vertical", 1);
     const AudioSource& hit = *t.bike->bikeSounds.lowCrash;

@@ -86,6 +86,11 @@ TEST(RigidBody, BadFieldsAreErrorsNamingTheFileObjectAndField) {
         {R"({"type": "MeshCollider", "mesh": "teapot"})", "teapot"},
         {R"({"type": "RigidBody", "mass": "heavy"})", "mass"},
         {R"({"type": "WheelCollider", "suspensionSpring": {"stiff": 1}})", "stiff"},
+        {R"({"type": "RigidBody", "inertia": [1, -2, 1]})", "inertia"},
+        {R"({"type": "RigidBody", "wheelModel": {"referenceLoad": 0}})", "referenceLoad"},
+        {R"({"type": "RigidBody", "wheelModel": {"loadSensitivity": 1}})", "loadSensitivity"},
+        {R"({"type": "RigidBody", "wheelModel": {"brakeTorqueUnit": -1}})", "torque"},
+        {R"({"type": "RigidBody", "wheelModel": {"inertiaFactor": 0}})", "inertiaFactor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
@@ -100,6 +105,22 @@ TEST(RigidBody, BadFieldsAreErrorsNamingTheFileObjectAndField) {
             EXPECT_NE(m.find(c.mentions), std::string::npos) << m;
         }
     }
+}
+
+TEST(RigidBody, AnInertiaSetInTheSceneReplacesTheCollidersOwn) {
+    // The same push at the same point turns each body by the inverse of its inertia about y.
+    World w(R"({"name": "Own", "position": [0, 5, 0], "components": [
+        {"type": "RigidBody", "mass": 10, "useGravity": false}, {"type": "BoxCollider", "size": [1, 0.5, 2]}]},
+       {"name": "Set", "position": [10, 5, 0], "components": [
+        {"type": "RigidBody", "mass": 10, "useGravity": false, "inertia": [1, 1, 1]}, {"type": "BoxCollider", "size": [1, 0.5, 2]}]})");
+    const float own = 10.0f * (1 + 4) / 12;  // a box of 1 by 2 about y
+    for (const char* name : {"Own", "Set"}) {
+        RigidBody& rb = w.body(name);
+        rb.addForceAtPosition({1, 0, 0}, rb.position() + Vec3(0, 0, 1));
+    }
+    w.h.steps(1);
+    const float yOwn = w.body("Own").angularVelocity().y, ySet = w.body("Set").angularVelocity().y;
+    EXPECT_NEAR(ySet / yOwn, own / 1.0f, 0.03f * own);
 }
 
 TEST(RigidBody, AKinematicBodyIgnoresForcesAndGravityUntilSwitchedBack) {

@@ -36,6 +36,7 @@ struct BikeBuild {
     float height = 0.5f;  // of the root above the ground at the start
     float wheelBase = 1.4f;
     std::string extra;  // more components on the root, JSON
+    std::string bodyFields;  // more fields of the root's rigid body, JSON after a comma
 };
 
 inline std::string bikeObject(const BikeBuild& b) {
@@ -49,8 +50,8 @@ inline std::string bikeObject(const BikeBuild& b) {
                   "sidewaysFriction": {"asymptoteValue": 0.75, "extremumSlip": 0.2, "asymptoteSlip": 0.5}}]})";
     };
     return R"({"name": "Bike", "position": [0, )" + num(b.height) +
-           R"(, 0], "components": [{"type": "RigidBody", "mass": )" + num(b.mass) +
-           R"(, "constraints": 64}, {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [0.4, 0.5, 1.6]})" +
+           R"(, 0], "components": [{"type": "RigidBody", "mass": )" + num(b.mass) + R"(, "constraints": 64)" +
+           b.bodyFields + R"(}, {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [0.4, 0.5, 1.6]})" +
            b.extra + R"(], "children": [)" + wheel("Front", b.wheelBase / 2) + ", " + wheel("Rear", -b.wheelBase / 2) +
            "]}";
 }

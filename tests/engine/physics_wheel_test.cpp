@@ -114,6 +114,26 @@ TEST(WheelBrake, BrakeTorqueStopsARollingBikeAndHoldsIt) {
     EXPECT_LT(glm::distance(b.root->transform().position(), stopped), 0.005f);  // no creep
 }
 
+TEST(WheelBrake, ARollingBrakeBelowTheGripSlowsTheWheelWithoutLockingIt) {
+    // A wheel of little spin inertia: each step's brake alone would stop its spin.
+    struct Case { bool rolling; bool turns; } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rolling ? "rolling brake" : "brake first");
+        BikeBuild build;
+        build.bodyFields = std::string(R"(, "wheelModel": {"inertiaFactor": 0.001, "rollingBrake": )") +
+                           (c.rolling ? "true" : "false") + "}";
+        Bike b(build);
+        b.h.steps(100);
+        b.body->setVelocity({0, 0, 15});
+        b.h.steps(25);
+        b.front->brakeTorque = 6000;  // 240 N m at the default unit, two thirds of the tyre's best
+        b.h.steps(25);
+        EXPECT_LT(b.forwardSpeed(), 14.5f);
+        EXPECT_EQ(b.groundSpeed(*b.front) > 0.5f * b.forwardSpeed(), c.turns)
+            << b.groundSpeed(*b.front) << " against " << b.forwardSpeed();
+    }
+}
+
 TEST(WheelBrake, BrakeStopsASpinningWheelWithoutTurningItBack) {
     Bike b;
     b.body->setKinematic(true);

@@ -7,7 +7,8 @@ namespace bc {
 
 btVector3 PhysicsSystem::Impl::inertiaFor(const BodyRec& b, float mass) {
     btVector3 inertia(mass / 6, mass / 6, mass / 6);  // a 1 m cube when it has no collider
-    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+    if (b.comp->inertia_.set) inertia = bt(b.comp->inertia_.value);
+    else if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
     const int c = b.comp->constraints_;
     // Frozen turning is in the body's own frame: no torque turns it about those axes.
     if (c & kFreezeRotationX) inertia.setX(0);

@@ -25,6 +25,8 @@ public:
     bool isKinematic_ = false;
     int constraints_ = kFreezeNone;
     OptionalVec3 centerOfMass_;  // automatic (the body object's origin) unless set
+    OptionalVec3 inertia_;       // about the body's own axes; from its colliders unless set
+    WheelModel wheelModel_;      // for the wheels on this body
 
     float mass() const override { return mass_; }
     void setMass(float m) override { tell(mass_, m); }

@@ -48,13 +48,37 @@ struct FieldCodec<WheelFrictionCurve> {
     }
 };
 
+template <>
+struct FieldCodec<WheelModel> {
+    static void read(WheelModel& out, const Json& v, LoadContext& ctx) {
+        static const std::vector<FieldInfo> fields = [] {
+            Fields<WheelModel> f;
+            f.field("torqueUnit", &WheelModel::torqueUnit).field("brakeTorqueUnit", &WheelModel::brakeTorqueUnit)
+                .field("inertiaFactor", &WheelModel::inertiaFactor).field("springPreload", &WheelModel::springPreload)
+                .field("loadSensitivity", &WheelModel::loadSensitivity)
+                .field("referenceLoad", &WheelModel::referenceLoad).field("rollingBrake", &WheelModel::rollingBrake);
+            return f.list;
+        }();
+        readDescribed(&out, fields, v, ctx);
+        if (out.torqueUnit < 0 || out.brakeTorqueUnit < 0) ctx.fail("torque units must not be negative");
+        if (!(out.inertiaFactor > 0)) ctx.fail("inertiaFactor must be above 0");
+        if (!(out.referenceLoad > 0)) ctx.fail("referenceLoad must be above 0");
+        if (out.loadSensitivity < 0 || out.loadSensitivity >= 1) ctx.fail("loadSensitivity must be from 0 up to below 1");
+    }
+};
+
 namespace {
 
 void describeBody(Fields<PhysicsBody>& f) {
     f.field("mass", &PhysicsBody::mass_).field("drag", &PhysicsBody::drag_)
         .field("angularDrag", &PhysicsBody::angularDrag_).field("useGravity", &PhysicsBody::useGravity_)
         .field("isKinematic", &PhysicsBody::isKinematic_).field("constraints", &PhysicsBody::constraints_)
-        .field("centerOfMass", &PhysicsBody::centerOfMass_);
+        .field("centerOfMass", &PhysicsBody::centerOfMass_).field("wheelModel", &PhysicsBody::wheelModel_);
+    f.list.push_back({"inertia", [](void* owner, const Json& v, LoadContext& ctx) {
+                          auto& in = static_cast<PhysicsBody*>(owner)->inertia_;
+                          FieldCodec<OptionalVec3>::read(in, v, ctx);
+                          if (in.value.x < 0 || in.value.y < 0 || in.value.z < 0) ctx.fail("inertia must not be negative");
+                      }});
 }
 
 template <class T>

@@ -14,8 +14,8 @@ float towardsZero(float omega, float by) {
     return omega > 0 ? omega - by : omega + by;
 }
 
-float brakeStep(const WheelCollider& w, float dt) {
-    return dt * std::max(w.brakeTorque, 0.0f) * wheel_tuning::kTorqueUnit / inertia(w);
+float brakeStep(const WheelCollider& w, const WheelModel& m, float dt) {
+    return dt * std::max(w.brakeTorque, 0.0f) * m.brakeTorqueUnit / inertia(w, m);
 }
 
 }  // namespace
@@ -32,19 +32,19 @@ float curveValue(const WheelFrictionCurve& c, float slip) {
     return c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth(t);
 }
 
-float inertia(const WheelCollider& w) {
-    return std::max(wheel_tuning::kInertiaFactor * std::max(w.mass, 0.0f) * w.radius * w.radius,
+float inertia(const WheelCollider& w, const WheelModel& m) {
+    return std::max(m.inertiaFactor * std::max(w.mass, 0.0f) * w.radius * w.radius,
                     wheel_tuning::kMinInertia);
 }
 
-Prepared prepare(const WheelCollider& w, float omega, const Input& in) {
+Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const Input& in) {
     using namespace wheel_tuning;
     Prepared p;
     const float dt = in.dt;
-    const float I = inertia(w);
+    const float I = inertia(w, m);
     const float r = std::max(w.radius, 1e-3f);
-    omega += dt * w.motorTorque * kTorqueUnit / I;
-    omega /= 1 + dt * std::max(w.wheelDampingRate, 0.0f) * kTorqueUnit / I;
+    omega += dt * w.motorTorque * m.torqueUnit / I;
+    omega /= 1 + dt * std::max(w.wheelDampingRate, 0.0f) * m.torqueUnit / I;
     p.omega = omega;
     if (!in.hit) return p;
 
@@ -54,7 +54,7 @@ Prepared prepare(const WheelCollider& w, float omega, const Input& in) {
     const float x = std::clamp(raw, 0.0f, travel);
     const float facing = std::max(glm::dot(in.up, in.normal), 0.1f);
     const float closing = -glm::dot(in.velocity, in.normal) / facing;
-    float push = std::max(0.0f, w.suspensionSpring.spring * (x - w.suspensionSpring.targetPosition * travel) +
+    float push = std::max(0.0f, w.suspensionSpring.spring * (x + m.springPreload - w.suspensionSpring.targetPosition * travel) +
                                     w.suspensionSpring.damper * closing);
     if (raw > travel)  // past full travel it stops like a hard contact
         push += std::max(0.0f, in.massUp * (closing + kBumpStopCorrection * (raw - travel) / dt) / dt);
@@ -70,18 +70,24 @@ Prepared prepare(const WheelCollider& w, float omega, const Input& in) {
     const float vf = glm::dot(in.velocity, f);
     const float vs = glm::dot(in.velocity, s);
     const float denom = std::max(std::fabs(vf), kSlipSpeedGuard);
-    // The tyre meets the ground at the spin the brake leaves: a brake stronger than the motor
-    // holds the wheel, whatever the order of the two.
-    const float held = towardsZero(omega, brakeStep(w, dt));
-    const float slipF = (held * r - vf) / denom;
-    const float slipS = vs / denom;
-
     const float stiffF = std::max(w.forwardFriction.stiffness, 0.0f);
     const float stiffS = std::max(w.sidewaysFriction.stiffness, 0.0f);
-    const float gripF = load * stiffF * std::max(w.forwardFriction.extremumValue, w.forwardFriction.asymptoteValue);
-    const float gripS = load * stiffS * std::max(w.sidewaysFriction.extremumValue, w.sidewaysFriction.asymptoteValue);
-    float limitF = curveValue(w.forwardFriction, slipF) * load * stiffF;
-    float limitS = curveValue(w.sidewaysFriction, slipS) * load * stiffS;
+    // A heavier load presses the tread less than in proportion.
+    const float grip = load * std::pow(m.referenceLoad / std::max(load, 1.0f), m.loadSensitivity);
+    const float gripF = grip * stiffF * std::max(w.forwardFriction.extremumValue, w.forwardFriction.asymptoteValue);
+    const float gripS = grip * stiffS * std::max(w.sidewaysFriction.extremumValue, w.sidewaysFriction.asymptoteValue);
+
+    // With a rolling brake, one weaker than the tyre's best grip lets the wheel roll on, slowed
+    // by the brake in the tyre solve. Otherwise the brake stops the spin first and the tyre meets
+    // the ground at what is left (a brake stronger than the motor holds the wheel, whatever the
+    // order of the two).
+    const float brakeTorque = std::max(w.brakeTorque, 0.0f) * m.brakeTorqueUnit;
+    const bool rolling = m.rollingBrake && brakeTorque > 0 && brakeTorque < gripF * r;
+    const float held = rolling ? omega : towardsZero(omega, brakeStep(w, m, dt));
+    const float slipF = (held * r - vf) / denom;
+    const float slipS = vs / denom;
+    float limitF = rolling ? gripF : curveValue(w.forwardFriction, slipF) * grip * stiffF;
+    float limitS = curveValue(w.sidewaysFriction, slipS) * grip * stiffS;
     // Near standstill the curves, which give nothing without slip, would let a parked bike
     // creep down any slope: there the tyre grips like static friction, up to its peak.
     const float still = std::clamp(1 - std::sqrt(vf * vf + vs * vs) / kStaticFrictionSpeed, 0.0f, 1.0f);
@@ -110,7 +116,8 @@ Prepared prepare(const WheelCollider& w, float omega, const Input& in) {
     t.omega = held;
     t.radius = r;
     t.inertia = I;
-    t.held = held == 0 && w.brakeTorque > 0;
+    t.held = !rolling && held == 0 && w.brakeTorque > 0;
+    t.brakeLimit = rolling ? brakeTorque * dt : 0;
     return p;
 }
 
@@ -123,7 +130,7 @@ void solveTyres(BodyMotion b, std::vector<Tyre*>& tyres, float dt) {
         const Vec3 rd = glm::cross(t.arm, d);
         return b.inverseMass * glm::dot(b.linearFactor * d, d) + glm::dot(rd, b.inverseInertia * rd);
     };
-    for (Tyre* t : tyres) t->impulseF = t->impulseS = 0;
+    for (Tyre* t : tyres) t->impulseF = t->impulseS = t->brakeImpulse = 0;
     for (int round = 0; round < wheel_tuning::kTyreSolverRounds; ++round) {
         for (Tyre* t : tyres) {
             const Vec3 v = b.velocity + glm::cross(b.angularVelocity, t->arm) - t->groundVelocity;
@@ -138,18 +145,24 @@ void solveTyres(BodyMotion b, std::vector<Tyre*>& tyres, float dt) {
             t->impulseS = ps;
             kick(*t, t->f * df + t->s * ds);
             if (!t->held) t->omega -= df * t->radius / t->inertia;
+            if (t->brakeLimit > 0) {  // the brake's friction on the spin, as much as stops it
+                const float pb = std::clamp(t->brakeImpulse - t->omega * t->inertia, -t->brakeLimit, t->brakeLimit);
+                // Short of its limit the brake holds the wheel exactly still.
+                t->omega = std::fabs(pb) < t->brakeLimit ? 0 : t->omega + (pb - t->brakeImpulse) / t->inertia;
+                t->brakeImpulse = pb;
+            }
         }
     }
 }
 
-Output finish(const WheelCollider& w, float& omega, const Prepared& p, float dt) {
+Output finish(const WheelCollider& w, const WheelModel& m, float& omega, const Prepared& p, float dt) {
     Output out;
     if (!p.grounded) {
-        omega = towardsZero(p.omega, brakeStep(w, dt));
+        omega = towardsZero(p.omega, brakeStep(w, m, dt));
         return out;
     }
     const Tyre& t = p.tyre;
-    omega = towardsZero(p.omega - t.impulseF * t.radius / t.inertia, brakeStep(w, dt));
+    omega = t.brakeLimit > 0 ? t.omega : towardsZero(p.omega - t.impulseF * t.radius / t.inertia, brakeStep(w, m, dt));
     // The ground pushes along its normal; the tyres alone hold the body along the surface.
     out.force = p.normal * p.load + (t.f * t.impulseF + t.s * t.impulseS) / dt;
     out.grounded = true;

@@ -14,7 +14,7 @@ namespace bc::wheel {
 // The curve's value for a slip (its sign is ignored).
 float curveValue(const WheelFrictionCurve& c, float slip);
 
-float inertia(const WheelCollider& w);
+float inertia(const WheelCollider& w, const WheelModel& m);
 
 struct Input {
     float dt = 0.02f;
@@ -35,7 +35,9 @@ struct Tyre {
     float limitF = 0, limitS = 0;  // the largest force along each, from the curves (N)
     float omega = 0, radius = 1, inertia = 1;
     bool held = false;             // the brake holds the wheel still
+    float brakeLimit = 0;          // the brake's largest angular impulse while the wheel rolls (N m s)
     float impulseF = 0, impulseS = 0;  // the result, over the step (N s)
+    float brakeImpulse = 0;            // the brake's part in it, on the spin (N m s)
 };
 
 struct Prepared {
@@ -55,7 +57,7 @@ struct BodyMotion {
 };
 
 // Suspension, load, slips and the tyre's limits for this step.
-Prepared prepare(const WheelCollider& w, float omega, const Input& in);
+Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const Input& in);
 
 // Finds the tyre impulses, no more than the curves give and no more than stops each contact
 // from sliding, by a few rounds over all tyres of the body.
@@ -69,6 +71,6 @@ struct Output {
 };
 
 // The spin after the tyre's reaction and the brake, and the force on the body.
-Output finish(const WheelCollider& w, float& omega, const Prepared& p, float dt);
+Output finish(const WheelCollider& w, const WheelModel& m, float& omega, const Prepared& p, float dt);
 
 }  // namespace bc::wheel

@@ -91,7 +91,7 @@ void PhysicsSystem::Impl::stepWheels(BodyRec& b) {
             in.massUp = effectiveMass(rb, rel, bt(up)) / static_cast<float>(grounded);
         }
         wheel::Prepared& p = prepared[i];
-        p = wheel::prepare(wc, w->omega, in);
+        p = wheel::prepare(wc, b.comp->wheelModel_, w->omega, in);
         if (!p.grounded) continue;
         p.tyre.arm = w->point - gv(com);
         p.tyre.groundVelocity = groundVelocity;
@@ -112,7 +112,7 @@ void PhysicsSystem::Impl::stepWheels(BodyRec& b) {
             st.compression = 0;
             continue;
         }
-        const wheel::Output out = wheel::finish(wc, w->omega, prepared[i], dt);
+        const wheel::Output out = wheel::finish(wc, b.comp->wheelModel_, w->omega, prepared[i], dt);
         if (out.grounded && !b.kinematic) {
             rb.applyForce(bt(out.force), bt(w->point) - com);
             if (auto* g = const_cast<btRigidBody*>(btRigidBody::upcast(w->ground)); g && !g->isStaticOrKinematicObject())

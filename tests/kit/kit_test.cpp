@@ -8,6 +8,7 @@
 #include "kit/BikeCamera.h"
 #include "kit/BikeSwitcher.h"
 #include "kit/BikerAnimation.h"
+#include "kit/kit_controls.h"
 #include "kit/register.h"
 #include "kit/Skidmarks.h"
 #include "kit/WheelSkidmarks.h"
@@ -446,4 +447,42 @@ TEST_F(TouchTable, CameraButtonSwitchesOncePerPress) {
     pressTouchControl(c, true, r.input(), &cam);
     pressTouchControl(c, false, r.input(), &cam);
     EXPECT_EQ(cam.view, 1);
+}
+
+using KitFrontEnd = KitTest;
+
+// What the kit hands a front end: every help row names controls of its table, the handlers
+// reach the bike only once a camera found at the scene's load shows one, and the dashboard is
+// that camera's.
+TEST_F(KitFrontEnd, HelpRowsNameTheTableAndHandlersReachTheShownBike) {
+    FrontEndControls c;
+    addKitControls(c);
+    EXPECT_EQ(c.onScreen.data(), touchLayout().data());
+    ASSERT_FALSE(c.help.empty());
+    for (const HelpRow& row : c.help) {
+        SCOPED_TRACE(row.action);
+        EXPECT_FALSE(row.controls.empty());
+        for (std::string_view id : row.controls) EXPECT_NE(findTouchControl(id), nullptr) << id;
+    }
+
+    BikeRig r;
+    EXPECT_FALSE(c.driving(*r.h));
+    EXPECT_EQ(c.dashboard(*r.h), nullptr);
+    c.pressControl(*r.h, *findTouchControl("throttle"), true);  // no camera: nothing happens
+    EXPECT_EQ(r.bike->accelFwd, 0);
+    BikeCamera& cam = cameraFor(r);
+    EXPECT_FALSE(c.driving(*r.h)) << "a camera made after the load is not looked for";
+    for (const auto& found : c.sceneLoaded) found(*r.h);
+    EXPECT_TRUE(c.driving(*r.h));
+    EXPECT_EQ(c.dashboard(*r.h), &cam.dashboard);
+    c.pressControl(*r.h, *findTouchControl("throttle"), true);
+    EXPECT_EQ(r.bike->accelFwd, 1);
+    EXPECT_EQ(r.input().axis("Vertical"), 0) << "the front end's input has the press already";
+    c.pressControl(*r.h, *findTouchControl("throttle"), false);
+    EXPECT_EQ(r.bike->accelFwd, 0);
+    cam.bike = nullptr;
+    EXPECT_EQ(c.dashboard(*r.h), nullptr) << "no bike, no dashboard";
+    EXPECT_TRUE(c.driving(*r.h));
+    cam.gameObject().setActive(false);
+    EXPECT_FALSE(c.driving(*r.h)) << "the camera switched off";
 }

@@ -6,6 +6,7 @@
 
 #include "frontends/window/key_axis.h"
 #include "frontends/window/sdl_input.h"
+#include "support/headless_engine.h"
 
 namespace bc {
 namespace {
@@ -131,6 +132,39 @@ TEST(SdlInput, PadStartAsksForPauseOrResumeOnEveryPress) {
     in.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y), 1280, 720);
     EXPECT_EQ(in.takeRequests(), std::vector<PadRequest>{PadRequest::ChangeCamera});
     EXPECT_TRUE(in.takeRequests().empty()) << "taken once";
+}
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// The on-screen controls are the table the game gives: a click on one holds what it reports
+// and, at the next handler run, calls the game's handler on press and on release.
+TEST(SdlInput, OnScreenControlsComeFromTheGamesTableAndCallItsHandler) {
+    static const TouchControl table[] = {
+        {"go", "GO", TouchInput::Axis, "Vertical", 0, 1, "", HandlerArg::None, 0, 0, "", "center", 0, 0, 100, 100},
+    };
+    test::HeadlessEngine h;
+    SdlInput in(table);
+    in.setEngine(&*h);
+    in.setOnScreenVisible(true);
+    EXPECT_EQ(in.onScreenControls().size(), 1u);
+    std::vector<std::pair<std::string_view, bool>> calls;
+    auto press = [&](Engine&, const TouchControl& c, bool down) { calls.emplace_back(c.id, down); };
+    EXPECT_TRUE(in.handle(mouse(SDL_MOUSEBUTTONDOWN, 640, 360), 1280, 720));
+    EXPECT_EQ(in.axis("Vertical"), 1);
+    in.runHandlers(*h, press);
+    EXPECT_TRUE(in.handle(mouse(SDL_MOUSEBUTTONUP, 640, 360), 1280, 720));
+    in.runHandlers(*h, press);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string_view, bool>>{{"go", true}, {"go", false}}));
+    EXPECT_EQ(in.axis("Vertical"), 0);
+    EXPECT_FALSE(in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), 1280, 720)) << "beside the control";
+    in.runHandlers(*h, {});  // a game without handlers
 }
 
 }  // namespace

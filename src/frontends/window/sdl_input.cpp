@@ -5,8 +5,6 @@
 
 #include "engine/render/ui_layout.h"
 #include "platform/engine.h"
-#include "kit/BikeCamera.h"
-#include "platform/reflect.h"
 
 namespace bc {
 
@@ -54,7 +52,7 @@ int padButtonKey(Uint8 b) {
 
 }  // namespace
 
-SdlInput::SdlInput() { openControllers(); }
+SdlInput::SdlInput(std::span<const TouchControl> onScreen) : controls_(onScreen) { openControllers(); }
 
 SdlInput::~SdlInput() {
     for (auto* p : pads_) SDL_GameControllerClose(p);
@@ -134,7 +132,7 @@ ui::Rect SdlInput::controlRect(const TouchControl& c, float w, float h) {
 
 const TouchControl* SdlInput::controlAt(float px, float py, int w, int h) const {
     if (!onScreen_ || !engine_) return nullptr;
-    for (const TouchControl& c : touchLayout())
+    for (const TouchControl& c : controls_)
         if (controlShown(*engine_, c) && controlRect(c, float(w), float(h)).contains(px, py)) return &c;
     return nullptr;
 }
@@ -232,24 +230,11 @@ void SdlInput::endFrame() {
     scripted_.endFrame();
 }
 
-namespace {
-// The touch-controls side of a press is already in the fingers; only the handlers are wanted.
-struct NoInput {
-    void setAxis(const std::string&, float) {}
-    void setButton(const std::string&, bool) {}
-    void setKey(int, bool) {}
-    void pressKey(int) {}
-};
-}  // namespace
-
-void SdlInput::runHandlers(Engine& engine) {
+void SdlInput::runHandlers(Engine& engine, const std::function<void(Engine&, const TouchControl&, bool)>& press) {
     auto pending = std::move(pendingHandlers_);
     pendingHandlers_.clear();
-    if (pending.empty()) return;
-    BikeCamera* camera = engine.findObjectOfType<BikeCamera>();
-    if (camera && !camera->bike) camera = nullptr;  // handlers write to its bike
-    NoInput none;
-    for (auto& [c, isDown] : pending) pressTouchControl(*c, isDown, none, camera);
+    if (!press) return;
+    for (auto& [c, isDown] : pending) press(engine, *c, isDown);
 }
 
 std::vector<PadRequest> SdlInput::takeRequests() {

@@ -3,15 +3,17 @@
 // controls under several fingers at once, merged into the names the game reads.
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "frontends/window/key_axis.h"
-#include "kit/touch_layout.h"
 #include "engine/headless/scripted_input.h"
 #include "engine/render/ui_layout.h"
+#include "platform/front_end.h"
 #include "platform/input.h"
 
 namespace bc {
@@ -23,7 +25,8 @@ enum class PadRequest { ChangeCamera, PauseOrResume };
 
 class SdlInput : public TouchControls {
 public:
-    SdlInput();
+    // `onScreen`: the on-screen controls the game gives.
+    explicit SdlInput(std::span<const TouchControl> onScreen = {});
     ~SdlInput() override;
 
     float axis(std::string_view name) const override;
@@ -35,14 +38,15 @@ public:
     bool handle(const SDL_Event& e, int windowW, int windowH);
     // After each frame: presses last one frame.
     void endFrame();
-    // Calls the camera-and-dashboard handlers of the controls pressed and let go since the
-    // last call (what mode touch reads), and the operations the pad asked for.
-    void runHandlers(Engine& engine);
+    // Calls the game's handler for each on-screen control pressed and let go since the last
+    // call (what mode touch reads).
+    void runHandlers(Engine& engine, const std::function<void(Engine&, const TouchControl&, bool)>& press);
     // What the pad asked for since the last call, taken once.
     std::vector<PadRequest> takeRequests();
     // Once a frame, by the frame's time: the keyboard axes move towards the keys held.
     void advanceKeys(float dt);
 
+    std::span<const TouchControl> onScreenControls() const { return controls_; }
     // Whether on-screen controls are shown and take touches.
     void setOnScreenVisible(bool on) { onScreen_ = on; }
     bool onScreenVisible() const { return onScreen_; }
@@ -68,6 +72,7 @@ private:
     const TouchControl* controlAt(float px, float py, int windowW, int windowH) const;
     void openControllers();
 
+    std::span<const TouchControl> controls_;
     std::set<int> keysHeld_, keysDown_;
     // Fingers (and the mouse as finger -1) on on-screen controls.
     std::map<long long, const TouchControl*> fingers_;

@@ -48,6 +48,15 @@ void addKitControls(FrontEndControls& c) {
         NoInput none;
         pressTouchControl(control, down, none, riddenCamera(engine, *carriers));
     };
+    // The arrows and WASD ramp the axes; a controller's left stick steers, its triggers and
+    // stick ride; the hand brake, boost, reverse and gears sit on its face and shoulder buttons.
+    c.bindings.axisKeys = {{"Horizontal", {keys::Left, 'a'}, {keys::Right, 'd'}},
+                           {"Vertical", {keys::Down, 's'}, {keys::Up, 'w'}}};
+    c.bindings.buttonKeys = {{"Jump", keys::Space}};
+    c.bindings.padButtons = {{"a", keys::Space}, {"x", keys::LeftShift}, {"b", keys::O},
+                             {"rightshoulder", keys::PageUp}, {"leftshoulder", keys::PageDown}};
+    c.bindings.padAxes = {{"Horizontal", "leftx", 1}, {"Vertical", "lefty", -1},
+                          {"Vertical", "righttrigger", 1}, {"Vertical", "lefttrigger", -1}};
     c.help.insert(c.help.end(), {
         {"Throttle, brake", "Up / Down, W / S", "Left stick, triggers", {"throttle", "backPedal"}, ""},
         {"Steer", "Left / Right, A / D", "Left stick", {"steerLeft", "steerRight"}, ""},

@@ -1,8 +1,9 @@
 #pragma once
 // What the game hands a front end, so that the front end names nothing of the game: the
-// on-screen controls, the scene buttons its keys stand for, the rows of its help page, and the
-// operations it asks of the game (the camera, whether a round is on, the dashboard, the
-// handlers of the on-screen controls). Any operation may be left empty.
+// on-screen controls, how keys and controllers feed the input, the scene buttons its keys stand
+// for, the rows of its help page, and the operations it asks of the game (the camera, whether a
+// round is on, the dashboard, the handlers of the on-screen controls). Any operation may be left
+// empty.
 #include <functional>
 #include <span>
 #include <string>
@@ -50,6 +51,33 @@ struct Dashboard {
     bool automatic = true;
 };
 
+// How a keyboard and a game controller feed the touch controls' names. Keys are the touch
+// controls' key codes (platform/input.h); a controller's buttons and axes go by the names
+// controllers commonly give them ("a", "leftshoulder", "leftx", "righttrigger").
+struct AxisKeys {
+    std::string_view axis;
+    std::vector<int> negative, positive;  // held, they move the axis towards that end
+};
+struct ButtonKey {
+    std::string_view button;
+    int key;  // held, it holds the button
+};
+struct PadButtonKey {
+    std::string_view padButton;
+    int key;  // the key the controller's button holds
+};
+struct PadAxis {
+    std::string_view axis;
+    std::string_view padAxis;
+    float sign;  // the controller's axis adds this much of itself to the named axis
+};
+struct InputBindings {
+    std::vector<AxisKeys> axisKeys;
+    std::vector<ButtonKey> buttonKeys;
+    std::vector<PadButtonKey> padButtons;
+    std::vector<PadAxis> padAxes;
+};
+
 // Keys that stand for scene buttons: a key clicks the first shown button whose click runs one
 // of its operations, and does nothing while no such button is shown and can be clicked.
 struct ButtonKeys {
@@ -70,6 +98,7 @@ struct HelpRow {
 // Copies share what the operations found in the scene.
 struct FrontEndControls {
     std::span<const TouchControl> onScreen;
+    InputBindings bindings;
     ButtonKeys buttonKeys;
     std::vector<HelpRow> help;
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/register_all.h"
 #include "frontends/window/key_axis.h"
 #include "frontends/window/sdl_input.h"
 #include "support/headless_engine.h"
@@ -12,6 +13,9 @@ namespace bc {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// The keys and controller parts the game hands the window.
+InputBindings gameBindings() { return gameEntry().controls.bindings; }
 
 // Keys held for a while: which ends, and for how many frames.
 struct Hold {
@@ -98,7 +102,7 @@ TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(k.key)) + " on " + k.axis);
-        SdlInput in;
+        SdlInput in({}, gameBindings());
         KeyAxis reference;
         in.handle(key(SDL_KEYDOWN, k.key), 1280, 720);
         EXPECT_EQ(in.axis(k.axis), 0) << "nothing before the frame's advance";
@@ -113,7 +117,7 @@ TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {
         EXPECT_FLOAT_EQ(in.axis(k.axis), reference.value());
         EXPECT_NE(in.axis(k.axis), 0) << "let go, it eases back";
     }
-    SdlInput in;
+    SdlInput in({}, gameBindings());
     in.scripted().setAxis("Horizontal", 1);
     in.scripted().setAxis("Vertical", -0.5f);
     EXPECT_EQ(in.axis("Horizontal"), 1);
@@ -132,6 +136,53 @@ TEST(SdlInput, PadStartAsksForPauseOrResumeOnEveryPress) {
     in.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y), 1280, 720);
     EXPECT_EQ(in.takeRequests(), std::vector<PadRequest>{PadRequest::ChangeCamera});
     EXPECT_TRUE(in.takeRequests().empty()) << "taken once";
+}
+
+// The game's table says which key a controller's button holds and which key holds a button.
+TEST(SdlInput, ControllerButtonsAndKeysHoldWhatTheGamesBindingsSay) {
+    struct Case {
+        const char* name;
+        SDL_Event down, up;
+        int key;
+        const char* button;  // held with it, or null
+    };
+    const Case cases[] = {
+        {"pad A", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A), keys::Space, "Jump"},
+        {"pad X", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_X), keys::LeftShift, nullptr},
+        {"pad B", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B), keys::O, nullptr},
+        {"pad RB", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), keys::PageUp, nullptr},
+        {"pad LB", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), keys::PageDown, nullptr},
+        {"Space", key(SDL_KEYDOWN, SDLK_SPACE), key(SDL_KEYUP, SDLK_SPACE), keys::Space, "Jump"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdlInput in({}, gameBindings());
+        in.handle(c.down, 1280, 720);
+        EXPECT_TRUE(in.keyHeld(c.key));
+        EXPECT_TRUE(in.keyDown(c.key));
+        if (c.button) {
+            EXPECT_TRUE(in.buttonHeld(c.button));
+        }
+        in.handle(c.up, 1280, 720);
+        EXPECT_FALSE(in.keyHeld(c.key));
+        if (c.button) {
+            EXPECT_FALSE(in.buttonHeld(c.button));
+        }
+    }
+    SdlInput bare;
+    bare.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), 1280, 720);
+    bare.handle(key(SDL_KEYDOWN, SDLK_SPACE), 1280, 720);
+    EXPECT_FALSE(bare.buttonHeld("Jump")) << "no bindings, no button";
+    EXPECT_TRUE(bare.keyHeld(keys::Space)) << "keys pass through as their codes";
+
+    InputBindings bad;
+    bad.padButtons = {{"trigger9", keys::Space}};
+    try {
+        SdlInput in({}, bad);
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("'trigger9'"), std::string::npos) << e.what();
+    }
 }
 
 SDL_Event mouse(Uint32 type, int x, int y) {

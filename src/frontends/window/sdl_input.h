@@ -25,9 +25,12 @@ enum class PadRequest { ChangeCamera, PauseOrResume };
 
 class SdlInput : public TouchControls {
 public:
-    // `onScreen`: the on-screen controls the game gives.
-    explicit SdlInput(std::span<const TouchControl> onScreen = {});
+    // `onScreen` and `bindings`: the on-screen controls and the keys and controller parts the
+    // game gives. Throws std::invalid_argument for a controller part of no known name.
+    explicit SdlInput(std::span<const TouchControl> onScreen = {}, InputBindings bindings = {});
     ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
     float axis(std::string_view name) const override;
     bool buttonHeld(std::string_view name) const override;
@@ -71,6 +74,7 @@ private:
     void up(const TouchControl& c);
     const TouchControl* controlAt(float px, float py, int windowW, int windowH) const;
     void openControllers();
+    int padButtonKey(Uint8 button) const;  // 0: none
 
     std::span<const TouchControl> controls_;
     std::set<int> keysHeld_, keysDown_;
@@ -79,8 +83,11 @@ private:
     std::vector<SDL_GameController*> pads_;
     std::vector<std::pair<const TouchControl*, bool>> pendingHandlers_;
     std::vector<PadRequest> requests_;
-    // The arrows and WASD ramp; pad sticks, on-screen axes and scripts stay direct.
-    KeyAxis horizontal_, vertical_;
+    InputBindings bindings_;
+    // Keyboard axes ramp; pad sticks, on-screen axes and scripts stay direct.
+    std::vector<std::pair<const AxisKeys*, KeyAxis>> keyAxes_;
+    std::vector<std::pair<SDL_GameControllerButton, int>> padButtons_;
+    std::vector<std::pair<const PadAxis*, SDL_GameControllerAxis>> padAxes_;
     const Engine* engine_ = nullptr;
     ScriptedInput scripted_;
     bool onScreen_ = false;

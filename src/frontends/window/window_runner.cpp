@@ -26,7 +26,7 @@ namespace {
 // The window's backends: the player's input, the desktop's services, the sound.
 FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
     FrontEndBackends b;
-    auto in = std::make_unique<SdlInput>(o.game.controls.onScreen);
+    auto in = std::make_unique<SdlInput>(o.game.controls.onScreen, o.game.controls.bindings);
     input = in.get();
     b.scripted = &in->scripted();
     b.input = std::move(in);

@@ -142,8 +142,8 @@ public:
 // UI elements live on objects; the rectangle is in units of a 1280 x 720 screen, anchored
 // to one of its corners or its centre so that layouts keep their place at other sizes.
 // (x, y) is the offset of the element's centre from the anchor point, measured towards the
-// middle of the screen (along a centred row or column: x right, y down), as in the kit's
-// touch layout. "stretch" covers the screen, inset by x and y. Sizes scale with
+// middle of the screen (along a centred row or column: x right, y down), as in the table of
+// on-screen controls. "stretch" covers the screen, inset by x and y. Sizes scale with
 // min(width / 1280, height / 720). Children draw over their parents: an element's layer
 // counts as at least its parent's.
 class UIElement : public Component {

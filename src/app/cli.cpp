@@ -12,6 +12,7 @@
 #include "app/version.h"
 #include "engine/assets/asset_dir.h"
 #include "engine/assets/text_file.h"
+#include "game/shared_state.h"
 #ifdef BC_HAVE_WINDOW
 #include "frontends/window/window_cli.h"
 #endif
@@ -60,6 +61,8 @@ int runCommandLine(int argc, char** argv) {
 
 #ifdef BC_HAVE_WINDOW
     WindowOptions window;
+    window.title = "Bike Chase";
+    window.scene = sceneNames::MainMenu;
     addWindowOptions(app, window);
     bool windowAutopilot = false;
     app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");

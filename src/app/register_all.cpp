@@ -5,8 +5,10 @@
 #include "bike/register.h"
 #include "engine/core/register_components.h"
 #include "engine/physics/register.h"
+#include "game/front_end_controls.h"
 #include "game/register.h"
 #include "game/shared_state.h"
+#include "kit/kit_controls.h"
 #include "kit/register.h"
 #include "missions/register.h"
 #include "platform/settings.h"
@@ -35,6 +37,8 @@ GameEntry gameEntry() {
         engine.settings().setInt(storeKeys::LevelNumber, n);
         engine.loadSceneNow(sceneNames::GamePlay);
     };
+    addKitControls(game.controls);
+    addGameControls(game.controls);
     return game;
 }
 

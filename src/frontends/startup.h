@@ -10,6 +10,7 @@
 #include "engine/core/system.h"
 #include "engine/headless/scripted_input.h"
 #include "engine/core/engine_loop.h"
+#include "platform/front_end.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
@@ -21,6 +22,8 @@ struct GameEntry {
     std::function<void()> registerComponents;
     // Starts level `n` from the first scene on (the menu's way into play).
     std::function<void(EngineLoop&, int n)> startLevel;
+    // What a front end with a player shows and binds: on-screen controls, keys, help, operations.
+    FrontEndControls controls;
 };
 
 // What a front end brings to the engine.

@@ -4,16 +4,9 @@
 #include <string>
 
 #include "bike/BikeControl.h"
+#include "platform/front_end.h"
 
 namespace bc {
-
-struct Dashboard {
-    float speed = 0;       // the bike's speed unit
-    std::string gear;      // "R", "N" or the forward gear's number
-    float rpm = 0;
-    float boost = 100;     // boost reserve, 0 .. 100
-    bool automatic = true;
-};
 
 // "N" in neutral, "R" in gear 0, otherwise the gear's number.
 std::string gearText(const BikeControl& bike);

@@ -7,16 +7,27 @@
 
 namespace bc {
 
+namespace {
+// Near black; a mark at full slip covers three quarters of the road beneath it.
+constexpr Color kMarkColor{0.05f, 0.05f, 0.05f, 0.75f};
+}  // namespace
+
 void Skidmarks::describe(Fields<Skidmarks>& f) {
     f.field("width", &Skidmarks::width).field("maxMarks", &Skidmarks::maxMarks)
         .field("minSegment", &Skidmarks::minSegment).field("lift", &Skidmarks::lift)
         .field("fullMarkSlip", &Skidmarks::fullMarkSlip);
 }
 
+void Skidmarks::awake() {
+    trail_ = gameObject().getComponent<TrailMesh>();
+    if (!trail_) trail_ = &gameObject().addComponent<TrailMesh>();
+    trail_->color = kMarkColor;
+}
+
 void Skidmarks::start() {
     if (maxMarks < 1)
         throw SceneError("object '" + gameObject().name() + "': component 'Skidmarks': field 'maxMarks' must be at least 1");
-    ring_.assign(static_cast<std::size_t>(maxMarks), SkidQuad{});
+    trail_->reserve(static_cast<std::size_t>(maxMarks));
 }
 
 void Skidmarks::fixedUpdate() {
@@ -50,15 +61,7 @@ void Skidmarks::fixedUpdate() {
 void Skidmarks::lay(Vec3 point, Vec3 side, float intensity) {
     const Vec3 left = point - side * (width / 2);
     const Vec3 right = point + side * (width / 2);
-    SkidQuad& q = ring_[head_];
-    q.corners[0] = prevLeft_;
-    q.corners[1] = prevRight_;
-    q.corners[2] = right;
-    q.corners[3] = left;
-    q.intensity = intensity;
-    head_ = (head_ + 1) % ring_.size();
-    if (count_ < ring_.size()) ++count_;
-    ++laid_;
+    trail_->add({{prevLeft_, prevRight_, right, left}, intensity});
     prevPoint_ = point;
     prevLeft_ = left;
     prevRight_ = right;

@@ -14,6 +14,15 @@ namespace {
 constexpr const char* kName = "MovePlayer";
 constexpr std::size_t kStoppedPolice = 3;
 constexpr std::size_t kBlastModels = 2;
+
+// The blast leaves the model and all on it burnt: near black, without a glow.
+void charred(GameObject& model) {
+    auto* tint = model.getComponent<MaterialTint>();
+    if (!tint) tint = &model.addComponent<MaterialTint>();
+    tint->color = {0.12f, 0.1f, 0.09f, 1};
+    tint->emission = 0;
+    tint->setEnabled(true);
+}
 }  // namespace
 
 void MovePlayer::describe(Fields<MovePlayer>& f) {
@@ -133,9 +142,10 @@ Routine MovePlayer::WaitGameOver() {
     levelCompleted = false;
     levelFailed = true;
     riderAnimator().setEnabled(true);
-    for (std::size_t i = 0; i < kBlastModels; ++i)
-        needOn<Animator>(*models[i], *this, kName, "models", "Animator")
-            .setBool("Blast", true);
+    for (std::size_t i = 0; i < kBlastModels; ++i) {
+        needOn<Animator>(*models[i], *this, kName, "models", "Animator").setBool("Blast", true);
+        charred(*models[i]);
+    }
     expCamera->setActive(true);
     crashSound->play();
     mainCamera->setActive(false);

@@ -15,7 +15,7 @@ class MovePlayer : public Component {
 public:
     AudioSource* crashSound = nullptr;
     std::vector<GameObject*> targets;  // the checkpoints of every level
-    std::vector<GameObject*> models;   // entries 0 and 1 get "Blast" at the crash
+    std::vector<GameObject*> models;   // entries 0 and 1 get "Blast" at the crash, and burn
     std::vector<GameObject*> police;   // entries 0 to 2 are stopped when the level ends
     GameObject* gamePlayPanel = nullptr;
     GameObject* gameOverPanel = nullptr;

@@ -10,6 +10,10 @@ namespace bc {
 
 namespace keys {
 inline constexpr int Space = 32;
+inline constexpr int Up = 273;
+inline constexpr int Down = 274;
+inline constexpr int Right = 275;
+inline constexpr int Left = 276;
 inline constexpr int O = 111;
 inline constexpr int PageUp = 280;
 inline constexpr int PageDown = 281;

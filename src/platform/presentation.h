@@ -1,7 +1,9 @@
 #pragma once
 // Presentation state that the game sets and the backends draw and play: sound sources,
-// lights, particle systems, meshes with materials, animation controllers, cameras and UI.
+// lights, particle systems, meshes with materials, gates, tints and trails, animation
+// controllers, cameras and UI.
 // Headless, the same state is kept so that tests can read what a player would see or hear.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +70,56 @@ public:
     bool castShadows = true;
 };
 
+// Draws the object as a gate: a translucent glowing volume over its box collider (or over
+// `center` and `size` when it has none), framed by two posts and a bar unless meshes of its own
+// stand below it.
+class GateOutline : public Component {
+public:
+    Vec3 center{0, 2, 0}, size{6, 4, 1};
+    Color color{0.2f, 1.0f, 0.45f, 0.3f};
+    float emission = 0.8f;
+    Color frameColor{0.95f, 0.9f, 0.2f, 1};
+    float frameEmission = 0.5f;
+};
+
+// While enabled, the meshes of its object and of everything below it are drawn in this colour
+// and glow, whatever their materials and lights say.
+class MaterialTint : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    float emission = 0;
+};
+
+// A strip of quads in world space (tyre marks, trails), kept in a ring of fixed size: the
+// oldest make room. Each quad is drawn in `color`, its alpha scaled by the quad's strength.
+// Drawn while its object lives, active or not.
+struct TrailQuad {
+    Vec3 corners[4];      // a quad's outline, in order
+    float strength = 0;   // 0 .. 1
+};
+
+class TrailMesh : public Component {
+public:
+    Color color{0, 0, 0, 1};
+
+    // Empties the ring and sizes it for `capacity` quads (at least one); a ring never sized
+    // holds one.
+    void reserve(std::size_t capacity);
+    void add(const TrailQuad& q);
+    std::size_t size() const { return count_; }
+    std::size_t capacity() const { return ring_.size(); }
+    // Quad i, oldest first.
+    const TrailQuad& at(std::size_t i) const { return ring_[(head_ + ring_.size() - count_ + i) % ring_.size()]; }
+    // Rises by one with every quad added, so a renderer can tell when to refresh.
+    std::size_t laidCount() const { return laid_; }
+
+private:
+    std::vector<TrailQuad> ring_;
+    std::size_t head_ = 0;  // where the next quad goes
+    std::size_t count_ = 0;
+    std::size_t laid_ = 0;
+};
+
 class Animator : public Component {
 public:
     std::string controller;  // which animation the backend plays
@@ -90,8 +142,8 @@ public:
 // UI elements live on objects; the rectangle is in units of a 1280 x 720 screen, anchored
 // to one of its corners or its centre so that layouts keep their place at other sizes.
 // (x, y) is the offset of the element's centre from the anchor point, measured towards the
-// middle of the screen (along a centred row or column: x right, y down), as in the kit's
-// touch layout. "stretch" covers the screen, inset by x and y. Sizes scale with
+// middle of the screen (along a centred row or column: x right, y down), as in the table of
+// on-screen controls. "stretch" covers the screen, inset by x and y. Sizes scale with
 // min(width / 1280, height / 720). Children draw over their parents: an element's layer
 // counts as at least its parent's.
 class UIElement : public Component {

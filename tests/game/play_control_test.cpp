@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ads/InitializeAds.h"
-#include "engine/render/button_keys.h"
 #include "engine/render/ui_layout.h"
 #include "ads/register.h"
 #include "game/GamePlayManager.h"
+#include "game/front_end_controls.h"
 #include "game/MenuManager.h"
 #include "game/game_test_support.h"
 #include "game/register.h"
@@ -14,6 +14,13 @@ using namespace bc;
 using Calls = std::vector<std::string>;
 
 namespace {
+
+// The scene buttons the window's keys stand for, as the game hands them to it.
+const ButtonKeys kKeys = [] {
+    FrontEndControls c;
+    addGameControls(c);
+    return c.buttonKeys;
+}();
 
 const Calls kInterstitial = {"interstitial.show", "interstitial.destroy", "interstitial.create", "interstitial.load"};
 
@@ -132,6 +139,38 @@ TEST_F(PlayControlTest, TheCameraCycle) {
         gpm->onChangeCamera();
         EXPECT_EQ(views(), s.views) << "from " << s.before;
         EXPECT_EQ(gpm->temp, s.after);
+    }
+}
+
+// What the game hands a front end: a round is on while the play controls found at the scene's
+// load run, the camera key cycles their views, and every key stands for an operation a scene
+// button can run.
+TEST_F(PlayControlTest, TheFrontEndsOperationsWorkThePlayControls) {
+    FrontEndControls c;
+    addGameControls(c);
+    EXPECT_FALSE(c.inPlay(*e)) << "nothing is found before the scene's load is told";
+    for (const auto& found : c.sceneLoaded) found(*e);
+    e.run(1);
+    EXPECT_TRUE(c.inPlay(*e));
+    c.changeCamera(*e);
+    EXPECT_EQ(views(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(gpm->temp, 2);
+    gpm->setEnabled(false);
+    EXPECT_FALSE(c.inPlay(*e));
+    c.changeCamera(*e);
+    EXPECT_EQ(gpm->temp, 2) << "no running play controls, no camera change";
+    gpm->gameObject().setActive(false);
+    gpm->setEnabled(true);
+    EXPECT_FALSE(c.inPlay(*e)) << "their object switched off";
+    gpm->gameObject().setActive(true);
+    EXPECT_TRUE(c.inPlay(*e));
+
+    const ComponentType* play = ComponentRegistry::instance().find("GamePlayManager");
+    const ComponentType* menu = ComponentRegistry::instance().find("MenuManager");
+    ASSERT_TRUE(play && menu);
+    for (const auto* ops : {&c.buttonKeys.pause, &c.buttonKeys.escape, &c.buttonKeys.focusLoss, &c.buttonKeys.camera}) {
+        EXPECT_FALSE(ops->empty());
+        for (const std::string& op : *ops) EXPECT_TRUE(play->findOp(op) || menu->findOp(op)) << op;
     }
 }
 
@@ -327,16 +366,16 @@ TEST_F(PlayControlTest, PauseKeysActExactlyAsTheVisiblePauseOrResumeButton) {
         float scaleAfter;
     };
     const Case cases[] = {
-        {"P while riding, twice", ui::kPauseKeyOps, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
-        {"Esc while riding, twice", ui::kEscapeKeyOps, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
-        {"P while paused", ui::kPauseKeyOps, Scene::Paused, {"ResumeButton", "PauseButton"}, 0},
-        {"P on the game-over panel", ui::kPauseKeyOps, Scene::GameOver, {"", ""}, 0.5f},
-        {"Esc on the game-over panel", ui::kEscapeKeyOps, Scene::GameOver, {"", ""}, 0.5f},
-        {"P on the level-complete panel", ui::kPauseKeyOps, Scene::LevelComplete, {"", ""}, 0},
-        {"P with the pause button switched off", ui::kPauseKeyOps, Scene::PauseDisabled, {"", ""}, 1},
-        {"P with a panel over the pause button", ui::kPauseKeyOps, Scene::PauseCovered, {"", ""}, 1},
-        {"focus lost while riding", ui::kFocusLossOps, Scene::Riding, {"PauseButton", ""}, 0},
-        {"focus lost while paused", ui::kFocusLossOps, Scene::Paused, {"", ""}, 0},
+        {"P while riding, twice", kKeys.pause, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
+        {"Esc while riding, twice", kKeys.escape, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
+        {"P while paused", kKeys.pause, Scene::Paused, {"ResumeButton", "PauseButton"}, 0},
+        {"P on the game-over panel", kKeys.pause, Scene::GameOver, {"", ""}, 0.5f},
+        {"Esc on the game-over panel", kKeys.escape, Scene::GameOver, {"", ""}, 0.5f},
+        {"P on the level-complete panel", kKeys.pause, Scene::LevelComplete, {"", ""}, 0},
+        {"P with the pause button switched off", kKeys.pause, Scene::PauseDisabled, {"", ""}, 1},
+        {"P with a panel over the pause button", kKeys.pause, Scene::PauseCovered, {"", ""}, 1},
+        {"focus lost while riding", kKeys.focusLoss, Scene::Riding, {"PauseButton", ""}, 0},
+        {"focus lost while paused", kKeys.focusLoss, Scene::Paused, {"", ""}, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -418,8 +457,8 @@ TEST(MenuKeys, EscWorksTheBackButtonOfThePageInFront) {
         button(en, "ModeBackButton", modes, {back, show(modes, false), show(first, true)}, 90, 60, "bottom-left");
         button(en, "LevelsBackButton", levels, {back, show(levels, false)}, 90, 60, "bottom-left");
         h.run(1);
-        EXPECT_EQ(!ui::buttonsRunning(en, ui::kEscapeKeyOps).empty(), k.anyBackShown);
-        EXPECT_EQ(pressKey(en, ui::kEscapeKeyOps), k.pressed);
+        EXPECT_EQ(!ui::buttonsRunning(en, kKeys.escape).empty(), k.anyBackShown);
+        EXPECT_EQ(pressKey(en, kKeys.escape), k.pressed);
         EXPECT_EQ(test::activeStates({&first.gameObject(), &modes.gameObject(), &levels.gameObject()}), k.pagesAfter);
         if (!k.pressed.empty()) {
             EXPECT_TRUE(loading.gameObject().activeSelf()) << "the back sequence's cover";

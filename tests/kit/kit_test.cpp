@@ -8,6 +8,7 @@
 #include "kit/BikeCamera.h"
 #include "kit/BikeSwitcher.h"
 #include "kit/BikerAnimation.h"
+#include "kit/kit_controls.h"
 #include "kit/register.h"
 #include "kit/Skidmarks.h"
 #include "kit/WheelSkidmarks.h"
@@ -295,6 +296,7 @@ BikeRig bikeWithMarks(int maxMarks) {
 }
 
 Skidmarks& marksOf(WheelCollider& c) { return *c.gameObject().getComponent<Skidmarks>(); }
+const TrailMesh& trailOf(WheelCollider& c) { return *marksOf(c).trail(); }
 
 // Rolls the rear wheel forwards by `step` metres a physics step.
 void roll(BikeRig& r, int steps, float step, float slip = 0.5f) {
@@ -323,15 +325,16 @@ TEST_F(SkidMarks, LaidWhileTheWheelTouches) {
     r.lift(0);
     r.step();
     roll(r, 10, 0.3f);
-    Skidmarks& rear = marksOf(r.rear());
+    const TrailMesh& rear = trailOf(r.rear());
     EXPECT_FALSE(marksOf(r.front()).enabled());
-    EXPECT_EQ(marksOf(r.front()).size(), 0u);
+    EXPECT_EQ(trailOf(r.front()).size(), 0u);
     ASSERT_GE(rear.size(), 9u);
-    const SkidQuad& q = rear.at(rear.size() - 1);
+    EXPECT_EQ(rear.color, (Color{0.05f, 0.05f, 0.05f, 0.75f})) << "near black";
+    const TrailQuad& q = rear.at(rear.size() - 1);
     EXPECT_NEAR(q.corners[2].z - q.corners[1].z, 0.3f, 1e-4f);       // one segment long
     EXPECT_NEAR(glm::length(q.corners[2] - q.corners[3]), 0.25f, 1e-4f);  // one mark wide
     EXPECT_NEAR(q.corners[2].y, r.rear().state.hit.point.y + 0.02f, 1e-5f);
-    EXPECT_FLOAT_EQ(q.intensity, 1);
+    EXPECT_FLOAT_EQ(q.strength, 1);
     // Consecutive quads join.
     EXPECT_EQ(rear.at(rear.size() - 2).corners[2], q.corners[1]);
 
@@ -339,14 +342,14 @@ TEST_F(SkidMarks, LaidWhileTheWheelTouches) {
     const std::size_t laid = rear.laidCount();
     r.lift(1);
     roll(r, 5, 0.3f);
-    EXPECT_FALSE(rear.enabled());
+    EXPECT_FALSE(marksOf(r.rear()).enabled());
     EXPECT_EQ(rear.laidCount(), laid);
 
     // Back on the ground a new strip starts where the wheel lands.
     r.touch(1, r.street);
     r.step();
     roll(r, 2, 0.3f);
-    const SkidQuad& fresh = rear.at(rear.size() - 2);
+    const TrailQuad& fresh = rear.at(rear.size() - 2);
     EXPECT_NEAR(fresh.corners[1].z, r.rear().state.hit.point.z - 0.6f, 1e-4f);
 }
 
@@ -355,7 +358,7 @@ TEST_F(SkidMarks, TheRingKeepsOnlyTheNewest) {
     r.touch(1, r.street);
     r.step();
     roll(r, 10, 0.5f);  // the marks start in the first frame; the first roll begins the strip
-    Skidmarks& rear = marksOf(r.rear());
+    const TrailMesh& rear = trailOf(r.rear());
     EXPECT_EQ(rear.size(), 4u);
     EXPECT_EQ(rear.laidCount(), 9u);
     for (std::size_t i = 1; i < rear.size(); ++i) EXPECT_GT(rear.at(i).corners[2].z, rear.at(i - 1).corners[2].z);
@@ -367,9 +370,9 @@ TEST_F(SkidMarks, ShortMovesWaitForAFullSegment) {
     r.touch(1, r.street);
     r.step();
     roll(r, 3, 0.05f);
-    EXPECT_EQ(marksOf(r.rear()).laidCount(), 0u);
+    EXPECT_EQ(trailOf(r.rear()).laidCount(), 0u);
     roll(r, 2, 0.05f);
-    EXPECT_EQ(marksOf(r.rear()).laidCount(), 1u);
+    EXPECT_EQ(trailOf(r.rear()).laidCount(), 1u);
 }
 
 using TouchTable = KitTest;
@@ -444,4 +447,42 @@ TEST_F(TouchTable, CameraButtonSwitchesOncePerPress) {
     pressTouchControl(c, true, r.input(), &cam);
     pressTouchControl(c, false, r.input(), &cam);
     EXPECT_EQ(cam.view, 1);
+}
+
+using KitFrontEnd = KitTest;
+
+// What the kit hands a front end: every help row names controls of its table, the handlers
+// reach the bike only once a camera found at the scene's load shows one, and the dashboard is
+// that camera's.
+TEST_F(KitFrontEnd, HelpRowsNameTheTableAndHandlersReachTheShownBike) {
+    FrontEndControls c;
+    addKitControls(c);
+    EXPECT_EQ(c.onScreen.data(), touchLayout().data());
+    ASSERT_FALSE(c.help.empty());
+    for (const HelpRow& row : c.help) {
+        SCOPED_TRACE(row.action);
+        EXPECT_FALSE(row.controls.empty());
+        for (std::string_view id : row.controls) EXPECT_NE(findTouchControl(id), nullptr) << id;
+    }
+
+    BikeRig r;
+    EXPECT_FALSE(c.driving(*r.h));
+    EXPECT_EQ(c.dashboard(*r.h), nullptr);
+    c.pressControl(*r.h, *findTouchControl("throttle"), true);  // no camera: nothing happens
+    EXPECT_EQ(r.bike->accelFwd, 0);
+    BikeCamera& cam = cameraFor(r);
+    EXPECT_FALSE(c.driving(*r.h)) << "a camera made after the load is not looked for";
+    for (const auto& found : c.sceneLoaded) found(*r.h);
+    EXPECT_TRUE(c.driving(*r.h));
+    EXPECT_EQ(c.dashboard(*r.h), &cam.dashboard);
+    c.pressControl(*r.h, *findTouchControl("throttle"), true);
+    EXPECT_EQ(r.bike->accelFwd, 1);
+    EXPECT_EQ(r.input().axis("Vertical"), 0) << "the front end's input has the press already";
+    c.pressControl(*r.h, *findTouchControl("throttle"), false);
+    EXPECT_EQ(r.bike->accelFwd, 0);
+    cam.bike = nullptr;
+    EXPECT_EQ(c.dashboard(*r.h), nullptr) << "no bike, no dashboard";
+    EXPECT_TRUE(c.driving(*r.h));
+    cam.gameObject().setActive(false);
+    EXPECT_FALSE(c.driving(*r.h)) << "the camera switched off";
 }

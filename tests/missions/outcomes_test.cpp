@@ -27,6 +27,12 @@ bool policeStopped(const test::MissionRig& rig) {
     return rig.mp->police[3]->getComponent<NavMeshAgent>()->enabled();
 }
 
+// The crash draws the model near black, without a glow.
+bool burnt(const GameObject& model) {
+    const auto* tint = model.getComponent<MaterialTint>();
+    return tint && tint->enabled() && tint->color.r < 0.15f && tint->color.g < 0.15f && tint->emission == 0;
+}
+
 // A point of a sequence: what must hold from then on, and when it first holds, in real seconds
 // after the sequence started.
 struct Milestone {
@@ -63,8 +69,8 @@ std::vector<SequenceCase> sequenceCases() {
                          !r.mp->gamePlayPanel->activeSelf() && r.crash->playCount() == 1 &&
                          r.mp->player->getComponent<Animator>()->enabled() &&
                          r.mp->models[0]->getComponent<Animator>()->getBool("Blast") &&
-                         r.mp->models[1]->getComponent<Animator>()->getBool("Blast") && e.timeScale() == 0.5f &&
-                         policeStopped(r);
+                         r.mp->models[1]->getComponent<Animator>()->getBool("Blast") && burnt(*r.mp->models[0]) &&
+                         burnt(*r.mp->models[1]) && e.timeScale() == 0.5f && policeStopped(r);
               }},
              {"loading", 2.0,
               [](Engine& e, R r) {

@@ -4,13 +4,18 @@
 
 #include <vector>
 
+#include "app/register_all.h"
 #include "frontends/window/key_axis.h"
 #include "frontends/window/sdl_input.h"
+#include "support/headless_engine.h"
 
 namespace bc {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// The keys and controller parts the game hands the window.
+InputBindings gameBindings() { return gameEntry().controls.bindings; }
 
 // Keys held for a while: which ends, and for how many frames.
 struct Hold {
@@ -97,7 +102,7 @@ TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(SDL_GetKeyName(k.key)) + " on " + k.axis);
-        SdlInput in;
+        SdlInput in({}, gameBindings());
         KeyAxis reference;
         in.handle(key(SDL_KEYDOWN, k.key), 1280, 720);
         EXPECT_EQ(in.axis(k.axis), 0) << "nothing before the frame's advance";
@@ -112,7 +117,7 @@ TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {
         EXPECT_FLOAT_EQ(in.axis(k.axis), reference.value());
         EXPECT_NE(in.axis(k.axis), 0) << "let go, it eases back";
     }
-    SdlInput in;
+    SdlInput in({}, gameBindings());
     in.scripted().setAxis("Horizontal", 1);
     in.scripted().setAxis("Vertical", -0.5f);
     EXPECT_EQ(in.axis("Horizontal"), 1);
@@ -131,6 +136,86 @@ TEST(SdlInput, PadStartAsksForPauseOrResumeOnEveryPress) {
     in.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y), 1280, 720);
     EXPECT_EQ(in.takeRequests(), std::vector<PadRequest>{PadRequest::ChangeCamera});
     EXPECT_TRUE(in.takeRequests().empty()) << "taken once";
+}
+
+// The game's table says which key a controller's button holds and which key holds a button.
+TEST(SdlInput, ControllerButtonsAndKeysHoldWhatTheGamesBindingsSay) {
+    struct Case {
+        const char* name;
+        SDL_Event down, up;
+        int key;
+        const char* button;  // held with it, or null
+    };
+    const Case cases[] = {
+        {"pad A", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A), keys::Space, "Jump"},
+        {"pad X", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_X), keys::LeftShift, nullptr},
+        {"pad B", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B), keys::O, nullptr},
+        {"pad RB", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), keys::PageUp, nullptr},
+        {"pad LB", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), keys::PageDown, nullptr},
+        {"Space", key(SDL_KEYDOWN, SDLK_SPACE), key(SDL_KEYUP, SDLK_SPACE), keys::Space, "Jump"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdlInput in({}, gameBindings());
+        in.handle(c.down, 1280, 720);
+        EXPECT_TRUE(in.keyHeld(c.key));
+        EXPECT_TRUE(in.keyDown(c.key));
+        if (c.button) {
+            EXPECT_TRUE(in.buttonHeld(c.button));
+        }
+        in.handle(c.up, 1280, 720);
+        EXPECT_FALSE(in.keyHeld(c.key));
+        if (c.button) {
+            EXPECT_FALSE(in.buttonHeld(c.button));
+        }
+    }
+    SdlInput bare;
+    bare.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), 1280, 720);
+    bare.handle(key(SDL_KEYDOWN, SDLK_SPACE), 1280, 720);
+    EXPECT_FALSE(bare.buttonHeld("Jump")) << "no bindings, no button";
+    EXPECT_TRUE(bare.keyHeld(keys::Space)) << "keys pass through as their codes";
+
+    InputBindings bad;
+    bad.padButtons = {{"trigger9", keys::Space}};
+    try {
+        SdlInput in({}, bad);
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("'trigger9'"), std::string::npos) << e.what();
+    }
+}
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// The on-screen controls are the table the game gives: a click on one holds what it reports
+// and, at the next handler run, calls the game's handler on press and on release.
+TEST(SdlInput, OnScreenControlsComeFromTheGamesTableAndCallItsHandler) {
+    static const TouchControl table[] = {
+        {"go", "GO", TouchInput::Axis, "Vertical", 0, 1, "", HandlerArg::None, 0, 0, "", "center", 0, 0, 100, 100},
+    };
+    test::HeadlessEngine h;
+    SdlInput in(table);
+    in.setEngine(&*h);
+    in.setOnScreenVisible(true);
+    EXPECT_EQ(in.onScreenControls().size(), 1u);
+    std::vector<std::pair<std::string_view, bool>> calls;
+    auto press = [&](Engine&, const TouchControl& c, bool down) { calls.emplace_back(c.id, down); };
+    EXPECT_TRUE(in.handle(mouse(SDL_MOUSEBUTTONDOWN, 640, 360), 1280, 720));
+    EXPECT_EQ(in.axis("Vertical"), 1);
+    in.runHandlers(*h, press);
+    EXPECT_TRUE(in.handle(mouse(SDL_MOUSEBUTTONUP, 640, 360), 1280, 720));
+    in.runHandlers(*h, press);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string_view, bool>>{{"go", true}, {"go", false}}));
+    EXPECT_EQ(in.axis("Vertical"), 0);
+    EXPECT_FALSE(in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), 1280, 720)) << "beside the control";
+    in.runHandlers(*h, {});  // a game without handlers
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(CameraView, TheDeepestActiveCameraDrawsAndItsRightIsTheScreensRight) {
 
 // ---- what is drawn ----
 
-TEST(FrameView, MeshesTakeTheirMainColourLightsGlowAndBlastChars) {
+TEST(FrameView, MeshesTakeTheirMainColourLightsGlowAndATintOverridesBoth) {
     test::HeadlessEngine h;
     auto& body = h->createObject("Body");
     auto& mr = body.addComponent<MeshRenderer>();
@@ -169,10 +169,23 @@ TEST(FrameView, MeshesTakeTheirMainColourLightsGlowAndBlastChars) {
     EXPECT_FLOAT_EQ(f.items[1].emission, 0) << "a dark brake light does not glow";
     EXPECT_TRUE(f.lights.empty());
 
-    auto& anim = body.addComponent<Animator>();
-    anim.setBool("Blast", true);
+    // A tint on a parent reaches the meshes below it, glow and translucency included.
+    const Color burnt{0.12f, 0.1f, 0.09f, 1};
+    lamp.transform().setParent(&body);
+    glass.gameObject().transform().setParent(&lamp);
+    light.intensity = 8;
+    auto& tint = body.addComponent<MaterialTint>();
+    tint.color = burnt;
     f = render::collectFrame(*h, 1.5f);
-    EXPECT_EQ(f.items[0].color, render::kCharred);
+    ASSERT_EQ(f.items.size(), 3u);
+    for (const auto& item : f.items) {
+        EXPECT_EQ(item.color, burnt);
+        EXPECT_EQ(item.emission, 0);
+        EXPECT_FALSE(item.translucent);
+    }
+    tint.setEnabled(false);
+    f = render::collectFrame(*h, 1.5f);
+    EXPECT_EQ(f.items[0].color, (Color{0.9f, 0.1f, 0.1f, 1})) << "a disabled tint leaves the materials alone";
 }
 
 TEST(FrameView, LeavesOutWhatTheCameraCannotSeeAndDrawsNearToFar) {
@@ -210,23 +223,26 @@ TEST(FrameView, TheDirectionalLightIsTheSun) {
     EXPECT_TRUE(f.lights.empty());
 }
 
-TEST(FrameView, CheckpointsGlowAsGatesOverTheirTriggerBox) {
+TEST(FrameView, GatesGlowOverTheirTriggerBox) {
     test::HeadlessEngine h;
     auto& bare = h->createObject("Bare");
-    bare.setTag("Target");
+    const GateOutline& gate = bare.addComponent<GateOutline>();
     auto& box = bare.addComponent<BoxCollider>();
     box.center = {0, 4, 0};
     box.size = {12, 8, 10};
     auto& dressed = h->createObject("Dressed");
-    dressed.setTag("Target");
+    dressed.addComponent<GateOutline>();
     h->createObject("Post", &dressed).addComponent<MeshRenderer>();
+    auto& tagged = h->createObject("OnlyTagged");
+    tagged.setTag("Target");
+    tagged.addComponent<BoxCollider>();
 
     const render::FrameView f = render::collectFrame(*h, 1);
     int translucent = 0, posts = 0;
     for (const auto& item : f.items) {
         if (item.object == bare.id() && item.translucent) {
             ++translucent;
-            EXPECT_EQ(item.color, render::kGateColor);
+            EXPECT_EQ(item.color, gate.color);
             EXPECT_NEAR(item.model[3].y, 4, 1e-4) << "centred on the trigger box";
             EXPECT_NEAR(glm::length(Vec3(item.model[0])), 12, 1e-4);
         }
@@ -237,6 +253,36 @@ TEST(FrameView, CheckpointsGlowAsGatesOverTheirTriggerBox) {
     int dressedItems = 0;
     for (const auto& item : f.items) dressedItems += item.object == dressed.id();
     EXPECT_EQ(dressedItems, 1) << "one with posts of its own gets only the glow";
+    for (const auto& item : f.items) EXPECT_NE(item.object, tagged.id()) << "a tag alone draws nothing";
+}
+
+TEST(FrameView, TrailsKeepTheirNewestQuadsInTheirColourScaledByStrength) {
+    test::HeadlessEngine h;
+    auto& o = h->createObject("Wheel");
+    auto& trail = o.addComponent<TrailMesh>();
+    trail.color = {0.05f, 0.05f, 0.05f, 0.8f};
+    trail.reserve(3);
+    auto quadAt = [](float z, float strength) {
+        return TrailQuad{{{0, 0, z}, {1, 0, z}, {1, 0, z + 1}, {0, 0, z + 1}}, strength};
+    };
+    struct Case {
+        float strength, alpha;  // < 0: left out
+    };
+    const Case cases[] = {{1, 0.8f}, {0.5f, 0.4f}, {2, 0.8f}, {0.001f, -1}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) trail.add(quadAt(float(i), cases[i].strength));
+    EXPECT_EQ(trail.size(), 3u) << "the oldest made room";
+    EXPECT_EQ(trail.laidCount(), 4u);
+    EXPECT_FLOAT_EQ(trail.at(0).corners[0].z, 1);
+    o.setActive(false);  // what laid them is off the road: the marks stay
+    const auto quads = render::trailQuads(*h);
+    ASSERT_EQ(quads.size(), 2u);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        EXPECT_FLOAT_EQ(quads[i].corners[0].z, float(i + 1));
+        EXPECT_FLOAT_EQ(quads[i].color.a, cases[i + 1].alpha);
+        EXPECT_FLOAT_EQ(quads[i].color.r, 0.05f);
+    }
+    trail.setEnabled(false);
+    EXPECT_TRUE(render::trailQuads(*h).empty());
 }
 
 TEST(FrameView, TheOutlineHoldsTheGizmosAndTheColliders) {

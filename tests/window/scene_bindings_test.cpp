@@ -1,4 +1,4 @@
-// What the window looks up in the scene is found when the scene loads and followed as objects
+// What the window asks of the game is bound when each scene loads and follows objects as they
 // switch on and off: play lasts while the play controller is active, the menu has neither it
 // nor a bike camera, and a new scene replaces what the old one held.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include "app/register_all.h"
 #include "frontends/headless/headless_game.h"
 #include "frontends/window/scene_bindings.h"
+#include "game/GamePlayManager.h"
 #include "game/shared_state.h"
 #include "kit/BikeCamera.h"
 
@@ -13,17 +14,19 @@ namespace bc {
 namespace {
 
 TEST(SceneBindings, FollowEachLoadAndTheControllersActiveState) {
-    HeadlessGame game(gameEntry(), {"", true});
+    const GameEntry entry = gameEntry();
+    HeadlessGame game(entry, {"", true});
     EngineLoop& e = game.engine();
-    SceneBindings scene(e);
+    SceneBindings scene(e, entry.controls);
     EXPECT_FALSE(scene.inPlay());
-    EXPECT_EQ(scene.bikeCamera(), nullptr);
+    EXPECT_FALSE(scene.driving());
+    EXPECT_EQ(scene.dashboard(), nullptr);
 
     struct Step {
         const char* name;
         int level;                // 0: the menu
         bool controllerActive;
-        bool inPlay, camera, callsPause;
+        bool inPlay, camera, changesCamera;
     };
     const Step steps[] = {
         {"level 1", 1, true, true, true, true},
@@ -37,12 +40,13 @@ TEST(SceneBindings, FollowEachLoadAndTheControllersActiveState) {
         else if (s.controllerActive) game.startLevel(s.level);
         if (GameObject* manager = e.findByName("GamePlayManager")) manager->setActive(s.controllerActive);
         EXPECT_EQ(scene.inPlay(), s.inPlay);
-        EXPECT_EQ(scene.bikeCamera() != nullptr, s.camera);
-        if (s.camera) EXPECT_EQ(scene.bikeCamera(), e.findObjectOfType<BikeCamera>());
-        EXPECT_EQ(scene.callPlay("onPause"), s.callsPause);
-        EXPECT_FALSE(scene.callPlay("noSuchOperation"));
-        if (s.callsPause) EXPECT_EQ(e.timeScale(), 0.0f);
-        e.setTimeScale(1);
+        EXPECT_EQ(scene.driving(), s.camera);
+        const BikeCamera* camera = e.findObjectOfType<BikeCamera>();
+        EXPECT_EQ(scene.dashboard(), s.camera && camera->bike ? &camera->dashboard : nullptr);
+        const GamePlayManager* play = e.findObjectOfType<GamePlayManager>(false);
+        const int before = play ? play->temp : 0;
+        scene.changeCamera();
+        EXPECT_EQ(play && play->temp != before, s.changesCamera);
     }
 }
 

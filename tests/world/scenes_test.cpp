@@ -60,6 +60,7 @@ TEST(Scenes, GamePlayHoldsTheBikeMissionPoliceCamerasAndPanels) {
         auto* box = t->getComponent<BoxCollider>();
         ASSERT_NE(box, nullptr) << t->name();
         EXPECT_TRUE(box->isTrigger) << t->name();
+        EXPECT_NE(t->getComponent<GateOutline>(), nullptr) << t->name() << " is drawn as a gate";
     }
     // The first frame wakes level 1's checkpoint only; the scene holds the others inactive.
     w.frame();

@@ -1,5 +1,7 @@
 #include "platform/presentation.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 
 namespace bc {
@@ -23,6 +25,19 @@ void AudioSource::advance(float dt, float clipLength) {
         if (loop) time_ -= clipLength * static_cast<float>(static_cast<int>(time_ / clipLength));
         else stop();
     }
+}
+
+void TrailMesh::reserve(std::size_t capacity) {
+    ring_.assign(std::max<std::size_t>(capacity, 1), TrailQuad{});
+    head_ = count_ = 0;
+}
+
+void TrailMesh::add(const TrailQuad& q) {
+    if (ring_.empty()) reserve(1);
+    ring_[head_] = q;
+    head_ = (head_ + 1) % ring_.size();
+    if (count_ < ring_.size()) ++count_;
+    ++laid_;
 }
 
 void UIButton::press() {

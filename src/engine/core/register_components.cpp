@@ -43,6 +43,13 @@ void describeMesh(Fields<MeshRenderer>& f) {
     f.field("materials", &MeshRenderer::materials)
         .field("castShadows", &MeshRenderer::castShadows);
 }
+void describeGate(Fields<GateOutline>& f) {
+    f.field("center", &GateOutline::center).field("size", &GateOutline::size).field("color", &GateOutline::color)
+        .field("emission", &GateOutline::emission).field("frameColor", &GateOutline::frameColor)
+        .field("frameEmission", &GateOutline::frameEmission);
+}
+void describeTint(Fields<MaterialTint>& f) { f.field("color", &MaterialTint::color).field("emission", &MaterialTint::emission); }
+void describeTrail(Fields<TrailMesh>& f) { f.field("color", &TrailMesh::color); }
 void describeAnimator(Fields<Animator>& f) { f.field("controller", &Animator::controller).field("bools", &Animator::bools); }
 void describeCamera(Fields<Camera>& f) {
     f.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip)
@@ -68,6 +75,9 @@ void registerEngineComponents() {
     r.add<Light>("Light", describeLight);
     r.add<ParticleSystem>("ParticleSystem", describeParticles);
     r.add<MeshRenderer>("MeshRenderer", describeMesh);
+    r.add<GateOutline>("GateOutline", describeGate);
+    r.add<MaterialTint>("MaterialTint", describeTint);
+    r.add<TrailMesh>("TrailMesh", describeTrail);
     r.add<Animator>("Animator", describeAnimator);
     r.add<Camera>("Camera", describeCamera);
     r.add<UIPanel>("UIPanel", describeUI<UIPanel>);

@@ -18,12 +18,12 @@ Mat4 boxIn(const Mat4& frame, Vec3 center, Vec3 size) {
     return glm::scale(glm::translate(frame, center), size);
 }
 
-// The object or one of its parents plays the "Blast" animation.
-bool blasted(const GameObject& o) {
+// The enabled tint on the object or the nearest of its parents that has one.
+const MaterialTint* tintOf(const GameObject& o) {
     for (const GameObject* g = &o; g; g = g->transform().parent())
-        for (const Animator* a : g->getComponents<Animator>())
-            if (a->getBool("Blast")) return true;
-    return false;
+        for (const MaterialTint* t : g->getComponents<MaterialTint>())
+            if (t->enabled()) return t;
+    return nullptr;
 }
 
 float lightGlow(const GameObject& o) {
@@ -39,19 +39,19 @@ bool hasMeshBelow(const GameObject& o) {
     return false;
 }
 
-// A checkpoint glows as a translucent volume over its trigger box; one that brings no posts
-// of its own gets a frame of two posts and a bar.
-void addGate(const GameObject& o, std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent) {
+// A gate glows as a translucent volume over its trigger box; one that brings no posts of its
+// own gets a frame of two posts and a bar.
+void addGate(const GameObject& o, const GateOutline& g, std::vector<DrawItem>& opaque, std::vector<DrawItem>& translucent) {
     const Mat4 frame = o.transform().localToWorld();
-    Vec3 c{0, 2, 0}, s{6, 4, 1};
+    Vec3 c = g.center, s = g.size;
     if (const auto* box = o.getComponent<BoxCollider>()) { c = box->center; s = box->size; }
     if (!hasMeshBelow(o)) {
         const float post = std::clamp(std::min(s.x, s.y) * 0.06f, 0.12f, 0.5f);
         for (float side : {-0.5f, 0.5f})
-            opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), kGatePostColor, 0.5f, false, o.id()});
-        opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), kGatePostColor, 0.5f, false, o.id()});
+            opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), g.frameColor, g.frameEmission, false, o.id()});
+        opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), g.frameColor, g.frameEmission, false, o.id()});
     }
-    translucent.push_back({"box", boxIn(frame, c, s), kGateColor, 0.8f, true, o.id()});
+    translucent.push_back({"box", boxIn(frame, c, s), g.color, g.emission, true, o.id()});
 }
 
 // Leaves out what the camera cannot see (outside the view, or beyond the fog, where it would
@@ -144,10 +144,7 @@ FrameView collectFrame(const Engine& engine, float aspect) {
                 f.lights.push_back({o->transform().position(), l->color, l->intensity, l->range});
             }
         }
-        if (o->compareTag("Target")) {
-            addGate(*o, f.items, translucent);
-            continue;
-        }
+        if (const auto* gate = o->getComponent<GateOutline>(); gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
         const auto* mr = o->getComponent<MeshRenderer>();
         if (!mr || !mr->enabled()) continue;
         DrawItem item;
@@ -159,9 +156,9 @@ FrameView collectFrame(const Engine& engine, float aspect) {
             item.emission = mr->materials[0].emission;
         }
         item.emission = std::max(item.emission, lightGlow(*o));
-        if (blasted(*o)) {
-            item.color = kCharred;
-            item.emission = 0;
+        if (const MaterialTint* tint = tintOf(*o)) {
+            item.color = tint->color;
+            item.emission = tint->emission;
         }
         item.translucent = item.color.a < 0.99f;
         (item.translucent ? translucent : f.items).push_back(std::move(item));
@@ -171,6 +168,23 @@ FrameView collectFrame(const Engine& engine, float aspect) {
     for (auto& t : translucent) f.items.push_back(std::move(t));
     cullAndSort(f);
     return f;
+}
+
+std::vector<TrailDraw> trailQuads(const Engine& engine) {
+    std::vector<TrailDraw> out;
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive()) continue;  // marks stay on the road while what laid them is off it
+        for (const TrailMesh* t : o->getComponents<TrailMesh>()) {
+            if (!t->enabled()) continue;
+            for (std::size_t i = 0; i < t->size(); ++i) {
+                const TrailQuad& q = t->at(i);
+                const float a = t->color.a * std::clamp(q.strength, 0.0f, 1.0f);
+                if (a < 0.01f) continue;
+                out.push_back({{q.corners[0], q.corners[1], q.corners[2], q.corners[3]}, {t->color.r, t->color.g, t->color.b, a}});
+            }
+        }
+    }
+    return out;
 }
 
 std::vector<WireShape> debugOutline(const Engine& engine) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the renderer draws in one frame, read from the engine's presentation state: the camera,
-// the meshes with their main colours, the sun, the lights, the checkpoint gates and the debug
-// outline. Nothing here touches OpenGL, so tests can check what a player would see.
+// the meshes with their main colours and tints, the sun, the lights, the gates, the trails and
+// the debug outline. Nothing here touches OpenGL, so tests can check what a player would see.
 #include <string>
 #include <vector>
 
@@ -55,18 +55,20 @@ struct FrameView {
     float fogStart = 60, fogEnd = 500;
 };
 
-// The tint of a model whose animation plays "Blast": charred.
-inline constexpr Color kCharred{0.12f, 0.1f, 0.09f, 1};
-// How a checkpoint ("Target") looks: a translucent glowing gate.
-inline constexpr Color kGateColor{0.2f, 1.0f, 0.45f, 0.3f};
-inline constexpr Color kGatePostColor{0.95f, 0.9f, 0.2f, 1};
-
 // Every mesh of the library fits in a sphere of this radius round its origin, at unit scale.
 inline constexpr float kMeshRadius = 1.25f;
 
 // Meshes the camera cannot see (outside the view or past the fog's end) are left out; the
 // opaque ones come near to far, then the translucent ones.
 FrameView collectFrame(const Engine& engine, float aspect);
+
+// The trails' quads, each in its trail's colour with the alpha its strength gives; faint ones
+// are left out. A trail is drawn while its object lives, active or not.
+struct TrailDraw {
+    Vec3 corners[4];
+    Color color;
+};
+std::vector<TrailDraw> trailQuads(const Engine& engine);
 
 // The debug outline: the shapes game code drew plus the colliders, as wire boxes and spheres.
 struct WireShape {

@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "engine/mesh/mesh_library.h"
-#include "kit/Skidmarks.h"
 
 namespace bc {
 
@@ -274,7 +273,7 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawSkidmarks(engine, f);
+    drawTrails(engine, f);
     drawItems(f, true);
     drawParticles(f);
     drawGlows(f);
@@ -382,19 +381,11 @@ void GlRenderer::drawGlows(const render::FrameView& f) {
     glUseProgram(litProgram_);
 }
 
-void GlRenderer::drawSkidmarks(const Engine& engine, const render::FrameView& f) {
+void GlRenderer::drawTrails(const Engine& engine, const render::FrameView& f) {
     std::vector<LineVertex> v;
-    for (GameObject* o : engine.objects()) {
-        if (!o->alive()) continue;  // marks stay on the road while their wheel is off it
-        for (const Skidmarks* m : o->getComponents<Skidmarks>())
-            for (std::size_t i = 0; i < m->size(); ++i) {
-                const SkidQuad& q = m->at(i);
-                const float a = 0.75f * std::clamp(q.intensity, 0.0f, 1.0f);
-                if (a < 0.01f) continue;
-                for (int k : {0, 1, 2, 0, 2, 3})
-                    v.push_back({q.corners[k].x, q.corners[k].y, q.corners[k].z, 0.05f, 0.05f, 0.05f, a});
-            }
-    }
+    for (const render::TrailDraw& q : render::trailQuads(engine))
+        for (int k : {0, 1, 2, 0, 2, 3})
+            v.push_back({q.corners[k].x, q.corners[k].y, q.corners[k].z, q.color.r, q.color.g, q.color.b, q.color.a});
     if (v.empty()) return;
     glUseProgram(lineProgram_);
     glUniformMatrix4fv(loc(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));

@@ -1,6 +1,6 @@
 #pragma once
-// Draws a frame of the scene on OpenGL 3.3 core: lit meshes with fog, glowing lights, the
-// checkpoint gates, particles, skid marks and, when switched on, the debug outline.
+// Draws a frame of the scene on OpenGL 3.3 core: lit meshes with fog, glowing lights, gates,
+// particles, trails and, when switched on, the debug outline.
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +32,7 @@ private:
     void drawItems(const render::FrameView& f, bool translucent);
     void drawGlows(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);
-    void drawSkidmarks(const Engine& engine, const render::FrameView& f);
+    void drawTrails(const Engine& engine, const render::FrameView& f);
     void drawOutline(const Engine& engine, const render::FrameView& f);
 
     unsigned litProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;

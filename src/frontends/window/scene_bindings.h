@@ -1,36 +1,36 @@
 #pragma once
-// What the window looks up in the running scene (the play controller, the bike camera), found
-// once when a scene loads instead of by a search over every component each frame.
-#include <string>
-#include <vector>
-
+// The game's operations as the window calls them, bound to each scene as it loads: the game
+// finds what they work on once, at the load, instead of by a search over every component each
+// frame. An operation the game leaves empty does nothing.
 #include "engine/core/engine_loop.h"
+#include "platform/front_end.h"
 
 namespace bc {
 
-class BikeCamera;
-struct ComponentType;
-
 class SceneBindings {
 public:
-    // Follows every scene `engine` loads from now on.
-    explicit SceneBindings(EngineLoop& engine);
+    // Follows every scene `engine` loads from now on; `controls` must outlive it.
+    SceneBindings(EngineLoop& engine, const FrontEndControls& controls);
 
-    // The play controller while it is active and enabled (the game is in play), else null.
-    Component* playControls() const;
-    bool inPlay() const { return playControls() != nullptr; }
-    // Calls the play controller's operation `op`; false without the controller or the operation.
-    bool callPlay(const std::string& op) const;
-    // The first active bike camera, or null.
-    BikeCamera* bikeCamera() const;
+    const FrontEndControls& controls() const { return controls_; }
+    // A round is on.
+    bool inPlay() const { return controls_.inPlay && controls_.inPlay(engine_); }
+    // The game's camera change (the camera key when no camera button is shown).
+    void changeCamera() const {
+        if (controls_.changeCamera) controls_.changeCamera(engine_);
+    }
+    // There is a rider to steer.
+    bool driving() const { return controls_.driving && controls_.driving(engine_); }
+    // The dashboard to draw, or null.
+    const Dashboard* dashboard() const { return controls_.dashboard ? controls_.dashboard(engine_) : nullptr; }
+    // The handler of an on-screen control pressed (down) or let go.
+    void pressControl(const TouchControl& control, bool down) const {
+        if (controls_.pressControl) controls_.pressControl(engine_, control, down);
+    }
 
 private:
-    void sceneLoaded();
-
     EngineLoop& engine_;
-    const ComponentType* playType_ = nullptr;
-    // The objects that carried them at the load, in creation order.
-    std::vector<ObjectId> playObjects_, cameraObjects_;
+    const FrontEndControls& controls_;
 };
 
 }  // namespace bc

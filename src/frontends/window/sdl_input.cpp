@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/render/ui_layout.h"
 #include "platform/engine.h"
-#include "kit/BikeCamera.h"
-#include "platform/reflect.h"
 
 namespace bc {
 
@@ -17,10 +16,10 @@ constexpr long long kMouseFinger = -1;
 // The touch controls' key codes for the keys that have no character.
 int specialCode(SDL_Keycode k) {
     switch (k) {
-        case SDLK_UP: return 273;
-        case SDLK_DOWN: return 274;
-        case SDLK_RIGHT: return 275;
-        case SDLK_LEFT: return 276;
+        case SDLK_UP: return keys::Up;
+        case SDLK_DOWN: return keys::Down;
+        case SDLK_RIGHT: return keys::Right;
+        case SDLK_LEFT: return keys::Left;
         case SDLK_INSERT: return 277;
         case SDLK_HOME: return 278;
         case SDLK_END: return 279;
@@ -41,20 +40,31 @@ float padAxis(SDL_GameController* pad, SDL_GameControllerAxis a) {
     return std::fabs(v) < 0.15f ? 0.0f : std::clamp(v, -1.0f, 1.0f);  // dead zone
 }
 
-int padButtonKey(Uint8 b) {
-    switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return keys::Space;        // hand brake
-        case SDL_CONTROLLER_BUTTON_X: return keys::LeftShift;    // boost
-        case SDL_CONTROLLER_BUTTON_B: return keys::O;            // reverse
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return keys::PageUp;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return keys::PageDown;
-        default: return 0;
-    }
-}
-
 }  // namespace
 
-SdlInput::SdlInput() { openControllers(); }
+SdlInput::SdlInput(std::span<const TouchControl> onScreen, InputBindings bindings)
+    : controls_(onScreen), bindings_(std::move(bindings)) {
+    for (const AxisKeys& a : bindings_.axisKeys) keyAxes_.emplace_back(&a, KeyAxis{});
+    for (const PadButtonKey& b : bindings_.padButtons) {
+        const std::string name(b.padButton);
+        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+        if (button == SDL_CONTROLLER_BUTTON_INVALID) throw std::invalid_argument("input bindings: no controller button '" + name + "'");
+        padButtons_.emplace_back(button, b.key);
+    }
+    for (const PadAxis& a : bindings_.padAxes) {
+        const std::string name(a.padAxis);
+        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+        if (axis == SDL_CONTROLLER_AXIS_INVALID) throw std::invalid_argument("input bindings: no controller axis '" + name + "'");
+        padAxes_.emplace_back(&a, axis);
+    }
+    openControllers();
+}
+
+int SdlInput::padButtonKey(Uint8 b) const {
+    for (const auto& [button, key] : padButtons_)
+        if (button == b) return key;
+    return 0;
+}
 
 SdlInput::~SdlInput() {
     for (auto* p : pads_) SDL_GameControllerClose(p);
@@ -75,16 +85,11 @@ int SdlInput::keyCodeOf(SDL_Keycode k) {
 
 float SdlInput::axis(std::string_view name) const {
     float v = 0;
-    if (name == "Horizontal") {
-        v += horizontal_.value();
-        for (auto* p : pads_) v += padAxis(p, SDL_CONTROLLER_AXIS_LEFTX);
-    } else if (name == "Vertical") {
-        v += vertical_.value();
-        for (auto* p : pads_) {
-            v -= padAxis(p, SDL_CONTROLLER_AXIS_LEFTY);
-            v += padAxis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - padAxis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        }
-    }
+    for (const auto& [binding, ramp] : keyAxes_)
+        if (binding->axis == name) v += ramp.value();
+    for (auto* p : pads_)
+        for (const auto& [binding, axis] : padAxes_)
+            if (binding->axis == name) v += binding->sign * padAxis(p, axis);
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Axis && c->name == name) v += c->axisValue;
     v += scripted_.axis(name);
@@ -92,13 +97,15 @@ float SdlInput::axis(std::string_view name) const {
 }
 
 void SdlInput::advanceKeys(float dt) {
-    auto held = [&](int code) { return keysHeld_.count(code) > 0; };
-    horizontal_.advance(held(276) || held('a'), held(275) || held('d'), dt);
-    vertical_.advance(held(274) || held('s'), held(273) || held('w'), dt);
+    auto anyHeld = [&](const std::vector<int>& codes) {
+        return std::any_of(codes.begin(), codes.end(), [&](int code) { return keysHeld_.count(code) > 0; });
+    };
+    for (auto& [binding, ramp] : keyAxes_) ramp.advance(anyHeld(binding->negative), anyHeld(binding->positive), dt);
 }
 
 bool SdlInput::buttonHeld(std::string_view name) const {
-    if (name == "Jump" && keysHeld_.count(keys::Space)) return true;
+    for (const ButtonKey& b : bindings_.buttonKeys)
+        if (b.button == name && keysHeld_.count(b.key)) return true;
     if (scripted_.buttonHeld(name)) return true;
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Button && c->name == name) return true;
@@ -134,7 +141,7 @@ ui::Rect SdlInput::controlRect(const TouchControl& c, float w, float h) {
 
 const TouchControl* SdlInput::controlAt(float px, float py, int w, int h) const {
     if (!onScreen_ || !engine_) return nullptr;
-    for (const TouchControl& c : touchLayout())
+    for (const TouchControl& c : controls_)
         if (controlShown(*engine_, c) && controlRect(c, float(w), float(h)).contains(px, py)) return &c;
     return nullptr;
 }
@@ -232,24 +239,11 @@ void SdlInput::endFrame() {
     scripted_.endFrame();
 }
 
-namespace {
-// The touch-controls side of a press is already in the fingers; only the handlers are wanted.
-struct NoInput {
-    void setAxis(const std::string&, float) {}
-    void setButton(const std::string&, bool) {}
-    void setKey(int, bool) {}
-    void pressKey(int) {}
-};
-}  // namespace
-
-void SdlInput::runHandlers(Engine& engine) {
+void SdlInput::runHandlers(Engine& engine, const std::function<void(Engine&, const TouchControl&, bool)>& press) {
     auto pending = std::move(pendingHandlers_);
     pendingHandlers_.clear();
-    if (pending.empty()) return;
-    BikeCamera* camera = engine.findObjectOfType<BikeCamera>();
-    if (camera && !camera->bike) camera = nullptr;  // handlers write to its bike
-    NoInput none;
-    for (auto& [c, isDown] : pending) pressTouchControl(*c, isDown, none, camera);
+    if (!press) return;
+    for (auto& [c, isDown] : pending) press(engine, *c, isDown);
 }
 
 std::vector<PadRequest> SdlInput::takeRequests() {

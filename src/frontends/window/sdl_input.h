@@ -3,15 +3,17 @@
 // controls under several fingers at once, merged into the names the game reads.
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "frontends/window/key_axis.h"
-#include "kit/touch_layout.h"
 #include "engine/headless/scripted_input.h"
 #include "engine/render/ui_layout.h"
+#include "platform/front_end.h"
 #include "platform/input.h"
 
 namespace bc {
@@ -23,8 +25,12 @@ enum class PadRequest { ChangeCamera, PauseOrResume };
 
 class SdlInput : public TouchControls {
 public:
-    SdlInput();
+    // `onScreen` and `bindings`: the on-screen controls and the keys and controller parts the
+    // game gives. Throws std::invalid_argument for a controller part of no known name.
+    explicit SdlInput(std::span<const TouchControl> onScreen = {}, InputBindings bindings = {});
     ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
     float axis(std::string_view name) const override;
     bool buttonHeld(std::string_view name) const override;
@@ -35,14 +41,15 @@ public:
     bool handle(const SDL_Event& e, int windowW, int windowH);
     // After each frame: presses last one frame.
     void endFrame();
-    // Calls the camera-and-dashboard handlers of the controls pressed and let go since the
-    // last call (what mode touch reads), and the operations the pad asked for.
-    void runHandlers(Engine& engine);
+    // Calls the game's handler for each on-screen control pressed and let go since the last
+    // call (what mode touch reads).
+    void runHandlers(Engine& engine, const std::function<void(Engine&, const TouchControl&, bool)>& press);
     // What the pad asked for since the last call, taken once.
     std::vector<PadRequest> takeRequests();
     // Once a frame, by the frame's time: the keyboard axes move towards the keys held.
     void advanceKeys(float dt);
 
+    std::span<const TouchControl> onScreenControls() const { return controls_; }
     // Whether on-screen controls are shown and take touches.
     void setOnScreenVisible(bool on) { onScreen_ = on; }
     bool onScreenVisible() const { return onScreen_; }
@@ -67,15 +74,20 @@ private:
     void up(const TouchControl& c);
     const TouchControl* controlAt(float px, float py, int windowW, int windowH) const;
     void openControllers();
+    int padButtonKey(Uint8 button) const;  // 0: none
 
+    std::span<const TouchControl> controls_;
     std::set<int> keysHeld_, keysDown_;
     // Fingers (and the mouse as finger -1) on on-screen controls.
     std::map<long long, const TouchControl*> fingers_;
     std::vector<SDL_GameController*> pads_;
     std::vector<std::pair<const TouchControl*, bool>> pendingHandlers_;
     std::vector<PadRequest> requests_;
-    // The arrows and WASD ramp; pad sticks, on-screen axes and scripts stay direct.
-    KeyAxis horizontal_, vertical_;
+    InputBindings bindings_;
+    // Keyboard axes ramp; pad sticks, on-screen axes and scripts stay direct.
+    std::vector<std::pair<const AxisKeys*, KeyAxis>> keyAxes_;
+    std::vector<std::pair<SDL_GameControllerButton, int>> padButtons_;
+    std::vector<std::pair<const PadAxis*, SDL_GameControllerAxis>> padAxes_;
     const Engine* engine_ = nullptr;
     ScriptedInput scripted_;
     bool onScreen_ = false;

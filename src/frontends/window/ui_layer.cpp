@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "engine/render/ui_layout.h"
-#include "kit/touch_layout.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -180,7 +179,7 @@ void UiLayer::drawDashboard(const Dashboard& d, int w, int h) {
 
 void UiLayer::drawOnScreenControls(const Engine& engine, const SdlInput& input, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
-    for (const TouchControl& c : touchLayout()) {
+    for (const TouchControl& c : input.onScreenControls()) {
         if (!input.controlShown(engine, c)) continue;
         const ui::Rect r = SdlInput::controlRect(c, float(w), float(h));
         const bool held = input.controlHeld(c);
@@ -221,33 +220,14 @@ void UiLayer::drawAds(const AdScreenState& ads, int w, int h) {
     text(buf, w / 2.0f, h * 0.56f, 28 * s, IM_COL32(170, 180, 200, 255), true);
 }
 
-void UiLayer::drawHelp(int w, int h) {
+void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
     const ImVec2 a(w * 0.06f, h * 0.08f), b(w * 0.94f, h * 0.92f);
     layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 238), 18 * s);
     text("Controls", w / 2.0f, a.y + 36 * s, 40 * s, IM_COL32(255, 210, 60, 255), true);
-    using Match = bool (*)(const TouchControl&);
-    struct Row {
-        const char* action;
-        const char* keyboard;
-        const char* pad;
-        Match onScreen;
-    };
-    static const Row rows[] = {
-        {"Throttle, brake", "Up / Down, W / S", "Left stick, triggers",
-         [](const TouchControl& c) { return c.input == TouchInput::Axis && c.name == "Vertical"; }},
-        {"Steer", "Left / Right, A / D", "Left stick",
-         [](const TouchControl& c) { return c.input == TouchInput::Axis && c.name == "Horizontal"; }},
-        {"Hand brake", "Space", "A", [](const TouchControl& c) { return c.input == TouchInput::Button && c.name == "Jump"; }},
-        {"Boost", "Shift", "X",
-         [](const TouchControl& c) { return c.key == keys::LeftShift || c.key == keys::RightShift; }},
-        {"Reverse (standing)", "O", "B", [](const TouchControl& c) { return c.key == keys::O; }},
-        {"Gear up, down", "Page Up, Page Down", "RB, LB",
-         [](const TouchControl& c) { return c.key == keys::PageUp || c.key == keys::PageDown; }},
-        {"Camera", "C", "Y", [](const TouchControl& c) { return c.handler == "SwitchView"; }},
-        {"Pause, resume", "P, Esc", "Start", nullptr},
-        {"Full screen", "F11, Alt+Enter", "", nullptr},
-        {"Outline, on-screen controls", "F3, F2", "", nullptr},
+    static const HelpRow windowRows[] = {
+        {"Full screen", "F11, Alt+Enter", "", {}, ""},
+        {"Outline, on-screen controls", "F3, F2", "", {}, ""},
     };
     const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 600 * s, a.x + 830 * s};
     float y = a.y + 90 * s;
@@ -255,18 +235,20 @@ void UiLayer::drawHelp(int w, int h) {
     const char* heads[4] = {"", "Keyboard", "Game controller", "On screen"};
     for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, 22 * s, head, false);
     y += 40 * s;
-    for (const Row& row : rows) {
+    auto drawRow = [&](const HelpRow& row) {
         std::string screen;
-        if (row.onScreen)
-            for (const TouchControl& c : touchLayout())
-                if (row.onScreen(c)) screen += (screen.empty() ? "" : " ") + std::string(c.label);
-        if (!row.onScreen && std::string(row.action) == "Pause, resume") screen = "the scene's buttons";
+        for (std::string_view id : row.controls)
+            for (const TouchControl& c : onScreen)
+                if (c.id == id) screen += (screen.empty() ? "" : " ") + std::string(c.label);
+        if (screen.empty()) screen = row.onScreen;
         text(row.action, col[0], y, 22 * s, body, false);
         text(row.keyboard, col[1], y, 22 * s, body, false);
         text(row.pad, col[2], y, 22 * s, body, false);
         text(screen, col[3], y, 22 * s, body, false);
         y += 40 * s;
-    }
+    };
+    for (const HelpRow& row : rows) drawRow(row);
+    for (const HelpRow& row : windowRows) drawRow(row);
     text("F1 closes this page", w / 2.0f, b.y - 30 * s, 20 * s, head, true);
 }
 

@@ -3,12 +3,13 @@
 // the on-screen controls, the simulated ads, the help screen and notices.
 #include <SDL.h>
 
+#include <span>
 #include <string>
 
 #include "engine/ads/simulated_ads.h"
 #include "frontends/window/sdl_input.h"
-#include "kit/BikeCamera.h"
 #include "platform/engine.h"
+#include "platform/front_end.h"
 
 namespace bc {
 
@@ -25,7 +26,8 @@ public:
     void drawDashboard(const Dashboard& d, int w, int h);
     void drawOnScreenControls(const Engine& engine, const SdlInput& input, int w, int h);
     void drawAds(const AdScreenState& ads, int w, int h);
-    void drawHelp(int w, int h);
+    // The game's rows, then the window's own keys; on-screen controls named by their labels.
+    void drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h);
     void drawNotice(const std::string& text, int w, int h);
     void end();
 

@@ -13,9 +13,9 @@ inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
     app.add_flag("--fullscreen", w.fullscreen, "Start in full screen (F11 or Alt+Enter toggles)");
     app.add_option("--data-dir", w.dataDir, "Folder of the settings store");
     app.add_flag("--memory-settings", w.memorySettings, "Keep settings in memory only");
-    auto* scene = app.add_option("--scene", w.scene, "The first scene, by name (\"Main Menu\" unless set)");
+    auto* scene = app.add_option("--scene", w.scene, "The first scene, by name (the game's first unless set)");
     auto* file = app.add_option("--scene-file", w.sceneFile, "The first scene, from a file")->check(CLI::ExistingFile);
-    auto* level = app.add_option("--level", w.level, "Play this level: writes LevelNumber and loads Game Play");
+    auto* level = app.add_option("--level", w.level, "Play this level");
     scene->excludes(file)->excludes(level);
     file->excludes(level);
     auto* shot = app.add_option("--screenshot", w.screenshotFile, "Write a PNG of the window ...");

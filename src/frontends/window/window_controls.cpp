@@ -1,6 +1,5 @@
 #include "frontends/window/window_controls.h"
 
-#include "engine/render/button_keys.h"
 #include "engine/render/ui_layout.h"
 #include "frontends/window/ui_layer.h"
 #include "platform/presentation.h"
@@ -9,7 +8,8 @@ namespace bc {
 
 WindowControls::WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui,
                                const AdSimulation& ads, const SceneBindings& scene, bool touchControls)
-    : touch(touchControls), engine_(engine), input_(input), window_(window), ui_(ui), ads_(ads), scene_(scene) {}
+    : touch(touchControls), engine_(engine), input_(input), window_(window), ui_(ui), ads_(ads), scene_(scene),
+      keys_(scene.controls().buttonKeys) {}
 
 bool WindowControls::adShown() const { return ads_.screen().overlay != AdOverlay::None; }
 
@@ -20,19 +20,19 @@ bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWind
     return true;
 }
 
-void WindowControls::request(const std::string& op, const SdlWindow::Size& s) {
-    if (UIButton* b = ui::clickableButtonFor(engine_, {op}, float(s.w), float(s.h))) b->press();
-    else scene_.callPlay(op);
+void WindowControls::changeCamera(const SdlWindow::Size& s) {
+    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) b->press();
+    else scene_.changeCamera();
 }
 
 void WindowControls::poll(const SdlWindow::Size& size) {
-    input_.setOnScreenVisible(touch && scene_.bikeCamera() && engine_.timeScale() > 0);
+    input_.setOnScreenVisible(touch && scene_.driving() && engine_.timeScale() > 0);
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, size);
-    input_.runHandlers(engine_);
+    input_.runHandlers(engine_, scene_.controls().pressControl);
     for (PadRequest r : input_.takeRequests()) {
-        if (r == PadRequest::ChangeCamera) request("onChangeCamera", size);
-        else pressFor(ui::kPauseKeyOps, size);
+        if (r == PadRequest::ChangeCamera) changeCamera(size);
+        else pressFor(keys_.pause, size);
     }
 }
 
@@ -43,7 +43,7 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused = false;
             // A game in play pauses through its pause button, if one is shown; elsewhere time stands.
-            pressFor(ui::kFocusLossOps, size);
+            pressFor(keys_.focusLoss, size);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             focused = true;
         }
@@ -80,9 +80,9 @@ void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& 
         outline = !outline;
         engine_.setGizmosEnabled(outline);
     } else if (k == SDLK_c) {
-        request("onChangeCamera", size);
+        changeCamera(size);
     } else if (k == SDLK_ESCAPE || k == SDLK_p) {
-        const auto& ops = k == SDLK_ESCAPE ? ui::kEscapeKeyOps : ui::kPauseKeyOps;
+        const auto& ops = k == SDLK_ESCAPE ? keys_.escape : keys_.pause;
         if (help) help = false;
         else if (!pressFor(ops, size) && k == SDLK_ESCAPE && !scene_.inPlay() && ui::buttonsRunning(engine_, ops).empty() &&
                  !adShown())

@@ -35,8 +35,9 @@ private:
     void key(const SDL_KeyboardEvent& k, const SdlWindow::Size& size);
     // A key that stands for buttons clicks the one it finds, when a click would land.
     bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size);
-    // What a camera request does: the scene's button if it has one, else the play controls' operation.
-    void request(const std::string& op, const SdlWindow::Size& size);
+    // What the camera key does: the scene's camera button if one is shown, else the game's camera
+    // operation.
+    void changeCamera(const SdlWindow::Size& size);
     bool adShown() const;
 
     EngineLoop& engine_;
@@ -45,6 +46,7 @@ private:
     UiLayer& ui_;
     const AdSimulation& ads_;
     const SceneBindings& scene_;
+    const ButtonKeys& keys_;  // the scene buttons the keys stand for
 };
 
 }  // namespace bc

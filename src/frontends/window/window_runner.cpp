@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
@@ -25,7 +26,7 @@ namespace {
 // The window's backends: the player's input, the desktop's services, the sound.
 FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
     FrontEndBackends b;
-    auto in = std::make_unique<SdlInput>();
+    auto in = std::make_unique<SdlInput>(o.game.controls.onScreen, o.game.controls.bindings);
     input = in.get();
     b.scripted = &in->scripted();
     b.input = std::move(in);
@@ -39,7 +40,10 @@ FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
 
 // The first scene: a level, a scene file or a scene by name.
 void loadFirstScene(const WindowOptions& o, StartedEngine& started) {
-    if (o.level) started.startLevel(*o.level);
+    if (o.level) {
+        if (!started.level) throw std::runtime_error("--level: this game hands the window no level start");
+        started.startLevel(*o.level);
+    }
     else if (!o.sceneFile.empty()) started.engine->loadSceneFile(o.sceneFile);
     else started.engine->loadSceneNow(o.scene);
 }
@@ -70,7 +74,7 @@ int runWindowed(const WindowOptions& o) {
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
     in->setEngine(&engine);
-    SceneBindings scene(engine);
+    SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
     if (o.pilot) loop.ride(*o.pilot, *started.input);
     try {

@@ -10,13 +10,14 @@
 namespace bc {
 
 struct WindowOptions {
+    std::string title;  // of the window
     int width = 1280, height = 720;
     bool fullscreen = false;
     std::string dataDir;          // the settings store's folder; empty: the user's data folder
     bool memorySettings = false;  // keep settings in memory only
-    std::string scene = "Main Menu";  // the first scene, by name
+    std::string scene;                // the first scene, by name
     std::string sceneFile;            // or a scene file
-    std::optional<int> level;         // or a level: writes "LevelNumber" and loads "Game Play"
+    std::optional<int> level;         // or a level, started by the game
 
     std::string screenshotFile;  // a PNG of the window ...
     double screenshotAt = 0;     // ... at this many seconds of the run
@@ -31,7 +32,7 @@ struct WindowOptions {
                                  // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
 
-    GameEntry game;          // the game's components and its start of a level
+    GameEntry game;          // the game's components, its start of a level and its controls
     Pilot* pilot = nullptr;  // a rider in the player's place, through the same controls
 };
 

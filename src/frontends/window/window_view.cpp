@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include "engine/render/ui_layout.h"
-#include "kit/BikeCamera.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -19,10 +18,10 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
     SDL_GetMouseState(&mx, &my);
     const UIButton* hovered = ui::buttonAt(engine, mx * s.px, my * s.py, float(s.w), float(s.h));
     ui.drawScene(engine, s.w, s.h, hovered ? hovered->gameObject().id() : 0, controls.pressedButton);
-    if (const BikeCamera* cam = scene.bikeCamera(); cam && cam->bike) ui.drawDashboard(cam->dashboard, s.w, s.h);
+    if (const Dashboard* d = scene.dashboard()) ui.drawDashboard(*d, s.w, s.h);
     ui.drawOnScreenControls(engine, input, s.w, s.h);
     ui.drawAds(ads.screen(), s.w, s.h);
-    if (controls.help) ui.drawHelp(s.w, s.h);
+    if (controls.help) ui.drawHelp(scene.controls().help, scene.controls().onScreen, s.w, s.h);
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
     ui.end();
     record.uiDone();

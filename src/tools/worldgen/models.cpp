@@ -140,6 +140,7 @@ J checkpointGateTemplate() {
     // The volume spans the street, so a bike riding along it passes through; an arch stands over it.
     const float along = City::kGateAlong, across = City::kGateAcross, high = City::kGateHeight;
     gate.comp(boxCollider({0, high * 0.5f, 0}, {along, high, across}, true));
+    gate.comp(component("GateOutline"));  // the volume glows
     const Rgba post{0.95f, 0.8f, 0.1f, 1};
     gate.child(part("PostNear", "box", {0, 3.5f, -across * 0.5f - 0.4f}, {0.5f, 7, 0.5f}, post));
     gate.child(part("PostFar", "box", {0, 3.5f, across * 0.5f + 0.4f}, {0.5f, 7, 0.5f}, post));

@@ -374,7 +374,9 @@ TEST(Colliders, ChangesToACollidersObjectOrItsAncestorsReachThePhysics) {
         RaycastHit hit;
         const bool any = raycast(*w.h, {c.x, 10, 0}, {0, -1, 0}, 20, hit, c.triggers);
         EXPECT_EQ(any ? hit.collider->gameObject().name() : std::string("nothing"), c.hit);
-        if (any) EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+        if (any) {
+            EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+        }
     }
 }
 

@@ -158,8 +158,9 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
     ASSERT_TRUE(wav.error.empty()) << wav.error;
     // Within one forward gear, the stretch where the engine speeds up the most: a short
     // window where it is slowest and a later one where it is fastest. Near idle the game's mix
-    // plays the idle loop, whose pitch never moves; from 1500 rpm on the revving loops carry it.
-    const float kRevving = 1500;
+    // plays the idle loop, whose pitch never moves, and it fades out frame by frame (slower on a
+    // busy machine); from 2000 rpm on the revving loops carry it.
+    const float kRevving = 2000;
     const double w = 0.5;
     struct Pick {
         double early = 0, late = 0;

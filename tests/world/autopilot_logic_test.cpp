@@ -145,7 +145,7 @@ TEST(AutopilotRoute, PlannedSpeedBrakesInTimeForTheCornerAndTheGoal) {
 // A bike that brakes at 6 m/s^2 from the start (the rider assumes less until it has felt it).
 DriverTuning tuned() {
     DriverTuning t;
-    t.firstBrakeGuess = 6 / 0.85f;
+    t.firstBrakeGuess = 6 / t.brakeShare;
     return t;
 }
 

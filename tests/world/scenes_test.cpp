@@ -95,6 +95,31 @@ TEST(Scenes, GamePlayHoldsTheBikeMissionPoliceCamerasAndPanels) {
     for (const char* tag : {"street", "dust", "Water", "Finish", "Slide", "Target"}) EXPECT_GT(tags[tag], 0) << tag;
 }
 
+// Every round part of a ridden bike's wheels (tyre, rim) turns about the bike's side axis,
+// the axis the wheel spins about: a tyre turned off it tumbles as the wheel spins.
+TEST(Scenes, TheBikesWheelsTurnAboutItsSideAxis) {
+    for (const char* scene : {"Game Play", "Test Track"}) {
+        SCOPED_TRACE(scene);
+        World w;
+        w.engine.loadSceneNow(scene);
+        GameObject& bike = w.object("Bike");
+        const auto& wheels = bike.getComponent<BikeControl>()->bikeWheels.wheels;
+        w.input.setAxis("Vertical", 1);
+        w.runFor(1);  // the wheels spin
+        const Vec3 side = bike.transform().right();
+        int round = 0;
+        for (const GameObject* wheel : {wheels.wheelFront, wheels.wheelBack})
+            for (const GameObject* part : wheel->transform().children()) {
+                auto* m = part->getComponent<MeshRenderer>();
+                if (!m || m->mesh != "cylinder") continue;
+                ++round;
+                const Vec3 axis = part->transform().transformDirection({1, 0, 0});
+                EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(axis), side)), 1, 1e-3f) << part->name();
+            }
+        EXPECT_GE(round, 2);
+    }
+}
+
 TEST(Scenes, MainMenuHoldsTheLevelListCoversColoursAndNotice) {
     World w;
     w.engine.loadSceneNow("Main Menu");

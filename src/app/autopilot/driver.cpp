@@ -34,7 +34,7 @@ float Driver::steerFor(const BikeState& bike, Vec3 aim) const {
 
 SpeedLimits Driver::limits() const {
     SpeedLimits l = t_.limits;
-    l.brake = std::min(l.brake, 0.85f * brakeFelt_);
+    l.brake = std::min(l.brake, t_.brakeShare * brakeFelt_);
     l.quarter = std::min(l.quarter, std::sqrt(gripFelt_ * t_.quarterRadius));
     l.hairpin = std::min(l.hairpin, std::sqrt(gripFelt_ * t_.hairpinRadius));
     return l;

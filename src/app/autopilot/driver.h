@@ -65,6 +65,8 @@ struct DriverTuning {
     float dodgeHold = 2.0f;       // metres wider a car must miss by, once dodged, to be let go
     float dodgeMemory = 1.0f;     // seconds a car that is no threat keeps the side it was passed on
     float firstBrakeGuess = 1.5f; // m/s^2, until the bike has been felt braking
+    // Of the felt braking, the share planned with: a heavy bike's stops lengthen as it dips.
+    float brakeShare = 0.7f;
     // A bike that rides round its goal without coming nearer (its turn wider than the way in,
     // or a route that sends it past) would do so for ever: once it has turned `orbitDegrees`
     // one way without coming `progressStep` metres nearer than it ever was, it slows to

@@ -74,12 +74,23 @@ Obj sound(const std::string& name, const std::string& clip, float volume, bool l
 
 Obj bike(const City& city) {
     Obj b("Bike");
-    b.tag("Player").pos(city.start.position + V3{0, 0.05f, 0}).rot({0, city.start.yaw, 0});
+    // Everything of the bike hangs below its root, which rides at the body's middle.
+    const float lift = BikeDims::kRootHeight;
+    b.tag("Player").pos(city.start.position + V3{0, 0.05f + lift, 0}).rot({0, city.start.yaw, 0});
     J body = component("RigidBody");
-    body["mass"] = 220;
+    // Heavy enough that the push down while airborne still lets it fly off a ramp; light
+    // about its up axis, so that the front tyre turns it briskly.
+    body["mass"] = 1500;
     body["angularDrag"] = 10;
+    body["inertia"] = J::array({400, 40, 150});
+    // Drive strong enough for top gear, brakes just short of locking the front under the
+    // weight it takes when stopping, springs preloaded for the mass, grip per newton a little
+    // higher at light loads.
+    body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"inertiaFactor", num(0.01f)},
+                           {"springPreload", num(0.2f)}, {"loadSensitivity", num(0.3f)}, {"referenceLoad", 15000},
+                           {"rollingBrake", true}};
     b.comp(body);
-    b.comp(boxCollider({0, 0.82f, 0}, {0.5f, 0.8f, 1.9f}));
+    b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));
 
     J bc = component("BikeControl");
     bc["controlMode"] = 1;
@@ -131,13 +142,13 @@ Obj bike(const City& city) {
     b.comp(component("WheelSkidmarks"));
 
     // The look. The rider's and the body's animators play the crash ("Blast").
-    b.child(bikeMainBody("", true, true));
+    b.child(bikeMainBody("", true, true).pos({0, -lift, -0.5f * BikeDims::kWheelBase}));
 
     Obj brake("BrakeLight");
-    brake.pos({0, 0.92f, -0.92f}).comp(light(0, {1, 0.05f, 0.05f, 1}, 6));
+    brake.pos({0, 0.92f - lift, -0.92f}).comp(light(0, {1, 0.05f, 0.05f, 1}, 6));
     brake.child(Obj("BrakeLamp").scale({0.16f, 0.06f, 0.04f}).comp(meshGlow("box", {0.9f, 0.05f, 0.05f, 1}, 0.5f)));
     b.child(brake);
-    b.child(Obj("HeadLight").pos({0, 0.98f, 0.75f}).comp(light(2, {1, 0.96f, 0.85f, 1}, 30)));
+    b.child(Obj("HeadLight").pos({0, 0.98f - lift, 0.75f}).comp(light(2, {1, 0.96f, 0.85f, 1}, 30)));
 
     b.child(sound("EngineIdle", "engine_idle", 0.5f, true, true));
     b.child(sound("EngineLow", "engine_low", 0, true, true));
@@ -149,7 +160,7 @@ Obj bike(const City& city) {
 
     for (int s = -1; s <= 1; s += 2) {
         Obj ex(s < 0 ? "ExhaustLeft" : "ExhaustRight");
-        ex.pos({0.2f * static_cast<float>(s), 0.46f, -0.85f})
+        ex.pos({0.2f * static_cast<float>(s), 0.46f - lift, -0.85f})
             .comp(particles("exhaust", true, 0, {0.5f, 0.7f, 1, 0.8f}, 0.25f, 0.4f, 2));
         b.child(ex);
     }
@@ -157,20 +168,20 @@ Obj bike(const City& city) {
     b.child(Obj("WheelEffect").comp(particles("dust", false, 40, {0.6f, 0.6f, 0.6f, 0.8f}, 0.4f, 0.8f, 1.5f)));
 
     // The kit's camera sits on these for views 1 to 3.
-    b.child(Obj("ViewpointCockpit").pos({0, 1.55f, 0.1f}));
-    b.child(Obj("ViewpointHigh").pos({0, 9, -12}).rot({30, 0, 0}));
-    b.child(Obj("ViewpointSide").pos({-4.5f, 1.4f, 0.6f}).rot({5, 80, 0}));
+    b.child(Obj("ViewpointCockpit").pos({0, 1.55f - lift, 0.1f}));
+    b.child(Obj("ViewpointHigh").pos({0, 9 - lift, -12}).rot({30, 0, 0}));
+    b.child(Obj("ViewpointSide").pos({-4.5f, 1.4f - lift, 0.6f}).rot({5, 80, 0}));
 
     // Points at the checkpoint to reach next.
     Obj arrow("Arrow");
-    arrow.pos({0, 2.5f, 0.6f});
+    arrow.pos({0, 2.5f - lift, 0.6f});
     arrow.child(part("ArrowShaft", "box", {0, 0, -0.35f}, {0.2f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.3f, 1}));
     arrow.child(Obj("ArrowHead").pos({0, 0, 0.4f}).rot({90, 0, 0}).scale({0.6f, 0.6f, 0.3f})
                     .comp(meshGlow("cone", {0.1f, 0.95f, 0.3f, 1}, 0.5f)));
     b.child(arrow);
 
     Obj boom("Explosion");
-    boom.active(false).pos({0, 0.8f, 0});
+    boom.active(false).pos({0, 0.8f - lift, 0});
     boom.comp(particles("explosion", true, 300, {1, 0.55f, 0.1f, 1}, 1.4f, 1.2f, 9));
     boom.comp(light(8, {1, 0.6f, 0.2f, 1}, 25));
     b.child(boom);
@@ -199,6 +210,7 @@ Obj cameraView(const std::string& name, int view, bool on) {
     J follow = component("BikeCamera");
     follow["bike"] = refTo("Bike");
     follow["view"] = view;
+    follow["height"] = num(2.2f - BikeDims::kRootHeight);  // above the bike's root
     v.comp(follow);
     return v;
 }
@@ -222,7 +234,7 @@ Obj crashCamera() {
     J follow = component("BikeCamera");
     follow["bike"] = refTo("Bike");
     follow["distance"] = 11;
-    follow["height"] = 5;
+    follow["height"] = num(5 - BikeDims::kRootHeight);
     follow["followSpeed"] = 2;
     c.comp(follow);
     return c;

@@ -12,7 +12,10 @@ namespace worldgen {
 struct BikeDims {
     static constexpr float kWheelRadius = 0.3f;
     static constexpr float kWheelBase = 1.44f;      // axle to axle
-    static constexpr float kAxleHeight = 0.42f;     // wheel centre above the root, at rest
+    static constexpr float kAxleHeight = 0.42f;     // wheel centre above the model's foot
+    // The ridden bike's root sits this far above the model's foot, at the body's middle, so
+    // that the bike's centre of mass (0.6 m under the root) is where a motorbike has it.
+    static constexpr float kRootHeight = 1.2f;
 };
 
 // The visible bike, as the bike kit expects it: "MainBody" (body, seat, engine; the

@@ -21,6 +21,8 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     float spatialBlend = 0.0f;  // 0: heard everywhere alike, 1: fades with distance
+    // The player's volume slider it follows: "engine", "effects", "siren", "music" or "ui".
+    std::string group = "effects";
 
     void play();
     void stop();
@@ -61,6 +63,10 @@ public:
 struct Material {
     Color color{1, 1, 1, 1};  // the main colour
     float emission = 0.0f;    // glow, 0 .. 1
+    // What the surface is made of, for the detail a renderer paints on it ("asphalt",
+    // "facade", "water", ...); empty for a plain colour. A renderer draws a kind it does
+    // not know as plain.
+    std::string surface;
 };
 
 class MeshRenderer : public Component {

@@ -12,7 +12,7 @@ struct FieldCodec<Material> {
     static void read(Material& m, const Json& v, LoadContext& ctx) {
         static const std::vector<FieldInfo> fields = [] {
             Fields<Material> f;
-            f.field("color", &Material::color).field("emission", &Material::emission);
+            f.field("color", &Material::color).field("emission", &Material::emission).field("surface", &Material::surface);
             return f.list;
         }();
         readDescribed(&m, fields, v, ctx);
@@ -25,7 +25,7 @@ void describeAudio(Fields<AudioSource>& f) {
     assetNameField(f, "clip", &AudioSource::clip);
     f.field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)
-        .field("spatialBlend", &AudioSource::spatialBlend)
+        .field("spatialBlend", &AudioSource::spatialBlend).field("group", &AudioSource::group)
         .op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
 }
 void describeLight(Fields<Light>& f) {

@@ -1,15 +1,18 @@
 #pragma once
 // What the player's keys, clicks and pads do beyond driving: the window's own keys (full screen,
-// help, on-screen controls, outlines), keys and clicks that press the scene's buttons, and the
-// focus that pauses play.
+// help, on-screen controls, outlines), keys and clicks that press the scene's buttons, the focus
+// that keys and pads move over the menus, the question before quitting, and the focus that
+// pauses play.
 #include <string>
 #include <vector>
 
 #include "engine/ads/simulated_ads.h"
+#include "engine/core/engine_loop.h"
+#include "frontends/window/menu_input.h"
+#include "frontends/window/quit_prompt.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
-#include "engine/core/engine_loop.h"
 
 namespace bc {
 
@@ -20,15 +23,22 @@ public:
     WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
                    const SceneBindings& scene, bool touch);
 
-    // Takes every waiting event and what the pads asked for, on a window of `size`.
-    void poll(const SdlWindow::Size& size);
+    // Takes every waiting event and what the pads asked for, on a window of `size`, `dt` real
+    // seconds after the last call.
+    void poll(const SdlWindow::Size& size, float dt);
+
+    // The button the menus' focus is on, while it is shown; 0 for none.
+    ObjectId shownFocus() const { return focusShown ? focusedButton : 0; }
 
     bool running = true;
-    bool focused = true;
+    bool focused = true;  // the window has the system's focus
     bool help = false;
     bool outline = false;
     bool touch = true;
     ObjectId pressedButton = 0;  // the button a click began on
+    ObjectId focusedButton = 0;  // where keys and pads are on the menus
+    bool focusShown = false;     // drawn from a key or pad on, until the mouse moves
+    QuitPrompt quitPrompt;
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
@@ -39,6 +49,15 @@ private:
     // operation.
     void changeCamera(const SdlWindow::Size& size);
     bool adShown() const;
+    // Arrows, the d-pad and the stick steer the bike and Space and A brake it: the menus' keys
+    // rest.
+    bool riding() const;
+    // Keeps the focus on a button keys can reach, the front panel's first when it has left it.
+    void keepFocus(const SdlWindow::Size& size);
+    void command(MenuCommand c, const SdlWindow::Size& size);
+    // Esc or a pad's B: one level back, a ride paused, or the question before quitting.
+    void back(bool fromPad, const SdlWindow::Size& size);
+    void press(UIButton& b, UiSound sound);
 
     EngineLoop& engine_;
     SdlInput& input_;
@@ -47,6 +66,7 @@ private:
     const AdSimulation& ads_;
     const SceneBindings& scene_;
     const ButtonKeys& keys_;  // the scene buttons the keys stand for
+    MenuInput menu_;
 };
 
 }  // namespace bc

@@ -89,7 +89,7 @@ int runWindowed(const WindowOptions& o) {
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
-        controls.poll(size);
+        controls.poll(size, dt);
         in->advanceKeys(dt);
     });
     // Unfocused outside play, time stands still; in play the pause has done that.

@@ -17,10 +17,12 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
     const UIButton* hovered = ui::buttonAt(engine, mx * s.px, my * s.py, float(s.w), float(s.h));
-    ui.drawScene(engine, s.w, s.h, hovered ? hovered->gameObject().id() : 0, controls.pressedButton);
+    ui.drawScene(engine, s.w, s.h, controls.focusShown ? 0 : hovered ? hovered->gameObject().id() : 0, controls.pressedButton,
+                 controls.shownFocus());
     if (const Dashboard* d = scene.dashboard()) ui.drawDashboard(*d, s.w, s.h);
     ui.drawOnScreenControls(engine, input, s.w, s.h);
     ui.drawAds(ads.screen(), s.w, s.h);
+    if (controls.quitPrompt.open) ui.drawQuitPrompt(controls.quitPrompt, s.w, s.h);
     if (controls.help) ui.drawHelp(scene.controls().help, scene.controls().onScreen, s.w, s.h);
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
     ui.end();

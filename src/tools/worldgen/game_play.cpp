@@ -262,7 +262,7 @@ Obj ui() {
     canvas.child(hud);
 
     Obj pause = panel("PausePanel", "PAUSED", false);
-    pause.child(button("ResumeButton", {0, -40, 320, 64}, "RESUME",
+    pause.child(backButton("ResumeButton", {0, -40, 320, 64}, "RESUME",
                        J::array({gpm("onResume"), show("PausePanel", false), show("GamePlayPanel", true)}), kAccent));
     pause.child(button("PauseRestartButton", {0, 40, 320, 64}, "RESTART", J::array({gpm("onRestart")})));
     pause.child(button("PauseMenuButton", {0, 120, 320, 64}, "MAIN MENU", J::array({gpm("onMainMenu")})));

@@ -2,6 +2,8 @@
 // each page, where the arrows take it, and what going back presses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "engine/render/ui_focus.h"
 #include "frontends/headless/headless_game.h"
 #include "frontends/window/menu_input.h"
+#include "frontends/window/text_fit.h"
+#include "frontends/window/ui_font.h"
 #include "game/shared_state.h"
 
 namespace bc {
@@ -134,6 +138,107 @@ TEST_F(Menus, ThePlayPanelsGoBackOnlyFromThePause) {
     EXPECT_EQ(toward("ResumeButton", D::Down), "PauseRestartButton");
     EXPECT_EQ(toward("PauseMenuButton", D::Up), "PauseRestartButton");
     EXPECT_EQ(toward("PauseMenuButton", D::Down), "");
+}
+
+bool overlap(const ui::Rect& a, const ui::Rect& b) {
+    const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return w > 0.5f && h > 0.5f;
+}
+
+bool same(const ui::Rect& a, const ui::Rect& b) {
+    return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f && std::fabs(a.h - b.h) < 0.5f;
+}
+
+std::string describe(const ui::Rect& r) {
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.w)) + " x " +
+           std::to_string(int(r.h)) + ")";
+}
+
+// At every window size from 800 x 600 to 3840 x 2160, on every page and panel: each label fits
+// its box at a size still readable, the tiles of a panel lie apart and on the screen (a cover
+// lies exactly over what it covers), and a panel's texts lie clear of its tiles.
+TEST_F(Menus, LabelsFitTheirTilesAndTilesLieApartAtEveryWindowSize) {
+    const UiFont font;
+    const MeasureText measure = [&](const std::string& l, float size) { return font.width(l, size); };
+    struct Size { float w, h; };
+    const Size sizes[] = {{800, 600}, {1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1080},
+                          {2560, 1440}, {3840, 2160}};
+    struct State {
+        const char* name;
+        int level;  // 0: the menu, with this many levels unlocked below
+        int unlocked;
+        std::vector<std::string> shown, hidden;
+    };
+    const State states[] = {
+        {"the privacy notice", 0, 1, {"ColourMark3"}, {}},
+        {"the first page", 0, 1, {"ColourMark7"}, {"PrivacyPanel", "SoundOnIndicator"}},
+        {"the mode page", 0, 1, {"ModePage"}, {"PrivacyPanel", "FirstPage"}},
+        {"the level list, fresh", 0, 1, {"LevelsPage"}, {"PrivacyPanel", "FirstPage"}},
+        {"the level list, open", 0, 16, {"LevelsPage"}, {"PrivacyPanel", "FirstPage"}},
+        {"riding", 1, 0, {}, {}},
+        {"the pause panel", 1, 0, {"PausePanel"}, {"GamePlayPanel"}},
+        {"the game-over panel", 1, 0, {"GameOverPanel"}, {"GamePlayPanel"}},
+        {"the level-complete panel", 1, 0, {"LevelCompletePanel"}, {"GamePlayPanel"}},
+    };
+    for (const State& st : states) {
+        SCOPED_TRACE(st.name);
+        if (st.level) {
+            if (!e().findByName("GamePlayManager")) {
+                game.startLevel(st.level);
+                frames(2);
+            }
+            for (const char* p : {"GamePlayPanel", "PausePanel", "GameOverPanel", "LevelCompletePanel"}) show(p, p == std::string("GamePlayPanel"));
+        } else {
+            menu(st.unlocked);
+        }
+        for (const auto& n : st.shown) show(n, true);
+        for (const auto& n : st.hidden) show(n, false);
+        const auto shown = ui::visibleElements(e());
+        for (const Size& sz : sizes) {
+            SCOPED_TRACE(std::to_string(int(sz.w)) + " x " + std::to_string(int(sz.h)));
+            const float scale = ui::scaleFor(sz.w, sz.h);
+            // The elements straight under each panel, as tiles (buttons, panels) and texts.
+            std::map<const GameObject*, std::vector<const UIElement*>> tiles, texts;
+            for (const UIElement* el : shown) {
+                const std::string& name = el->gameObject().name();
+                const ui::Rect r = ui::layout(*el, sz.w, sz.h);
+                if (!el->text.empty()) {
+                    const TextPlace place = textPlace(*el, r, scale);
+                    const FittedText t = fitText(el->text, place.box.w, place.box.h, place.size, measure);
+                    EXPECT_TRUE(place.box.x >= r.x - 0.5f && place.box.y >= r.y - 0.5f && place.box.x + place.box.w <= r.x + r.w + 0.5f &&
+                                place.box.y + place.box.h <= r.y + r.h + 0.5f)
+                        << name << "'s text box " << describe(place.box) << " leaves its rectangle " << describe(r);
+                    EXPECT_LE(t.width, place.box.w + 0.5f) << name << " '" << el->text << "' spills across";
+                    EXPECT_LE(t.height, place.box.h + 0.5f) << name << " '" << el->text << "' spills over";
+                    EXPECT_GE(t.size, std::max(9.0f, 0.5f * place.size)) << name << " '" << el->text << "' shrank out of reading";
+                }
+                const GameObject* parent = el->gameObject().transform().parent();
+                if (!parent || !parent->getComponent<UIPanel>() || el->anchor == "stretch") continue;
+                (dynamic_cast<const UIText*>(el) ? texts : tiles)[parent].push_back(el);
+                if (!dynamic_cast<const UIText*>(el))
+                    EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= sz.w + 0.5f && r.y + r.h <= sz.h + 0.5f)
+                        << name << " " << describe(r) << " leaves the screen";
+            }
+            for (const auto& [panel, list] : tiles) {
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    for (std::size_t j = i + 1; j < list.size(); ++j) {
+                        const ui::Rect a = ui::layout(*list[i], sz.w, sz.h), b = ui::layout(*list[j], sz.w, sz.h);
+                        EXPECT_TRUE(!overlap(a, b) || same(a, b)) << list[i]->gameObject().name() << " " << describe(a)
+                                                                 << " overlaps " << list[j]->gameObject().name() << " " << describe(b);
+                    }
+                for (const UIElement* t : texts[panel]) {
+                    const ui::Rect r = ui::layout(*t, sz.w, sz.h);
+                    const TextPlace place = textPlace(*t, r, scale);
+                    const FittedText f = fitText(t->text, place.box.w, place.box.h, place.size, measure);
+                    const ui::Rect block{r.x + (r.w - f.width) / 2, r.y + (r.h - f.height) / 2, f.width, f.height};
+                    for (const UIElement* tile : list)
+                        EXPECT_FALSE(overlap(block, ui::layout(*tile, sz.w, sz.h)))
+                            << t->gameObject().name() << "'s text " << describe(block) << " runs into " << tile->gameObject().name();
+                }
+            }
+        }
+    }
 }
 
 SDL_Event padButton(Uint32 type, SDL_GameControllerButton b) {

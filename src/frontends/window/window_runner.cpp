@@ -16,6 +16,7 @@
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
 #include "frontends/window/ui_layer.h"
+#include "frontends/window/virtual_pad.h"
 #include "frontends/window/window_controls.h"
 #include "frontends/window/window_view.h"
 
@@ -63,6 +64,14 @@ int runWindowed(const WindowOptions& o) {
         return 1;
     }
 
+    std::unique_ptr<VirtualPad> pad;
+    try {
+        if (!o.virtualPadFile.empty()) pad = std::make_unique<VirtualPad>(o.virtualPadFile);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bikechase: %s\n", e.what());
+        return 1;
+    }
+
     SdlInput* in = nullptr;
     StartedEngine started;
     try {
@@ -89,6 +98,7 @@ int runWindowed(const WindowOptions& o) {
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
+        if (pad) pad->poll();
         controls.poll(size, dt);
         in->advanceKeys(dt);
     });

@@ -436,6 +436,141 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
     quit();
 }
 
+// A player with a game controller only: through the notice and the menu to level 1 with A,
+// a ride on the trigger, Start to pause, B to resume, and back to the menu from the pause panel.
+TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
+    const fs::path padFile = work / "pad.txt";
+    std::ofstream(padFile).close();
+    launch({"--virtual-pad", padFile.string()});
+    auto pad = [&](const std::string& lines) {
+        std::ofstream(padFile, std::ios::app) << lines;
+        std::this_thread::sleep_for(400ms);
+    };
+    auto tap = [&](const std::string& button) { pad(button + " down\n" + button + " up\n"); };
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    Image img = desktop.waitFor(work / "pad-menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    tap("a");  // the focus starts on the notice's accept button
+    img = desktop.waitFor(work / "pad-first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "A did not accept the notice";
+    tap("a");
+    img = desktop.waitFor(shots / "screenshot-pad-modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "A did not press play";
+    tap("a");
+    img = desktop.waitFor(shots / "screenshot-pad-levels.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "A did not open the level list";
+    EXPECT_FALSE(shows(img, menu, "CareerButton", 0.2)) << "the mode page shows through the level list";
+    tap("a");
+    img = desktop.waitFor(work / "pad-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+
+    const ui::Rect world{0, 120, float(kW), 360};
+    const Image still = desktop.shot(work / "pad-still.png");
+    pad("righttrigger 1\n");
+    std::this_thread::sleep_for(2500ms);
+    img = desktop.shot(shots / "screenshot-pad-riding.png");
+    pad("righttrigger -1\n");
+    EXPECT_GT(img.difference(still, world), 2) << "the trigger did not ride";
+
+    tap("start");
+    img = desktop.waitFor(work / "pad-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause";
+    std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
+    tap("b");
+    img = desktop.waitFor(work / "pad-resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "B did not resume";
+    tap("start");
+    img = desktop.waitFor(work / "pad-paused-again.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause again";
+    std::this_thread::sleep_for(2500ms);
+    tap("dpdown");
+    tap("dpdown");
+    desktop.shot(shots / "screenshot-pad-pause-focus.png");
+    tap("a");  // the pause panel's main-menu button
+    img = desktop.waitFor(work / "pad-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
+    quit();
+}
+
+// The keyboard alone through every menu panel: Enter accepts the notice, arrows and Enter pick a
+// colour (marked) and switch the sound off (OFF lit), Esc asks before quitting and Esc again
+// stays, Esc backs out of the level list and the mode page, and Esc resumes from the pause panel.
+TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
+    launch({});
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    auto key = [&](const std::string& keys) {
+        desktop.x("xdotool key --delay 150 " + keys);
+        std::this_thread::sleep_for(300ms);
+    };
+    Image img = desktop.waitFor(work / "keys-menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    key("Return");
+    img = desktop.waitFor(work / "keys-first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Enter did not accept the notice";
+
+    // Down to the middle swatch, left to the blue one.
+    key("Down Left Return");
+    img = desktop.waitFor(work / "keys-blue.png", 10s, [&](const Image& i) { return shows(i, menu, "ColourMark3"); });
+    EXPECT_TRUE(shows(img, menu, "ColourMark3")) << "the chosen colour is not marked";
+    EXPECT_FALSE(shows(img, menu, "ColourMark4")) << "another colour is marked";
+    // Up to play, up to the store buttons, left to the sound button.
+    key("Up Up Left Return");
+    img = desktop.waitFor(shots / "screenshot-keys-sound-off.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOffLit"); });
+    EXPECT_TRUE(shows(img, menu, "SoundOffLit")) << "the sound switch does not show OFF";
+    EXPECT_FALSE(shows(img, menu, "SoundOnLit")) << "the sound switch still shows ON";
+    key("Return");
+    img = desktop.waitFor(work / "keys-sound-on.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOnLit"); });
+    EXPECT_TRUE(shows(img, menu, "SoundOnLit")) << "the sound switch does not show ON again";
+
+    // Esc on the first page asks; Esc again stays.
+    key("Escape");
+    img = desktop.shot(shots / "screenshot-keys-quit-prompt.png");
+    const ui::Rect stay = ui::place("center", 120, 50, 200, 64, kW, kH);
+    EXPECT_GT(img.share(inner(stay), 0.85f, 0.55f, 0.08f), 0.5) << "no question before quitting, STAY chosen";
+    key("Escape");
+    ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "Esc on the first page quit without asking";
+    img = desktop.shot(work / "keys-stayed.png");
+    EXPECT_LT(img.share(inner(stay), 0.85f, 0.55f, 0.08f), 0.2) << "the question stayed";
+
+    // Right and Down from the sound button come back to play; then the mode page and the list.
+    key("Right Down Up Return");
+    img = desktop.waitFor(work / "keys-modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "no mode page";
+    key("Return");
+    img = desktop.waitFor(shots / "screenshot-keys-levels.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "no level list";
+    key("Escape");
+    img = desktop.waitFor(work / "keys-levels-back.png", 15s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "Esc did not go back to the mode page";
+    std::this_thread::sleep_for(2500ms);  // past the back sequence's cover
+    key("Escape");
+    img = desktop.waitFor(work / "keys-modes-back.png", 15s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Esc did not go back to the first page";
+    std::this_thread::sleep_for(2500ms);
+    key("Return");  // the focus is back on play
+    img = desktop.waitFor(work / "keys-modes-2.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    key("Return");
+    img = desktop.waitFor(work / "keys-levels-2.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    key("Return");
+    img = desktop.waitFor(work / "keys-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Enter on level 1 did not start it";
+
+    key("Escape");
+    img = desktop.waitFor(work / "keys-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Esc did not pause";
+    std::this_thread::sleep_for(2500ms);
+    key("Escape");
+    img = desktop.waitFor(work / "keys-resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Esc did not resume";
+    key("p");
+    img = desktop.waitFor(work / "keys-paused-2.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    std::this_thread::sleep_for(2500ms);
+    key("Down Down Return");  // main menu
+    img = desktop.waitFor(work / "keys-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
+    quit();
+}
+
 TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
     if (capture(bikechase() + " --help 2>&1").find("--autopilot") == std::string::npos)
         GTEST_SKIP() << bikechase() << " has no --autopilot for the window yet";

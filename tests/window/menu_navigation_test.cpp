@@ -98,6 +98,8 @@ TEST_F(Menus, ArrowsMoveTheFocusToTheNearestButtonThatWay) {
         {"ColourButton4", D::Left, "ColourButton3"}, {"ColourButton4", D::Right, "ColourButton5"},
         {"ColourButton1", D::Down, ""}, {"SoundButton", D::Right, "MoreButton"},
         {"MoreButton", D::Right, "RateButton"}, {"RateButton", D::Down, "ColourButton7"},
+        // A wide button is reached from beside its middle.
+        {"ColourButton7", D::Up, "PlayButton"}, {"ColourButton1", D::Up, "PlayButton"},
     };
     for (const Case& k : firstPage) EXPECT_EQ(toward(k.from, k.d), k.to) << k.from << " " << int(k.d);
 

@@ -60,9 +60,15 @@ UIButton* neighbour(const std::vector<UIButton*>& buttons, const UIButton& from,
         const float vx = r.x + r.w / 2 - fx, vy = r.y + r.h / 2 - fy;
         const float along = vx * dx + vy * dy;
         if (along < 1.0f) continue;  // beside or behind
-        const float across = std::fabs(vx * dy - vy * dx);
-        const float score = along + 2.0f * across;
-        const int k = across <= along ? 0 : 1;
+        // Across: the gap between the two buttons' extents (none when they overlap), then how far
+        // apart their centres lie, so that a wide button is reached from beside its middle too.
+        const bool horizontal = dx != 0;
+        const float lo = horizontal ? std::max(f.y, r.y) : std::max(f.x, r.x);
+        const float hi = horizontal ? std::min(f.y + f.h, r.y + r.h) : std::min(f.x + f.w, r.x + r.w);
+        const float gap = std::max(0.0f, lo - hi);
+        const float centres = std::fabs(vx * dy - vy * dx);
+        const float score = along + 2.0f * gap + 0.5f * centres;
+        const int k = gap <= along ? 0 : 1;
         if (score < bestScore[k]) {
             bestScore[k] = score;
             best[k] = b;

@@ -14,9 +14,9 @@ enum class Direction { Up, Down, Left, Right };
 // count as one more panel, behind all others. In scene order.
 std::vector<UIButton*> focusableButtons(const Engine& engine, float screenW, float screenH);
 
-// The button nearest to `from` that lies towards `d`, the distance across the direction
-// weighing more than the distance along it, and those within 45 degrees of it before all
-// others; null when none lies that way.
+// The button nearest to `from` that lies towards `d`: the gap across the direction weighs more
+// than the distance along it, and buttons whose gap is less than that distance come before all
+// others; null when none lies ahead.
 UIButton* neighbour(const std::vector<UIButton*>& buttons, const UIButton& from, Direction d, float screenW, float screenH);
 
 // The first of the buttons marked as the way back, or null.

@@ -103,7 +103,7 @@ void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, Ob
             const ObjectId id = e->gameObject().id();
             if (!button->interactable) fill.a *= 0.45f;
             else if (id == pressed) fill = lighter(fill, 0.35f);
-            else if (id == hovered || id == focused) fill = lighter(fill, 0.18f);
+            else if (id == hovered) fill = lighter(fill, 0.18f);
             const float round = std::min(r.w, r.h) * 0.18f;
             layer()->AddRectFilled(a, b, toImColor(fill), round);
             layer()->AddRect(a, b, IM_COL32(255, 255, 255, button->interactable ? 150 : 60), round, 0, std::max(1.0f, 2 * s));

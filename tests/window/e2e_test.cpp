@@ -515,12 +515,12 @@ TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
     EXPECT_FALSE(shows(img, menu, "ColourMark4")) << "another colour is marked";
     // Up to play, up to the store buttons, left to the sound button.
     key("Up Up Left Return");
-    img = desktop.waitFor(shots / "screenshot-keys-sound-off.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOffLit"); });
-    EXPECT_TRUE(shows(img, menu, "SoundOffLit")) << "the sound switch does not show OFF";
-    EXPECT_FALSE(shows(img, menu, "SoundOnLit")) << "the sound switch still shows ON";
+    img = desktop.waitFor(shots / "screenshot-keys-sound-off.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOffLit", 0.25); });
+    EXPECT_TRUE(shows(img, menu, "SoundOffLit", 0.25)) << "the sound switch does not show OFF";
+    EXPECT_FALSE(shows(img, menu, "SoundOnLit", 0.25)) << "the sound switch still shows ON";
     key("Return");
-    img = desktop.waitFor(work / "keys-sound-on.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOnLit"); });
-    EXPECT_TRUE(shows(img, menu, "SoundOnLit")) << "the sound switch does not show ON again";
+    img = desktop.waitFor(work / "keys-sound-on.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOnLit", 0.25); });
+    EXPECT_TRUE(shows(img, menu, "SoundOnLit", 0.25)) << "the sound switch does not show ON again";
 
     // Esc on the first page asks; Esc again stays.
     key("Escape");

@@ -11,6 +11,7 @@
 #include "engine/render/ui_focus.h"
 #include "frontends/headless/headless_game.h"
 #include "frontends/window/menu_input.h"
+#include "frontends/window/quit_prompt.h"
 #include "frontends/window/text_fit.h"
 #include "frontends/window/ui_font.h"
 #include "game/shared_state.h"
@@ -312,6 +313,41 @@ TEST(MenuInput, HeldDirectionsRepeatAndTheStickHasADeadZone) {
     in.take();
     for (int i = 0; i < 100; ++i) in.advance(0.01f);
     EXPECT_TRUE(in.take().empty()) << "released, nothing repeats";
+}
+
+// The question before quitting starts on "stay": a press right away, Esc or B, or a click beside
+// the choices never quits; a move and a press, or a click on "quit", does.
+TEST(QuitPrompt, OnlyAChoiceOfQuitEndsTheGame) {
+    using C = MenuCommand;
+    using O = QuitPrompt::Outcome;
+    const ui::Rect quit = QuitPrompt::choiceRect(QuitPrompt::Quit, kW, kH), stay = QuitPrompt::choiceRect(QuitPrompt::Stay, kW, kH);
+    struct Case {
+        const char* name;
+        std::vector<C> commands;
+        float clickX = -1, clickY = -1;  // then a click, when >= 0
+        O outcome;
+    };
+    const Case cases[] = {
+        {"pressed at once", {C::Press}, -1, -1, O::Closed},
+        {"back", {C::Back}, -1, -1, O::Closed},
+        {"a move, then a press", {C::Left, C::Press}, -1, -1, O::Quit},
+        {"there and back again", {C::Left, C::Right, C::Press}, -1, -1, O::Closed},
+        {"a move, then back", {C::Down, C::Back}, -1, -1, O::Closed},
+        {"a click on quit", {}, quit.x + 5, quit.y + 5, O::Quit},
+        {"a click on stay", {}, stay.x + 5, stay.y + 5, O::Closed},
+        {"a click beside them", {}, 5, 5, O::Open},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QuitPrompt p;
+        p.ask();
+        O o = O::Open;
+        for (C c : k.commands) o = p.command(c);
+        if (k.clickX >= 0) o = p.click(k.clickX, k.clickY, kW, kH);
+        EXPECT_EQ(o, k.outcome);
+        EXPECT_EQ(p.open, o == O::Open);
+    }
+    EXPECT_FALSE(overlap(quit, stay));
 }
 
 }  // namespace

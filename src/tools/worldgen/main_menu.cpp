@@ -29,7 +29,7 @@ float swatchX(int i) { return -270 + 90.0f * static_cast<float>(i - 1); }
 
 // The sound switch: ON and OFF side by side, the one in force lit. The indicator that the menu
 // shows while the sound is on lies over the switch's OFF state.
-constexpr float kSwitchY = 110, kOnX = 147, kOffX = 201, kHalf = 52;
+constexpr float kSwitchY = 110, kOnX = 157, kOffX = 211, kHalf = 52;
 const Rgba kSwitchTrack{0.1f, 0.11f, 0.14f, 1};
 const Rgba kDim{0.5f, 0.52f, 0.58f, 1};
 

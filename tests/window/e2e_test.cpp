@@ -437,7 +437,8 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
 }
 
 // A player with a game controller only: through the notice and the menu to level 1 with A,
-// a ride on the trigger, Start to pause, B to resume, and back to the menu from the pause panel.
+// a ride on the trigger, Start to pause and to resume, B to resume, and back to the menu from
+// the pause panel.
 TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     const fs::path padFile = work / "pad.txt";
     std::ofstream(padFile).close();
@@ -476,8 +477,15 @@ TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     img = desktop.waitFor(work / "pad-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
     ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause";
     std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
-    tap("b");
+    tap("start");
     img = desktop.waitFor(work / "pad-resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Start did not resume";
+    tap("start");
+    img = desktop.waitFor(work / "pad-paused-b.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause the second time";
+    std::this_thread::sleep_for(2500ms);
+    tap("b");
+    img = desktop.waitFor(work / "pad-resumed-b.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "B did not resume";
     tap("start");
     img = desktop.waitFor(work / "pad-paused-again.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });

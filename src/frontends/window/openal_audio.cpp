@@ -56,12 +56,21 @@ OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
     deviceName_ = name ? name : "";
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    alGenSources(static_cast<ALsizei>(uiSources_.size()), uiSources_.data());
+    if (alGetError() != AL_NO_ERROR) uiSources_ = {};
+    for (unsigned src : uiSources_) {
+        if (!src) continue;
+        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+    }
 }
 
 OpenAlAudio::~OpenAlAudio() {
     if (!context_) return;
     for (auto& [key, v] : voices_) release(v);
     voices_.clear();
+    for (unsigned& src : uiSources_)
+        if (src) alDeleteSources(1, &src);
     for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -91,6 +100,16 @@ void OpenAlAudio::release(Voice& v) {
     v.source = 0;
 }
 
+void OpenAlAudio::play(UiSound sound) {
+    const unsigned src = context_ ? uiSources_[nextUiSource_] : 0;
+    if (!src) return;
+    nextUiSource_ = (nextUiSource_ + 1) % uiSources_.size();
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(bufferFor(sound == UiSound::Press ? "ui_press" : "ui_move")));
+    alSourcef(src, AL_GAIN, mix_.gain(audio::VolumeGroup::Ui, 1, gameVolume_));
+    alSourcePlay(src);
+}
+
 void OpenAlAudio::sceneUnloading(Engine&) {
     for (auto& [key, v] : voices_) release(v);
     voices_.clear();
@@ -105,7 +124,8 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
     const Vec3 fwd = -Vec3(inv[2]), up = Vec3(inv[1]);  // in view space the camera looks down -z
     const ALfloat orientation[6] = {fwd.x, fwd.y, -fwd.z, up.x, up.y, -up.z};
     alListenerfv(AL_ORIENTATION, orientation);
-    alListenerf(AL_GAIN, options_.mute ? 0.0f : std::clamp(engine.volume(), 0.0f, 1.0f));
+    alListenerf(AL_GAIN, options_.mute ? 0.0f : 1.0f);
+    gameVolume_ = engine.volume();
 
     std::map<Key, Voice> kept;
     for (GameObject* o : engine.objects()) {
@@ -129,7 +149,9 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
                 v.clip = s->clip;
                 v.playCount = -1;
             }
-            alSourcef(src, AL_GAIN, std::max(0.0f, s->volume));
+            // A group set by code that is none of the mix's plays as an effect.
+            const auto group = audio::parseVolumeGroup(s->group).value_or(audio::VolumeGroup::Effects);
+            alSourcef(src, AL_GAIN, mix_.gain(group, s->volume, gameVolume_));
             alSourcef(src, AL_PITCH, std::clamp(s->pitch, 0.05f, 8.0f));
             alSourcei(src, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
             if (s->spatialBlend > 0) {

@@ -9,6 +9,7 @@
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
+#include "frontends/window/ui_sound.h"
 #include "engine/core/engine_loop.h"
 
 namespace bc {
@@ -29,6 +30,10 @@ public:
     bool outline = false;
     bool touch = true;
     ObjectId pressedButton = 0;  // the button a click began on
+    UiSoundHook uiSound;         // heard on every press of a scene button
+
+    // What every click, key or pad press of a scene button does: it is heard, then pressed.
+    void press(UIButton& button);
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);

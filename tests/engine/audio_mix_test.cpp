@@ -42,6 +42,20 @@ TEST(AudioMix, GainIsMasterTimesGroupTimesGameVolumeTimesSource) {
     }
 }
 
+TEST(AudioMix, MusicComesInGentlyAndTheRestAtOnce) {
+    struct Case {
+        VolumeGroup g;
+        float seconds, share;
+    };
+    const Case cases[] = {
+        {VolumeGroup::Music, 0, 0},     {VolumeGroup::Music, 0.75f, 0.5f}, {VolumeGroup::Music, 1.5f, 1},
+        {VolumeGroup::Music, 60, 1},    {VolumeGroup::Engine, 0, 1},       {VolumeGroup::Ui, 0, 1},
+        {VolumeGroup::Effects, 0, 1},   {VolumeGroup::Siren, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(audio::fadeIn(c.g, c.seconds), c.share) << audio::volumeGroupName(c.g) << " after " << c.seconds << " s";
+}
+
 TEST(AudioMix, GroupsAreKnownByTheirNamesOnly) {
     for (const char* name : {"engine", "effects", "siren", "music", "ui"}) {
         const auto g = audio::parseVolumeGroup(name);

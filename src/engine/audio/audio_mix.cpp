@@ -25,6 +25,11 @@ std::string volumeGroupNames() {
 
 float defaultGroupVolume(VolumeGroup g) { return g == VolumeGroup::Music ? 0.6f : 1.0f; }
 
+float fadeIn(VolumeGroup g, float seconds) {
+    constexpr float kMusicFadeIn = 1.5f;
+    return g == VolumeGroup::Music ? clampVolume(seconds / kMusicFadeIn) : 1.0f;
+}
+
 float clampVolume(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 Mix::Mix() {

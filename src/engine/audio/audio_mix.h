@@ -37,6 +37,11 @@ private:
     std::array<float, kVolumeGroupCount> groups_{};
 };
 
+// How far a sound of the group has come in after `seconds` of playing, 0 .. 1: music comes in
+// over a second and a half, so that it neither starts with a click nor all at once; the rest
+// sound at once.
+float fadeIn(VolumeGroup g, float seconds);
+
 // A volume held to 0 .. 1; not a number counts as 0.
 float clampVolume(float v);
 

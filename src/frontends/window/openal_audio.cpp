@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,22 @@ namespace bc {
 
 namespace {
 bool g_alTouched = false;  // OpenAL Soft reads its configuration once, at its first call
+
+// The clips are made at half the device's usual rate; a plain resampler mirrors what they hold
+// into the top of the band as a faint hiss. The best band-limited one it offers, or -1.
+int bandLimitedResampler() {
+    if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return -1;
+    auto nameOf = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+    if (!nameOf) return -1;
+    const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    int best = -1;
+    for (ALint i = 0; i < count; ++i) {
+        const ALchar* name = nameOf(AL_RESAMPLER_NAME_SOFT, i);
+        // They come from the plainest to the finest.
+        if (name && std::string(name).find("Sinc") != std::string::npos) best = i;
+    }
+    return best;
+}
 }
 
 bool OpenAlAudio::routeToWaveFile(const std::string& file) {
@@ -56,10 +73,12 @@ OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
     deviceName_ = name ? name : "";
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    resampler_ = bandLimitedResampler();
     alGenSources(static_cast<ALsizei>(uiSources_.size()), uiSources_.data());
     if (alGetError() != AL_NO_ERROR) uiSources_ = {};
     for (unsigned src : uiSources_) {
         if (!src) continue;
+        useResampler(src);
         alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(src, AL_ROLLOFF_FACTOR, 0);
     }
@@ -98,6 +117,10 @@ void OpenAlAudio::release(Voice& v) {
     alSourceStop(v.source);
     alDeleteSources(1, &v.source);
     v.source = 0;
+}
+
+void OpenAlAudio::useResampler(unsigned source) const {
+    if (resampler_ >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, resampler_);
 }
 
 void OpenAlAudio::play(UiSound sound) {
@@ -141,6 +164,7 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
             if (!v.source) {
                 alGenSources(1, &v.source);
                 if (alGetError() != AL_NO_ERROR) { v.source = 0; continue; }
+                useResampler(v.source);
             }
             const unsigned src = v.source;
             if (v.clip != s->clip) {
@@ -151,7 +175,6 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
             }
             // A group set by code that is none of the mix's plays as an effect.
             const auto group = audio::parseVolumeGroup(s->group).value_or(audio::VolumeGroup::Effects);
-            alSourcef(src, AL_GAIN, mix_.gain(group, s->volume, gameVolume_));
             alSourcef(src, AL_PITCH, std::clamp(s->pitch, 0.05f, 8.0f));
             alSourcei(src, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
             if (s->spatialBlend > 0) {
@@ -168,13 +191,17 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
             ALint state = AL_STOPPED;
             alGetSourcei(src, AL_SOURCE_STATE, &state);
             const bool audible = o->activeInHierarchy() && s->enabled();
+            // play() starts the clip from its beginning, also while it plays.
+            const bool starts = s->isPlaying() && audible && s->playCount() != v.playCount;
+            v.playing = starts ? 0.0f : v.playing + engine.time().unscaledDeltaTime;
+            // Set before it starts, so that nothing of it is heard at another gain.
+            alSourcef(src, AL_GAIN, mix_.gain(group, s->volume, gameVolume_) * audio::fadeIn(group, v.playing));
             if (!s->isPlaying()) {
                 if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(src);
                 v.playCount = s->playCount();
             } else if (!audible) {
                 if (state == AL_PLAYING) alSourcePause(src);
-            } else if (s->playCount() != v.playCount) {
-                // play() starts the clip from its beginning, also while it plays.
+            } else if (starts) {
                 alSourceRewind(src);
                 alSourcePlay(src);
                 v.playCount = s->playCount();

@@ -56,17 +56,19 @@ private:
         unsigned source = 0;
         std::string clip;
         long playCount = -1;
-        bool paused = false;
+        float playing = 0;  // real seconds since it started, for its fade-in
     };
     using Key = std::pair<ObjectId, int>;
     unsigned bufferFor(const std::string& clip);
     void release(Voice& v);
+    void useResampler(unsigned source) const;
 
     AudioOptions options_;
     audio::Mix mix_;
     float gameVolume_ = 1;  // the engine's volume at the last frame
     std::array<unsigned, 4> uiSources_{};  // taken in turn, so that quick presses overlap
     std::size_t nextUiSource_ = 0;
+    int resampler_ = -1;  // the sources' resampler; -1: OpenAL's default
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     std::string deviceName_;

@@ -149,7 +149,7 @@ TEST(RecordedAudio, EngineOnTopSkidBelowItMusicUnderBothAndNoHissUpTop) {
     const float engine = levelOf(wav, 0.3, 1.3), skid = levelOf(wav, 1.8, 2.8), music = levelOf(wav, 3.3, 5.8);
     EXPECT_GT(skid, 0.01f) << "the skid is silent";
     EXPECT_GT(music, 0.01f) << "the music is silent";
-    EXPECT_LT(skid, 0.9f * engine) << "skid " << skid << ", engine " << engine;
+    EXPECT_LT(skid, 0.8f * engine) << "skid " << skid << ", engine " << engine;
     EXPECT_LT(music, 0.6f * engine) << "music " << music << ", engine " << engine;
     const auto skidding = slice(wav, 1.8, 2.8);
     EXPECT_LT(audio::bandShare(skidding.data(), skidding.size(), wav.sampleRate, 12000, 24000), 1e-4f);

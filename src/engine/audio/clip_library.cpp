@@ -110,7 +110,7 @@ Clip skid() {
     for (int pole = 0; pole < 3; ++pole) circularLowPass(rush, 0.35f);
     normalize(rush, 1.0f);
     for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = 0.45f * c.samples[i] + 0.55f * rush[i];
-    normalize(c.samples, 0.3f);
+    normalize(c.samples, 0.25f);
     return c;
 }
 

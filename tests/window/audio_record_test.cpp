@@ -192,18 +192,20 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
         test::HeadlessEngine h;
         installPhysicsAndNavigation(*h);
         installAudioClock(*h);
+        using clock = std::chrono::steady_clock;
         auto audio = std::make_unique<OpenAlAudio>(AudioOptions{});
+        // The recording starts here, so its times count from here; loading the track takes a
+        // while on a busy machine.
+        const auto start = clock::now();
         if (!audio->available()) GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
         h->addSystem(std::move(audio));
         h->loadSceneFile(std::string(BC_ASSET_DIR) + "/scenes/test-track.json");
         BikeControl* bike = h->findObjectOfType<BikeControl>();
         ASSERT_NE(bike, nullptr);
         h.input->setAxis("Vertical", 1);
-        using clock = std::chrono::steady_clock;
-        const auto start = clock::now();
-        double t = 0;
+        double t = std::chrono::duration<double>(clock::now() - start).count();
         // The game keeps the wall clock, as in the window: each frame is as long as it took.
-        double last = 0;
+        double last = t;
         while (h->time().time < 8.0 && t < 60.0) {
             t = std::chrono::duration<double>(clock::now() - start).count();
             h.run(1, static_cast<float>(std::max(1e-3, t - last)));

@@ -58,7 +58,11 @@ float midiHz(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); }
 // Adds `sound(i)` for i in [0, count) at `start`, wrapping past the loop's end to its start.
 template <class F>
 void addRound(Buffer& out, std::size_t start, std::size_t count, F sound) {
-    for (std::size_t i = 0; i < count; ++i) out[(start + i) % out.size()] += sound(i);
+    std::size_t at = start % out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        out[at] += sound(i);
+        if (++at == out.size()) at = 0;
+    }
 }
 
 void addVoice(Buffer& out, const Tempo& tempo, const Timbre& t, const Wavetable& table, float beat, float beats, float hz,
@@ -108,12 +112,16 @@ struct Instrument {
 // A soft kick: a sine falling from 110 to 45 Hz.
 void addKick(Buffer& out, const Tempo& tempo, float beat, float level) {
     const std::size_t n = samplesFor(0.35f);
-    double phase = 0;
+    // The fall of its pitch and of its level, a sample at a time.
+    const float pitchFall = std::exp(-30.0f / kSampleRate), levelFall = std::exp(-9.0f / kSampleRate);
+    float phase = 0, sweep = 65, loudness = level;
     addRound(out, tempo.at(beat), n, [&](std::size_t i) {
-        const float t = static_cast<float>(i) / kSampleRate;
-        phase += (45.0 + 65.0 * std::exp(-t * 30.0)) / kSampleRate;
-        const float edge = std::min(1.0f, t / 0.002f);
-        return level * edge * std::exp(-t * 9.0f) * static_cast<float>(std::sin(2.0 * M_PI * phase));
+        phase += (45 + sweep) / kSampleRate;
+        sweep *= pitchFall;
+        const float edge = std::min(1.0f, static_cast<float>(i) / (0.002f * kSampleRate));
+        const float v = loudness * edge * std::sin(kTwoPi * (phase - std::floor(phase)));
+        loudness *= levelFall;
+        return v;
     });
 }
 

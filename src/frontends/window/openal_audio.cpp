@@ -54,6 +54,9 @@ bool OpenAlAudio::routeToWaveFile(const std::string& file) {
 OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     if (!options_.recordFile.empty() && !routeToWaveFile(options_.recordFile))
         std::fprintf(stderr, "bikechase: audio already started; cannot record to %s\n", options_.recordFile.c_str());
+    // The clips are made before the device opens, so that making them holds up no frame and
+    // no recording starts with a gap.
+    audio::ClipLibrary::instance();
     g_alTouched = true;
     // Our own line says it when there is no device; OpenAL Soft's would repeat it.
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);

@@ -18,10 +18,11 @@ void WindowControls::press(UIButton& button) {
     button.press();
 }
 
-bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s) {
+bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s, bool heard) {
     UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
     if (!b || adShown()) return false;
-    press(*b);
+    if (heard) press(*b);
+    else b->press();
     return true;
 }
 
@@ -48,7 +49,7 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused = false;
             // A game in play pauses through its pause button, if one is shown; elsewhere time stands.
-            pressFor(keys_.focusLoss, size);
+            pressFor(keys_.focusLoss, size, false);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             focused = true;
         }

@@ -38,8 +38,9 @@ public:
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
     void key(const SDL_KeyboardEvent& k, const SdlWindow::Size& size);
-    // A key that stands for buttons clicks the one it finds, when a click would land.
-    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size);
+    // A key that stands for buttons clicks the one it finds, when a click would land; `heard`
+    // false presses it without the press sound (the window's own pause on losing the focus).
+    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size, bool heard = true);
     // What the camera key does: the scene's camera button if one is shown, else the game's camera
     // operation.
     void changeCamera(const SdlWindow::Size& size);

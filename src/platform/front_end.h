@@ -78,10 +78,6 @@ struct InputBindings {
     std::vector<PadAxis> padAxes;
 };
 
-// What a front end tells the game's UI sounds: the focus moved, a button was pressed, a panel
-// was left by its way back.
-enum class UiSound { Move, Press, Back };
-
 // Keys that stand for scene buttons: a key clicks the first shown button whose click runs one
 // of its operations, and does nothing while no such button is shown and can be clicked.
 struct ButtonKeys {
@@ -119,8 +115,6 @@ struct FrontEndControls {
     std::function<const Dashboard*(const Engine&)> dashboard;
     // The handler of an on-screen control pressed (down) or let go.
     std::function<void(Engine&, const TouchControl&, bool down)> pressControl;
-    // A sound for the menus: called on each focus move and each press of a scene button.
-    std::function<void(Engine&, UiSound)> uiSound;
 };
 
 }  // namespace bc

@@ -122,6 +122,8 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectAndField) {
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Probe","list":[{"ref":"o"},{"ref":"x"}]}]}]})", {"field 'list[1]'", "'x' names no object"}},
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Probe","sound":{"ref":"o"}}]}]})", {"field 'sound'", "no component"}},
         {R"({"name":"s","objects":[{"name":"o","position":[1,2]}]})", {"'o'", "field 'position'"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"AudioSource","group":"sfx"}]}]})",
+         {"bad.json: object 'o'", "AudioSource", "field 'group'", "'sfx' is no volume group (one of engine, effects, siren, music, ui)"}},
         {R"({"name":"s","objects":[{"name":"o","colour":"red"}]})", {"'o'", "unknown key 'colour'"}},
         {R"({"name":"s","objects":[{"name":"o"},{"name":"o"},{"name":"p","components":[{"type":"Probe","other":{"ref":"o"}}]}]})", {"ambiguous"}},
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"UIButton","onClick":[{"target":{"ref":"o"},"component":"Probe","op":"ping"}]}]}]})", {"has no component 'Probe'"}},

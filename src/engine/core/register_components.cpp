@@ -1,6 +1,7 @@
 #include "engine/core/register_components.h"
 
 #include "engine/assets/asset_name.h"
+#include "engine/audio/audio_mix.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
@@ -25,8 +26,14 @@ void describeAudio(Fields<AudioSource>& f) {
     assetNameField(f, "clip", &AudioSource::clip);
     f.field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)
-        .field("spatialBlend", &AudioSource::spatialBlend).field("group", &AudioSource::group)
-        .op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
+        .field("spatialBlend", &AudioSource::spatialBlend);
+    f.list.push_back({"group", [](void* owner, const Json& v, LoadContext& ctx) {
+                          std::string& group = static_cast<AudioSource*>(owner)->group;
+                          readField(group, v, ctx);
+                          if (!audio::parseVolumeGroup(group))
+                              ctx.fail("'" + group + "' is no volume group (one of " + audio::volumeGroupNames() + ")");
+                      }});
+    f.op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
 }
 void describeLight(Fields<Light>& f) {
     f.field("intensity", &Light::intensity).field("color", &Light::color).field("range", &Light::range)

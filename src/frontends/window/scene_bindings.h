@@ -28,11 +28,6 @@ public:
         if (controls_.pressControl) controls_.pressControl(engine_, control, down);
     }
 
-    // The menus' sound for a focus move or a press.
-    void uiSound(UiSound kind) const {
-        if (controls_.uiSound) controls_.uiSound(engine_, kind);
-    }
-
 private:
     EngineLoop& engine_;
     const FrontEndControls& controls_;

@@ -21,20 +21,25 @@ bool WindowControls::riding() const {
            (input_.onScreenControls().empty() || input_.drivingControlsUp(engine_));
 }
 
+void WindowControls::playUiSound(UiSound sound) const {
+    if (uiSound) uiSound(sound);
+}
+
 void WindowControls::press(UIButton& b, UiSound sound) {
-    scene_.uiSound(sound);
+    playUiSound(sound);
     b.press();
 }
 
-bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s) {
+bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s, bool heard) {
     UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
     if (!b || adShown()) return false;
-    press(*b, UiSound::Press);
+    if (heard) press(*b, UiSound::Press);
+    else b->press();
     return true;
 }
 
 void WindowControls::changeCamera(const SdlWindow::Size& s) {
-    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) b->press();
+    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) press(*b, UiSound::Press);
     else scene_.changeCamera();
 }
 
@@ -76,7 +81,7 @@ void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
         const auto before = quitPrompt.choice;
         const auto outcome = quitPrompt.command(c);
         if (outcome == QuitPrompt::Outcome::Quit) running = false;
-        scene_.uiSound(c == MenuCommand::Back ? UiSound::Back : before != quitPrompt.choice ? UiSound::Move : UiSound::Press);
+        playUiSound(c == MenuCommand::Back ? UiSound::Back : before != quitPrompt.choice ? UiSound::Move : UiSound::Press);
         return;
     }
     if (adShown()) return;
@@ -92,7 +97,7 @@ void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
     }
     if (UIButton* next = ui::neighbour(buttons, **it, directionOf(c), float(s.w), float(s.h))) {
         focusedButton = next->gameObject().id();
-        scene_.uiSound(UiSound::Move);
+        playUiSound(UiSound::Move);
     }
 }
 
@@ -116,7 +121,7 @@ void WindowControls::back(bool fromPad, const SdlWindow::Size& s) {
     // scene on its way) asks nothing.
     if (!scene_.inPlay() && !ui::focusableButtons(engine_, float(s.w), float(s.h)).empty()) {
         quitPrompt.ask();
-        scene_.uiSound(UiSound::Press);
+        playUiSound(UiSound::Press);
     }
 }
 
@@ -128,7 +133,7 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused = false;
             // A game in play pauses through its pause button, if one is shown; elsewhere time stands.
-            pressFor(keys_.focusLoss, size);
+            pressFor(keys_.focusLoss, size, false);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             focused = true;
         }

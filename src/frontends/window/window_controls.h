@@ -13,6 +13,7 @@
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
+#include "frontends/window/ui_sound.h"
 
 namespace bc {
 
@@ -39,12 +40,14 @@ public:
     ObjectId focusedButton = 0;  // where keys and pads are on the menus
     bool focusShown = false;     // drawn from a key or pad on, until the mouse moves
     QuitPrompt quitPrompt;
+    UiSoundHook uiSound;         // heard on each focus move and each press of a scene button
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
     void key(const SDL_KeyboardEvent& k, const SdlWindow::Size& size);
-    // A key that stands for buttons clicks the one it finds, when a click would land.
-    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size);
+    // A key that stands for buttons clicks the one it finds, when a click would land; `heard`
+    // false presses it without the press sound (the window's own pause on losing the focus).
+    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size, bool heard = true);
     // What the camera key does: the scene's camera button if one is shown, else the game's camera
     // operation.
     void changeCamera(const SdlWindow::Size& size);
@@ -58,6 +61,7 @@ private:
     // Esc or a pad's B: one level back, a ride paused, or the question before quitting.
     void back(bool fromPad, const SdlWindow::Size& size);
     void press(UIButton& b, UiSound sound);
+    void playUiSound(UiSound sound) const;
 
     EngineLoop& engine_;
     SdlInput& input_;

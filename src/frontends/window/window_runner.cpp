@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/audio/volume_settings.h"
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
 #include "frontends/window/frame_record.h"
@@ -82,6 +83,13 @@ int runWindowed(const WindowOptions& o) {
     }
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
+    // The player's volumes, as the settings screen last stored them.
+    OpenAlAudio* sound = engine.system<OpenAlAudio>();
+    if (sound) {
+        std::vector<std::string> warnings;
+        sound->setMix(audio::readStoredMix(engine.settings(), warnings));
+        for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
+    }
     in->setEngine(&engine);
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
@@ -94,6 +102,7 @@ int runWindowed(const WindowOptions& o) {
     }
 
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, o.touchControls);
+    if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     WindowView view{*renderer, *ui, scene, *in, *started.ads};
     FrameRecord record(o);
     SdlWindow::Size size;

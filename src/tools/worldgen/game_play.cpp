@@ -66,9 +66,10 @@ J hitGround(const std::string& tag, bool dusty, Rgba c) {
     return J{{"tag", tag}, {"grounded", dusty}, {"brakeSound", "skid"}, {"groundSound", "ground"}, {"brakeColor", color(c)}};
 }
 
-Obj sound(const std::string& name, const std::string& clip, float volume, bool loop, bool play = false) {
+Obj sound(const std::string& name, const std::string& clip, const std::string& group, float volume, bool loop,
+          bool play = false) {
     Obj o(name);
-    o.comp(audio(clip, volume, loop, play, 0));
+    o.comp(audio(clip, group, volume, loop, play, 0));
     return o;
 }
 
@@ -150,13 +151,13 @@ Obj bike(const City& city) {
     b.child(brake);
     b.child(Obj("HeadLight").pos({0, 0.98f - lift, 0.75f}).comp(light(2, {1, 0.96f, 0.85f, 1}, 30)));
 
-    b.child(sound("EngineIdle", "engine_idle", 0.5f, true, true));
-    b.child(sound("EngineLow", "engine_low", 0, true, true));
-    b.child(sound("EngineHigh", "engine_high", 0, true, true));
-    b.child(sound("HitSound", "crash", 0.6f, false));
-    b.child(sound("NitroSound", "nitro", 0, true));
-    b.child(sound("GearSound", "gear_switch", 0.7f, false));
-    b.child(sound("CrashSound", "explosion", 1, false));
+    b.child(sound("EngineIdle", "engine_idle", "engine", 0.5f, true, true));
+    b.child(sound("EngineLow", "engine_low", "engine", 0, true, true));
+    b.child(sound("EngineHigh", "engine_high", "engine", 0, true, true));
+    b.child(sound("HitSound", "crash", "effects", 0.6f, false));
+    b.child(sound("NitroSound", "nitro", "effects", 0, true));
+    b.child(sound("GearSound", "gear_switch", "effects", 0.7f, false));
+    b.child(sound("CrashSound", "explosion", "effects", 1, false));
 
     for (int s = -1; s <= 1; s += 2) {
         Obj ex(s < 0 ? "ExhaustLeft" : "ExhaustRight");
@@ -331,6 +332,7 @@ J gamePlayScene(const City& city) {
     roots.push_back(cameras());
     roots.push_back(crashCamera());
     roots.push_back(ui());
+    roots.push_back(sound("Music", "music_ride", "music", 0.5f, true, true));
     return scene("Game Play", roots);
 }
 

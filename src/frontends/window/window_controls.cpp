@@ -81,6 +81,7 @@ void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
     if (adShown()) return;
     if (c == MenuCommand::Back) return back(true, s);
     focusShown = true;
+    keepFocus(s);  // a press before may have changed the page
     const auto buttons = ui::focusableButtons(engine_, float(s.w), float(s.h));
     auto it = std::find_if(buttons.begin(), buttons.end(),
                            [&](const UIButton* b) { return b->gameObject().id() == focusedButton; });

@@ -474,6 +474,13 @@ TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     img = desktop.shot(shots / "screenshot-pad-riding.png");
     pad("righttrigger -1\n");
     EXPECT_GT(img.difference(still, world), 2) << "the trigger did not ride";
+    // While riding, A is the hand brake and the d-pad is not the menus': the focused pause button
+    // stays unpressed.
+    tap("dpright");
+    tap("a");
+    img = desktop.shot(work / "pad-a-riding.png");
+    EXPECT_TRUE(shows(img, play, "PauseButton")) << "A pressed a button while riding";
+    EXPECT_FALSE(shows(img, play, "ResumeButton")) << "A paused the ride";
 
     tap("start");
     img = desktop.waitFor(work / "pad-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
@@ -564,6 +571,10 @@ TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
     key("Return");
     img = desktop.waitFor(work / "keys-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "Enter on level 1 did not start it";
+    // Space brakes the bike; it presses no button while riding.
+    key("space Right space");
+    img = desktop.shot(work / "keys-space-riding.png");
+    EXPECT_TRUE(shows(img, play, "PauseButton")) << "Space pressed the pause button while riding";
 
     key("Escape");
     img = desktop.waitFor(work / "keys-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });

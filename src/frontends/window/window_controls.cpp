@@ -57,7 +57,6 @@ void WindowControls::poll(const SdlWindow::Size& size, float dt) {
     if (riding() && !quitPrompt.open) {
         // What moved the focus drives the bike now; nothing of it carries over to the menus.
         menu_.release();
-        focusShown = false;
         focusedButton = 0;
         return;
     }
@@ -87,6 +86,7 @@ void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
     if (adShown()) return;
     if (c == MenuCommand::Back) return back(true, s);
     focusShown = true;
+    keepFocus(s);  // a press before may have changed the page
     const auto buttons = ui::focusableButtons(engine_, float(s.w), float(s.h));
     auto it = std::find_if(buttons.begin(), buttons.end(),
                            [&](const UIButton* b) { return b->gameObject().id() == focusedButton; });
@@ -138,7 +138,13 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
             focused = true;
         }
     }
-    if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) focusShown = false;
+    // The pointer entering the window reports itself as a move; only a move of the player's
+    // hides the focus.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_ENTER) pointerEntered_ = true;
+    else if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
+        if (!pointerEntered_) focusShown = false;
+        pointerEntered_ = false;
+    }
     SDL_Event scaled = e;
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
         scaled.button.x = static_cast<int>(e.button.x * size.px);

@@ -38,7 +38,7 @@ public:
     bool touch = true;
     ObjectId pressedButton = 0;  // the button a click began on
     ObjectId focusedButton = 0;  // where keys and pads are on the menus
-    bool focusShown = false;     // drawn from a key or pad on, until the mouse moves
+    bool focusShown = true;      // drawn until the mouse moves, and again from a key or pad on
     QuitPrompt quitPrompt;
     UiSoundHook uiSound;         // heard on each focus move and each press of a scene button
 
@@ -71,6 +71,7 @@ private:
     const SceneBindings& scene_;
     const ButtonKeys& keys_;  // the scene buttons the keys stand for
     MenuInput menu_;
+    bool pointerEntered_ = false;
 };
 
 }  // namespace bc

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/beacon.h"
 #include "platform/physics.h"
 
 namespace bc::render {
@@ -145,6 +146,7 @@ FrameView collectFrame(const Engine& engine, float aspect) {
             }
         }
         if (const auto* gate = o->getComponent<GateOutline>(); gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
+        if (const auto* beacon = o->getComponent<Beacon>(); beacon && beacon->enabled()) translucent.push_back(beaconItem(*o, *beacon));
         const auto* mr = o->getComponent<MeshRenderer>();
         if (!mr || !mr->enabled()) continue;
         DrawItem item;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/ads/simulated_ads.h"
+#include "frontends/window/hud_draw.h"
 #include "frontends/window/sdl_input.h"
 #include "platform/engine.h"
 #include "platform/front_end.h"
@@ -34,6 +35,7 @@ public:
 private:
     void text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap = 0);
     void* font_ = nullptr;  // ImFont*
+    HudDraw hud_;
 };
 
 }  // namespace bc

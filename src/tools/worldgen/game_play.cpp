@@ -77,8 +77,8 @@ Obj cityRoot(const City& city) {
         gate.comp(mapMarker("square", kGateMark, 16, false, true, 1, false));
         J beacon = component("Beacon");
         beacon["height"] = 140;
-        beacon["radius"] = num(2.5f);
-        beacon["color"] = color({kGateMark.r, kGateMark.g, kGateMark.b, 0.35f});
+        beacon["radius"] = 4;
+        beacon["color"] = color({kGateMark.r, kGateMark.g, kGateMark.b, 0.45f});
         beacon["enabled"] = false;
         gate.comp(beacon);
         root.child(gate);
@@ -291,7 +291,7 @@ Obj ui() {
     map["type"] = "UIMinimap";
     map["world"] = refTo("City");
     map["follow"] = refTo("Bike");
-    map["range"] = 170;
+    map["range"] = 200;
     hud.child(Obj("Minimap").comp(map));
     const Rgba readout{0.95f, 0.97f, 1, 1};
     hud.child(Obj("LevelText").comp(uiText({140, 326, 240, 30, "top-left"}, "", 0.8f, {1, 0.85f, 0.3f, 1})));

@@ -129,6 +129,8 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectAndField) {
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"UIButton","onClick":[{"target":{"ref":"o"},"component":"Probe","op":"ping"}]}]}]})", {"has no component 'Probe'"}},
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Probe"},{"type":"UIButton","onClick":[{"target":{"ref":"o"},"component":"Probe","op":"pick"}]}]}]})", {"needs a whole number"}},
         {R"({"name":"s", "objects": [)", {"bad.json", "not valid JSON"}},
+        {R"({"name":"s","objects":[{"name":"o","components":[{"type":"MapMarker","shape":"star"}]}]})",
+         {"bad.json", "'o'", "field 'shape'", "unknown map marker shape 'star'"}},
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","pair":[{"ref":"o"},{"ref":"o"}],"wiring":{"plug":{"ref":"o"}}}]}]})",
          {"bad.json: object 'o': component 'Needy': field 'target' must name an object (it is empty)"}},
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","target":null,"pair":[{"ref":"o"},{"ref":"o"}],"wiring":{"plug":{"ref":"o"}}}]}]})",

@@ -633,6 +633,27 @@ TEST_F(PlayedInAWindow, TheMenuPlaysMusicAndAPressOfAButtonIsHeard) {
     EXPECT_GT(after, count * 9 / 10) << "the music stopped after the press";
 }
 
+// The way shows on the play screen: the minimap in its corner with the bike in the middle and
+// the next checkpoint on it, and the pointer to that checkpoint at the top.
+TEST_F(PlayedInAWindow, TheMinimapAndThePointerShowTheWay) {
+    launch({"--level", "1", "--no-touch-controls"});
+    const std::string play = "game-play.json";
+    Image img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+    const ui::Rect map = element(play, "Minimap").rect;
+    const ui::Rect middle{map.x + map.w / 2 - 20, map.y + map.h / 2 - 20, 40, 40};
+    auto wayShown = [&](const Image& i) {
+        return i.share(middle, 1, 0.85f, 0.1f, 50) > 0.03 && i.share(map, 0.2f, 1, 0.45f, 50) > 0.002 &&
+               i.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50) > 0.1;
+    };
+    img = desktop.waitFor(shots / "screenshot-wayfinding.png", 20s, wayShown);
+    EXPECT_GT(img.share(middle, 1, 0.85f, 0.1f, 50), 0.03) << "no bike mark in the middle of the map";
+    EXPECT_GT(img.share(map, 0.2f, 1, 0.45f, 50), 0.002) << "no checkpoint on the map";
+    EXPECT_GT(img.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50), 0.1) << "no pointer";
+    EXPECT_GT(img.spread(map), 15) << "the map shows no streets";
+    quit();
+}
+
 TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
     if (capture(bikechase() + " --help 2>&1").find("--autopilot") == std::string::npos)
         GTEST_SKIP() << bikechase() << " has no --autopilot for the window yet";

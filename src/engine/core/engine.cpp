@@ -112,6 +112,16 @@ void EngineLoop::runAwake(GameObject& o) {
 void EngineLoop::objectActivated(GameObject& o) {
     if (loadingDepth_ > 0) return;
     runAwake(o);
+    tellActivated(o);
+}
+
+// Each object that came on with `o`, parents first; a call may switch objects on or off.
+void EngineLoop::tellActivated(GameObject& o) {
+    if (!o.activeInHierarchy() || o.destroyed_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i)
+        if (Component* c = o.components_[i].get(); c->enabled_ && o.activeInHierarchy()) c->onActivated();
+    const std::vector<GameObject*> children(o.transform_.children_.begin(), o.transform_.children_.end());
+    for (GameObject* child : children) tellActivated(*child);
 }
 
 void EngineLoop::destroy(GameObject* object) {

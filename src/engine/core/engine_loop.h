@@ -87,6 +87,7 @@ private:
     void compactRoutines();
     void registerObject(GameObject* o);
     void runAwake(GameObject& o);
+    void tellActivated(GameObject& o);
     void runPendingStarts();
     // Once per component, before its first use: the first of its required references that is
     // empty, as "field 'F' ...", or nothing when all are set or they were checked before.

@@ -340,7 +340,15 @@ void EngineLoop::fixedStep() {
     if (afterPhysicsStep_) afterPhysicsStep_();
 }
 
+std::optional<float> EngineLoop::backgroundWork() {
+    std::optional<float> least;
+    for (auto& s : systems_)
+        if (const auto w = s->backgroundWork()) least = least ? std::min(*least, *w) : *w;
+    return least;
+}
+
 void EngineLoop::frame(float realDt) {
+    if (backgroundWork()) return;
     // Real-time waits and the ad services live on the wall clock, so a hitch counts in full
     // there; game time takes at most kMaxFrameTime of it, so physics never has to catch up.
     const float real = std::max(realDt, 0.0f);

@@ -133,7 +133,7 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-    reached(0.15f);
+    reached(0.3f);
 
     Owned<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
@@ -141,29 +141,29 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
         error = "could not build the walkable regions";
         return {};
     }
-    reached(0.3f);
+    reached(0.42f);
     if (!rcBuildDistanceField(&ctx, *chf)) {
         error = "could not build the walkable regions";
         return {};
     }
-    reached(0.45f);
+    reached(0.5f);
     if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "could not build the walkable regions";
         return {};
     }
-    reached(0.7f);
+    reached(0.9f);
     Owned<rcContourSet> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
         error = "could not trace the region contours";
         return {};
     }
-    reached(0.8f);
+    reached(0.93f);
     Owned<rcPolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         error = "could not build the polygons";
         return {};
     }
-    reached(0.85f);
+    reached(0.95f);
     Owned<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
         error = "could not build the height detail";

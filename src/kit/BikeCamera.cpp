@@ -38,6 +38,18 @@ Vec3 levelHeading(Vec3 forward, Vec3 fallback) {
     return len > 1e-4f ? forward / len : fallback;
 }
 
+// `offset` turned about the vertical, if need be, to lie no more than `maxDegrees` from `back`.
+Vec3 withinBearing(Vec3 offset, Vec3 back, float maxDegrees) {
+    const float across = std::hypot(offset.x, offset.z);
+    if (across < 1e-4f) return offset;
+    const float toward = std::atan2(back.x, back.z);
+    const float off = std::remainder(std::atan2(offset.x, offset.z) - toward, kTwoPi);
+    const float limit = glm::radians(std::max(maxDegrees, 0.0f));
+    if (std::fabs(off) <= limit) return offset;
+    const float yaw = toward + std::copysign(limit, off);
+    return {std::sin(yaw) * across, offset.y, std::cos(yaw) * across};
+}
+
 // `from` turned the fraction `k` of the way to `to` about the vertical, then no further than
 // `maxDegrees` from `to`.
 Vec3 trailHeading(Vec3 from, Vec3 to, float k, float maxDegrees) {
@@ -126,6 +138,8 @@ void BikeCamera::follow(float dt, bool snap) {
         const Vec3 gap = chasePosition_ - desired;
         const float lag = glm::length(gap);
         if (lag > maxLag) chasePosition_ = desired + gap * (std::max(maxLag, 0.0f) / lag);
+        // However it trails, it stays within the lag angle of straight behind the bike.
+        chasePosition_ = b.position() + withinBearing(chasePosition_ - b.position(), -heading, maxLagAngle);
         wanted = chasePosition_;
         const GameObject* rider = bike->bikeSetting.bikerMan;
         aim = (rider ? rider->transform().position() : b.position() + kUp * lookHeight) + heading * lookAhead;

@@ -140,6 +140,23 @@ TEST_F(ChaseCamera, FollowsSmoothly) {
     EXPECT_NEAR(cam.gameObject().transform().position().z, 10 - cam.distance, 1e-2f);
 }
 
+TEST_F(ChaseCamera, TrailsASharpTurnByNoMoreThanItsLagAngle) {
+    BikeRig r;
+    BikeCamera& cam = cameraFor(r);
+    r.step();
+    r.root->transform().setRotation(fromEuler(0, 90, 0));  // now facing +x
+    auto behind = [&] {  // degrees between where the camera stands and straight behind the bike
+        Vec3 d = cam.gameObject().transform().position() - r.root->transform().position();
+        d.y = 0;
+        return glm::degrees(std::acos(glm::dot(glm::normalize(d), Vec3{-1, 0, 0})));
+    };
+    r.step();
+    EXPECT_GT(behind(), 5.0f) << "it swung round at once";
+    EXPECT_LE(behind(), cam.maxLagAngle + 0.5f);
+    r.step(300);
+    EXPECT_LT(behind(), 0.5f);
+}
+
 TEST_F(ChaseCamera, ComesForwardOfAWallOrACarBehindTheBike) {
     struct Case { const char* what; bool agent; float cameraZ; };
     // The near face is at z = -2.75; the camera would stand at -5.5 behind the bike. A car is

@@ -490,6 +490,8 @@ TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel
                 fs::copy_file(work / "shot.png", shots / "screenshot-street-map.png", fs::copy_options::overwrite_existing);
             }
             fills.push_back(filled);
+            // Keys pressed well before the level starts are not taken: no pause panel later.
+            if (filled <= 0.5) desktop.x("xdotool key p");
         }
         img = next;
     }
@@ -498,7 +500,7 @@ TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel
     EXPECT_GT(fills.back(), fills.front()) << "the bar stood still";
     EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
     img = desktop.waitFor(shots / "screenshot-street-map-done.png", 30s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
-    EXPECT_TRUE(shows(img, play, "PauseButton")) << "the level did not follow the bar";
+    EXPECT_TRUE(shows(img, play, "PauseButton")) << "the level did not follow the bar, or a key pressed before it paused it";
     EXPECT_TRUE(fs::exists(work / "cache")) << "the map built was not kept";
     quit();
 }

@@ -89,6 +89,16 @@ int runWindowed(const WindowOptions& o) {
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
+        if (engine.backgroundWork()) {
+            // The scene has not started: its buttons wait, only closing and focus are taken.
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) controls.running = false;
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls.focused = false;
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) controls.focused = true;
+            }
+            return;
+        }
         controls.poll(size);
         in->advanceKeys(dt);
     });

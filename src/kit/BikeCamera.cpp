@@ -50,14 +50,10 @@ Vec3 withinBearing(Vec3 offset, Vec3 back, float maxDegrees) {
     return {std::sin(yaw) * across, offset.y, std::cos(yaw) * across};
 }
 
-// `from` turned the fraction `k` of the way to `to` about the vertical, then no further than
-// `maxDegrees` from `to`.
-Vec3 trailHeading(Vec3 from, Vec3 to, float k, float maxDegrees) {
+// `from` turned the fraction `k` of the way to `to` about the vertical.
+Vec3 trailHeading(Vec3 from, Vec3 to, float k) {
     const float target = std::atan2(to.x, to.z);
-    float behind = std::remainder(target - std::atan2(from.x, from.z), kTwoPi) * (1 - k);
-    const float limit = glm::radians(std::max(maxDegrees, 0.0f));
-    behind = std::clamp(behind, -limit, limit);
-    const float yaw = target - behind;
+    const float yaw = target - std::remainder(target - std::atan2(from.x, from.z), kTwoPi) * (1 - k);
     return {std::sin(yaw), 0, std::cos(yaw)};
 }
 
@@ -132,7 +128,9 @@ void BikeCamera::follow(float dt, bool snap) {
     } else {
         // Chase: behind the bike's heading on the level, whatever its pitch or roll.
         const Vec3 heading = levelHeading(b.forward(), chaseHeading_);
-        chaseHeading_ = snap ? heading : trailHeading(chaseHeading_, heading, mathf::clamp01(dt * turnSpeed), maxLagAngle);
+        chaseHeading_ = snap ? heading
+                             : withinBearing(trailHeading(chaseHeading_, heading, mathf::clamp01(dt * turnSpeed)), heading,
+                                             maxLagAngle);
         const Vec3 desired = b.position() - chaseHeading_ * distance + kUp * height;
         chasePosition_ = snap ? desired : chasePosition_ + (desired - chasePosition_) * mathf::clamp01(dt * followSpeed);
         const Vec3 gap = chasePosition_ - desired;

@@ -116,7 +116,9 @@ Vec3 BikeCamera::pivot() const { return bike->gameObject().transform().position(
 void BikeCamera::follow(float dt, bool snap) {
     Transform& cam = cameraTransform();
     const Transform& b = bike->gameObject().transform();
-    const Vec3 from = awayFromWalls(pivot(), levelHeading(b.forward(), chaseHeading_));
+    // The bike's heading on the level, whatever its pitch or roll.
+    const Vec3 heading = levelHeading(b.forward(), chaseHeading_);
+    const Vec3 from = awayFromWalls(pivot(), heading);
     Vec3 wanted;
     Quat rotation;
     std::optional<Vec3> aim;
@@ -126,8 +128,7 @@ void BikeCamera::follow(float dt, bool snap) {
         wanted = point->transform().position();
         rotation = point->transform().rotation();
     } else {
-        // Chase: behind the bike's heading on the level, whatever its pitch or roll.
-        const Vec3 heading = levelHeading(b.forward(), chaseHeading_);
+        // Chase: behind the heading, which it follows with a lag.
         chaseHeading_ = snap ? heading
                              : withinBearing(trailHeading(chaseHeading_, heading, mathf::clamp01(dt * turnSpeed)), heading,
                                              maxLagAngle);

@@ -1,6 +1,8 @@
 #pragma once
 // What a frame shows: the scene, then the UI over it (the scene's canvases, the dashboard, the
 // on-screen controls, the simulated ads, the help or a notice).
+#include <optional>
+
 #include "engine/ads/simulated_ads.h"
 #include "frontends/window/frame_record.h"
 #include "frontends/window/gl_renderer.h"
@@ -19,7 +21,9 @@ struct WindowView {
     const SdlInput& input;
     const AdSimulation& ads;
 
-    void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record);
+    // `work`: how far the scene's long work has come while it runs; the frame then shows that alone.
+    void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record,
+              std::optional<float> work = std::nullopt);
 };
 
 }  // namespace bc

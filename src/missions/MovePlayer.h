@@ -37,6 +37,10 @@ public:
 
     int level() const { return levelNumber; }
     int stage() const { return first; }
+    // Game time from the level's start to its last checkpoint; below 0 until it is reached.
+    double levelTime() const { return levelTime_; }
+    // The ride completed the level faster than any before it.
+    bool newBest() const { return newBest_; }
 
     // A level skipped by a reward unlocks the next one as completing it would.
     void onSkipLevel();
@@ -56,6 +60,8 @@ private:
     void aimAt(int target);
     void destroyTarget(int target);
     void stopPolice();
+    // The time, the best time and whether it is new, in a line on the level-complete panel.
+    void showTimes();
     Animator& riderAnimator();
     Routine WaitLevelComplete();
     Routine WaitGameOver();
@@ -64,6 +70,8 @@ private:
     int levelNumber = 0;
     int first = 0;
     bool fallen = false;
+    double levelTime_ = -1;
+    bool newBest_ = false;
 };
 
 // Finishing the highest unlocked level unlocks the next: "UnlockedLevelNumber" rises by one when

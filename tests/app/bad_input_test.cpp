@@ -215,7 +215,7 @@ TEST_F(BadInput, InputScripts) {
         {"key-held-and-press", script("key-held-and-press"), kBadInput, {"key-held-and-press.json", "event 0", "exactly one of 'held' and 'press'"}},
         {"key-not-a-code", script("key-not-a-code"), kBadInput, {"key-not-a-code.json", "event 0", "field 'key'", "key code"}},
         {"unknown-field", script("unknown-field"), kBadInput, {"unknown-field.json", "event 0", "unknown field 'hard'"}},
-        {"unknown-kind", script("unknown-kind"), kBadInput, {"unknown-kind.json", "event 0", "one of 'axis', 'key', 'button' or 'call'"}},
+        {"unknown-kind", script("unknown-kind"), kBadInput, {"unknown-kind.json", "event 0", "one of 'axis', 'key', 'button', 'call' or 'click'"}},
         {"call-argument-out-of-range", script("call-argument-out-of-range"), kBadInput, {"call-argument-out-of-range.json", "event 0", "field 'call.arg'", "out of range"}},
         // Calls are checked against the running scene when they come due.
         {"call-no-object", script("call-no-object"), kBadInput, {"call-no-object.json", "event 0 (t=0.5)", "no object named 'Ghost'", "scene 'Timers'"}},

@@ -16,12 +16,17 @@ bool WindowControls::adShown() const { return ads_.screen().overlay != AdOverlay
 bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s) {
     UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
     if (!b || adShown()) return false;
-    b->press();
+    press(*b);
     return true;
 }
 
+void WindowControls::press(UIButton& b) {
+    if (onPress) onPress(b);
+    b.press();
+}
+
 void WindowControls::changeCamera(const SdlWindow::Size& s) {
-    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) b->press();
+    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) press(*b);
     else scene_.changeCamera();
 }
 
@@ -62,7 +67,7 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
     } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
         // A click lands when it is let go over the button it began on.
         UIButton* b = ui::buttonAt(engine_, scaled.button.x, scaled.button.y, float(size.w), float(size.h));
-        if (b && b->gameObject().id() == pressedButton && !adShown()) b->press();
+        if (b && b->gameObject().id() == pressedButton && !adShown()) press(*b);
         pressedButton = 0;
     }
 }

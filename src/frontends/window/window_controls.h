@@ -2,6 +2,7 @@
 // What the player's keys, clicks and pads do beyond driving: the window's own keys (full screen,
 // help, on-screen controls, outlines), keys and clicks that press the scene's buttons, and the
 // focus that pauses play.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     bool outline = false;
     bool touch = true;
     ObjectId pressedButton = 0;  // the button a click began on
+    std::function<void(const UIButton&)> onPress;  // told of each scene button the player presses
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
@@ -39,6 +41,7 @@ private:
     // operation.
     void changeCamera(const SdlWindow::Size& size);
     bool adShown() const;
+    void press(UIButton& b);
 
     EngineLoop& engine_;
     SdlInput& input_;

@@ -29,7 +29,7 @@ FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
     auto in = std::make_unique<SdlInput>(o.game.controls.onScreen, o.game.controls.bindings);
     input = in.get();
     b.scripted = &in->scripted();
-    b.input = std::move(in);
+    b.input = o.observer ? o.observer->watchInput(std::move(in)) : std::move(in);
     auto services = std::make_unique<DesktopServices>();
     services->setKeepAwakeHook([] { SDL_DisableScreenSaver(); });
     b.services = std::move(services);
@@ -74,6 +74,7 @@ int runWindowed(const WindowOptions& o) {
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
     in->setEngine(&engine);
+    if (o.observer) o.observer->started(engine);
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
     if (o.pilot) loop.ride(*o.pilot, *started.input);
@@ -85,6 +86,7 @@ int runWindowed(const WindowOptions& o) {
     }
 
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, o.touchControls);
+    if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
     WindowView view{*renderer, *ui, scene, *in, *started.ads};
     FrameRecord record(o);
     SdlWindow::Size size;
@@ -104,10 +106,12 @@ int runWindowed(const WindowOptions& o) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = o.frameDt > 0 ? static_cast<float>(o.frameDt) : static_cast<float>((now - last) / ticks);
         last = now;
+        if (o.observer) o.observer->frameBegins(dt);
         loop.input(dt);
         try {
             loop.pilot();
             loop.step(dt);
+            if (o.observer) o.observer->frameEnded(loop.lastFrameRan());
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "bikechase: %s\n", ex.what());
             exitCode = 1;

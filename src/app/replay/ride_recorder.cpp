@@ -1,0 +1,107 @@
+#include "app/replay/ride_recorder.h"
+
+#include <iostream>
+
+#include "app/replay/ride_summary.h"
+#include "bike/BikeControl.h"
+#include "engine/files/atomic_write.h"
+#include "missions/MovePlayer.h"
+
+namespace bc {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr double kPoseInterval = 1.0 / 20.0;  // game seconds between the ghost's poses
+
+}  // namespace
+
+fs::path lastReplayPath(const fs::path& folder, int level) { return folder / ("level-" + std::to_string(level) + "-last.json"); }
+fs::path bestReplayPath(const fs::path& folder, int level) { return folder / ("level-" + std::to_string(level) + "-best.json"); }
+
+RideRecorder::RideRecorder(RecorderOptions options) : options_(std::move(options)) {
+    replay_.startLevel = options_.startLevel;
+    replay_.startScene = options_.startScene;
+    replay_.adSeconds = options_.adSeconds;
+}
+
+RideRecorder::~RideRecorder() {
+    if (!trace_) return;
+    const std::string error = trace_->finish();
+    if (!error.empty()) std::cerr << "bikechase: " << error << "\n";
+}
+
+std::unique_ptr<TouchControls> RideRecorder::watchInput(std::unique_ptr<TouchControls> input) {
+    auto watched = std::make_unique<WatchedInput>(std::move(input));
+    input_ = watched.get();
+    return watched;
+}
+
+void RideRecorder::started(EngineLoop& engine) {
+    engine_ = &engine;
+    replay_.settings = rideSettings(engine.settings());
+    mission_ = std::make_unique<MissionView>(engine);
+    // Each load of a level's scene starts a ride (a restart too).
+    engine.addSceneLoadedListener([this](const std::string&) {
+        riding_ = mission_->mission() != nullptr;
+        replay_.poses.clear();
+        nextPose_ = 0;
+    });
+    if (!options_.traceFile.empty()) {
+        try {
+            trace_ = std::make_unique<TraceWriter>(engine, options_.traceFile);
+            engine.setAfterPhysicsStep([this] { trace_->writeStep(); });
+        } catch (const std::exception& e) {
+            std::cerr << "bikechase: " << e.what() << "\n";
+        }
+    }
+}
+
+void RideRecorder::pressed(const UIButton& button) { clicks_.push_back(button.gameObject().name()); }
+
+void RideRecorder::frameEnded(bool ran) {
+    // A frame the engine did not run read nothing; its clicks come due with the next one.
+    if (!ran || !engine_) return;
+    for (const std::string& name : clicks_) replay_.events.push_back({{"t", t_}, {"click", name}});
+    clicks_.clear();
+    if (input_) input_->takeEvents(t_, replay_.events);
+    replay_.dt.push_back(dt_);
+    t_ += dt_;
+    if (!riding_) return;
+    notePose();
+    const std::string outcome = mission_->outcome();
+    if (!outcome.empty()) {
+        riding_ = false;
+        rideEnded(outcome);
+    }
+}
+
+void RideRecorder::notePose() {
+    const double now = engine_->time().timeSinceLevelLoad;
+    if (now < nextPose_) return;
+    const BikeControl* bike = engine_->findObjectOfType<BikeControl>(false);
+    if (!bike) return;
+    const auto& t = bike->gameObject().transform();
+    replay_.poses.push_back({static_cast<float>(now), t.position(), t.rotation()});
+    nextPose_ = now + kPoseInterval;
+}
+
+void RideRecorder::rideEnded(const std::string& outcome) {
+    const MovePlayer* mission = mission_->mission();
+    if (!mission) return;
+    replay_.level = mission->level();
+    replay_.ride = rideSummary(*engine_, outcome, static_cast<long>(replay_.dt.size()), t_);
+    try {
+        fs::create_directories(options_.folder);
+        // What a copy of the game killed while writing left of this level's replays.
+        const std::string prefix = "level-" + std::to_string(replay_.level) + "-";
+        for (const auto& entry : fs::directory_iterator(options_.folder))
+            if (isLeftoverTempFile(entry.path()) && entry.path().filename().string().rfind(prefix, 0) == 0)
+                fs::remove(entry.path());
+        saveReplay(lastReplayPath(options_.folder, replay_.level), replay_);
+        if (outcome == "complete" && mission->newBest()) saveReplay(bestReplayPath(options_.folder, replay_.level), replay_);
+    } catch (const std::exception& e) {
+        std::cerr << "bikechase: the ride's replay was not kept: " << e.what() << "\n";
+    }
+}
+
+}  // namespace bc

@@ -1,0 +1,27 @@
+#pragma once
+// Something that follows a run from the outside, frame by frame: the ride recorder. It sees what
+// the game reads of the input, the frames' times and the scene buttons the player presses.
+#include <memory>
+
+#include "engine/core/engine_loop.h"
+#include "platform/input.h"
+#include "platform/presentation.h"
+
+namespace bc {
+
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // Wraps the input the game will read; returns what the engine reads instead.
+    virtual std::unique_ptr<TouchControls> watchInput(std::unique_ptr<TouchControls> input) = 0;
+    // The engine is set up and its first scene not loaded yet.
+    virtual void started(EngineLoop& engine) = 0;
+    // A frame of `dt` seconds begins, before the input's turn.
+    virtual void frameBegins(float dt) = 0;
+    // The player pressed a scene button (a click, or a key standing for it).
+    virtual void pressed(const UIButton& button) = 0;
+    // The frame is over; `ran`: the engine ran it (it stands while the window is held).
+    virtual void frameEnded(bool ran) = 0;
+};
+
+}  // namespace bc

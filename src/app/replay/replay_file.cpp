@@ -103,10 +103,10 @@ Replay parseReplay(const std::string& text, const std::string& file) {
     r.dt.reserve(dt.size());
     for (std::size_t i = 0; i < dt.size(); ++i) {
         const std::string field = "dt[" + std::to_string(i) + "]";
-        const double d = finiteNumber(dt[i], file, field);
+        const float d = static_cast<float>(finiteNumber(dt[i], file, field));
         // Frames the window can run: no shorter than a microsecond, no longer than a second.
-        if (d < 1e-6 || d > 1) fail(file, "field '" + field + "': expected a frame time from 0.000001 to 1 second");
-        r.dt.push_back(static_cast<float>(d));
+        if (!(d >= 1e-6f && d <= 1.0f)) fail(file, "field '" + field + "': expected a frame time from 0.000001 to 1 second");
+        r.dt.push_back(d);
     }
 
     // The events are an input script's; its reader says what is wrong with one.

@@ -436,11 +436,20 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
     quit();
 }
 
-TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
+std::vector<std::string> lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The ride is recorded as it goes; played again headless, it ends where it ended in the window:
+// the same outcome, level time and bike position, to the bit, and the same trace step by step.
+TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTheBit) {
     if (capture(bikechase() + " --help 2>&1").find("--autopilot") == std::string::npos)
         GTEST_SKIP() << bikechase() << " has no --autopilot for the window yet";
     // A fixed frame time makes the ride the one the autopilot rides headless.
-    launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667"});
+    launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667", "--trace", (work / "window.jsonl").string()});
     const std::string play = "game-play.json";
     // About two minutes of game time; a slow software renderer stretches them.
     const Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 600s, [&](const Image& i) {
@@ -449,6 +458,29 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
     EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "no level-complete panel";
     EXPECT_FALSE(shows(img, play, "WatchVideoButton")) << "that is the game-over panel";
     quit();
+
+    const fs::path last = work / "data/replays/level-1-last.json";
+    ASSERT_TRUE(fs::exists(last)) << "the ride was not recorded";
+    EXPECT_TRUE(fs::exists(work / "data/replays/level-1-best.json")) << "the first completed ride is the best";
+    std::ifstream in(last);
+    const Json recorded = Json::parse(in)["ride"];
+    ASSERT_EQ(recorded.value("outcome", ""), "complete");
+    ASSERT_TRUE(recorded["levelTime"].is_number());
+
+    const std::string out = capture("'" + bikechase() + "' sim --replay '" + last.string() + "' --trace '" +
+                                    (work / "replay.jsonl").string() + "' 2>'" + (work / "replay.err").string() + "'");
+    Json replayed;
+    ASSERT_NO_THROW(replayed = Json::parse(out)) << out;
+    EXPECT_EQ(replayed["outcome"], "complete");
+    EXPECT_EQ(replayed["levelTime"], recorded["levelTime"]);
+    EXPECT_EQ(replayed["bike"], recorded["bike"]) << "the bike ended elsewhere";
+    EXPECT_EQ(replayed, recorded);
+
+    // The window's trace goes on after the outcome, until the window closes.
+    const auto window = lines(work / "window.jsonl"), replay = lines(work / "replay.jsonl");
+    ASSERT_EQ(static_cast<long>(replay.size()), recorded["physicsSteps"].get<long>());
+    ASSERT_GE(window.size(), replay.size());
+    for (std::size_t i = 0; i < replay.size(); ++i) ASSERT_EQ(replay[i], window[i]) << "step " << i;
 }
 
 }  // namespace

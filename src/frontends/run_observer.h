@@ -2,6 +2,9 @@
 // Something that follows a run from the outside, frame by frame: the ride recorder. It sees what
 // the game reads of the input, the frames' times and the scene buttons the player presses.
 #include <memory>
+#include <vector>
+
+#include "engine/render/frame_view.h"
 
 #include "engine/core/engine_loop.h"
 #include "platform/input.h"
@@ -22,6 +25,8 @@ public:
     virtual void pressed(const UIButton& button) = 0;
     // The frame is over; `ran`: the engine ran it (it stands while the window is held).
     virtual void frameEnded(bool ran) = 0;
+    // What it shows over the scene, drawn only (the ghost); `items` comes empty.
+    virtual void addOverlay(const Engine& engine, std::vector<render::DrawItem>& items) const = 0;
 };
 
 }  // namespace bc

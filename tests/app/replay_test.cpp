@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <glm/gtx/quaternion.hpp>
 #include <random>
 
 #include "app/input_script.h"
 #include "app/replay/replay_file.h"
 #include "app/replay/watched_input.h"
 #include "engine/files/atomic_write.h"
+#include "engine/render/ghost.h"
 #include "engine/settings_fixture.h"
 #include "support/headless_engine.h"
 
@@ -156,6 +158,38 @@ TEST(ReplayFile, AWriterKilledMidWriteLeavesItWholeOrAbsent) {
             if (e.path() != file) EXPECT_TRUE(isLeftoverTempFile(e.path())) << e.path();
     }
     EXPECT_GT(lastSeen, 0) << "no writer ever finished a replay";
+}
+
+TEST(Ghost, RidesBetweenTheRecordedPosesAndWearsTheBikesMeshesButNotItsArrow) {
+    const Quat left = glm::angleAxis(glm::radians(90.0f), Vec3{0, 1, 0});
+    const std::vector<GhostPose> poses = {{1, {0, 0, 0}, {1, 0, 0, 0}}, {2, {10, 0, 0}, left}, {2, {10, 5, 0}, left}};
+    EXPECT_FALSE(render::poseAt(poses, 0.5f)) << "no ghost before its ride";
+    EXPECT_FALSE(render::poseAt(poses, 2.01f)) << "no ghost after its ride";
+    const auto mid = render::poseAt(poses, 1.5f);
+    ASSERT_TRUE(mid);
+    EXPECT_NEAR(mid->position.x, 5, 1e-5);
+    EXPECT_NEAR(glm::degrees(glm::angle(mid->rotation)), 45, 1e-3);
+    EXPECT_EQ(render::poseAt(poses, 2)->position, Vec3(10, 5, 0)) << "the last of poses at one time";
+
+    test::HeadlessEngine engine;
+    GameObject& bike = engine->createObject("Bike");
+    bike.transform().setPosition({100, 0, 0});
+    GameObject& body = engine->createObject("Body", &bike);
+    body.transform().setLocalPosition({0, 1, 0});
+    body.addComponent<MeshRenderer>().mesh = "box";
+    GameObject& arrow = engine->createObject("Arrow", &bike);
+    engine->createObject("Tip", &arrow).addComponent<MeshRenderer>().mesh = "arrow";
+    const std::size_t objects = engine->objects().size();
+
+    std::vector<render::DrawItem> items;
+    render::addGhostItems(bike, *mid, arrow.id(), items);
+    ASSERT_EQ(items.size(), 1u) << "the arrow or what it carries came along";
+    EXPECT_EQ(items[0].mesh, "box");
+    EXPECT_TRUE(items[0].translucent);
+    EXPECT_LT(items[0].color.a, 1);
+    const Vec3 at = Vec3(items[0].model[3]);
+    EXPECT_NEAR(glm::distance(at, Vec3(5, 1, 0)), 0, 1e-4) << "the body sits on the ghost as on the bike";
+    EXPECT_EQ(engine->objects().size(), objects) << "the ghost made objects in the world";
 }
 
 }  // namespace

@@ -124,6 +124,16 @@ struct Image {
             }
         return all ? double(hit) / all : 0;
     }
+    // The share of pixels in the rectangle of the ghost's pale cyan, unlike the sky, the river or a gate.
+    double ghostShare(const ui::Rect& r) const {
+        long hit = 0, all = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(h, int(r.y + r.h)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(w, int(r.x + r.w)); ++x, ++all) {
+                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                hit += p[1] > p[0] + 45 && p[2] > p[0] + 45 && std::abs(p[1] - p[2]) < 40;
+            }
+        return all ? double(hit) / all : 0;
+    }
     // Spread of brightness over the rectangle: a blank or flat picture has none.
     double spread(const ui::Rect& r) const {
         double sum = 0, sq = 0;
@@ -481,6 +491,17 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTh
     ASSERT_EQ(static_cast<long>(replay.size()), recorded["physicsSteps"].get<long>());
     ASSERT_GE(window.size(), replay.size());
     for (std::size_t i = 0; i < replay.size(); ++i) ASSERT_EQ(replay[i], window[i]) << "step " << i;
+
+    // A second ride, on the keyboard: the first one's ghost rides beside it, glowing pale cyan.
+    launch({"--level", "1"});
+    Image img2 = desktop.waitFor(work / "second.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img2, play, "PauseButton")) << "level 1 did not start again";
+    desktop.x("xdotool keydown Up");
+    std::this_thread::sleep_for(2500ms);
+    img2 = desktop.shot(shots / "screenshot-ghost.png");
+    desktop.x("xdotool keyup Up");
+    EXPECT_GT(img2.ghostShare({0, 100, float(kW), 460}), 0.001) << "no ghost to be seen";
+    quit();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ghost.h"
 #include "platform/geometry.h"
 #include "platform/reflect.h"
 
@@ -17,12 +18,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Where the bike was at a moment of the ride, in game time since the level loaded.
-struct GhostPose {
-    float t = 0;
-    Vec3 position{0};
-    Quat rotation{1, 0, 0, 0};
-};
+using render::GhostPose;
 
 struct Replay {
     int level = 0;            // the level ridden

@@ -5,6 +5,7 @@
 #include "app/replay/ride_summary.h"
 #include "bike/BikeControl.h"
 #include "engine/files/atomic_write.h"
+#include "game/shared_state.h"
 #include "missions/MovePlayer.h"
 
 namespace bc {
@@ -45,6 +46,8 @@ void RideRecorder::started(EngineLoop& engine) {
         riding_ = mission_->mission() != nullptr;
         replay_.poses.clear();
         nextPose_ = 0;
+        ghostLevel_ = 0;
+        ghost_.clear();
     });
     if (!options_.traceFile.empty()) {
         try {
@@ -67,6 +70,7 @@ void RideRecorder::frameEnded(bool ran) {
     replay_.dt.push_back(dt_);
     t_ += dt_;
     if (!riding_) return;
+    if (const MovePlayer* m = mission_->mission(); m && ghostLevel_ == 0 && m->level() > 0) loadGhost(m->level());
     notePose();
     const std::string outcome = mission_->outcome();
     if (!outcome.empty()) {
@@ -83,6 +87,33 @@ void RideRecorder::notePose() {
     const auto& t = bike->gameObject().transform();
     replay_.poses.push_back({static_cast<float>(now), t.position(), t.rotation()});
     nextPose_ = now + kPoseInterval;
+}
+
+void RideRecorder::loadGhost(int level) {
+    ghostLevel_ = level;
+    const SettingsStore& store = engine_->settings();
+    if (store.hasKey(storeKeys::GhostEnabled) && !store.getString(storeKeys::GhostEnabled) && store.getInt(storeKeys::GhostEnabled) == 0)
+        return;
+    const BikeControl* bike = engine_->findObjectOfType<BikeControl>(false);
+    const fs::path best = bestReplayPath(options_.folder, level);
+    std::error_code ec;
+    if (!bike || !fs::exists(best, ec)) return;
+    try {
+        ghost_ = loadReplay(best).poses;
+        bike_ = bike->gameObject().id();
+    } catch (const std::exception& e) {
+        std::cerr << "bikechase: no ghost for this ride: " << e.what() << "\n";
+    }
+}
+
+void RideRecorder::addOverlay(const Engine& engine, std::vector<render::DrawItem>& items) const {
+    if (!riding_ || ghost_.empty()) return;
+    const GameObject* bike = engine.find(bike_);
+    const auto pose = render::poseAt(ghost_, static_cast<float>(engine.time().timeSinceLevelLoad));
+    // The mission's arrow rides on the bike; the ghost has no checkpoint to point at.
+    const MovePlayer* mission = mission_->mission();
+    const ObjectId arrow = mission && mission->arrow ? mission->arrow->id() : 0;
+    if (bike && pose) render::addGhostItems(*bike, *pose, arrow, items);
 }
 
 void RideRecorder::rideEnded(const std::string& outcome) {

@@ -39,10 +39,13 @@ public:
     void frameBegins(float dt) override { dt_ = dt; }
     void pressed(const UIButton& button) override;
     void frameEnded(bool ran) override;
+    void addOverlay(const Engine& engine, std::vector<render::DrawItem>& items) const override;
 
 private:
     void rideEnded(const std::string& outcome);
     void notePose();
+    // The poses of the level's best ride, for the ghost, once its level is known.
+    void loadGhost(int level);
 
     RecorderOptions options_;
     EngineLoop* engine_ = nullptr;
@@ -55,6 +58,9 @@ private:
     double t_ = 0;          // when the coming frame starts
     bool riding_ = false;   // a level's ride is on: its outcome has not come yet
     double nextPose_ = 0;   // the ride's game time of the next pose kept
+    int ghostLevel_ = 0;    // the level whose best ride the ghost rides; 0: not looked up yet
+    std::vector<GhostPose> ghost_;
+    ObjectId bike_ = 0;     // the player's bike, whose meshes the ghost wears
 };
 
 }  // namespace bc

@@ -119,6 +119,8 @@ int runWindowed(const WindowOptions& o) {
         }
         record.simulated();
 
+        renderer->overlay().clear();
+        if (o.observer) o.observer->addOverlay(engine, renderer->overlay());
         view.draw(engine, controls, size, record);
         const double runTime = engine.time().realtimeSinceStartup;
         if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;

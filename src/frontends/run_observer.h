@@ -1,16 +1,30 @@
 #pragma once
 // Something that follows a run from the outside, frame by frame: the ride recorder. It sees what
 // the game reads of the input, the frames' times and the scene buttons the player presses.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/frame_view.h"
 
 #include "engine/core/engine_loop.h"
+#include "frontends/startup.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 
 namespace bc {
+
+// A recorded ride to play back: how its run starts, every frame's time and each frame's input.
+struct Playback {
+    std::string name;        // what it is, for messages
+    double adSeconds = -1;   // how long a simulated full-screen ad stays up; < 0: as configured
+    std::function<void(StartedEngine&)> start;  // the settings and the first scene
+    std::vector<float> dt;
+    // Sets the input of frame `frame` (from 0); throws std::runtime_error when the recording
+    // names what the scene does not have.
+    std::function<void(long frame, Engine&, ScriptedInput&)> input;
+};
 
 class RunObserver {
 public:
@@ -27,6 +41,8 @@ public:
     virtual void frameEnded(bool ran) = 0;
     // What it shows over the scene, drawn only (the ghost); `items` comes empty.
     virtual void addOverlay(const Engine& engine, std::vector<render::DrawItem>& items) const = 0;
+    // The ride the player asked to watch again since the last call, taken once; null for none.
+    virtual std::unique_ptr<Playback> takePlayback() = 0;
 };
 
 }  // namespace bc

@@ -167,6 +167,7 @@ Routine MovePlayer::WaitGameOver() {
     AdsController::Instance(engine())->LevelPauseCompletePanel();
     co_await WaitSeconds{1.25f};
 
+    addWatchReplayButton(*gameOverPanel);
     gameOverPanel->setActive(true);
     loading->setActive(false);
 }
@@ -182,6 +183,18 @@ void MovePlayer::showTimes() {
     const int ms = static_cast<int>(std::lround(levelTime_ * 1000));
     const std::optional<int> best = bestTimeMs(engine().settings(), levelNumber);
     text.text = "TIME " + formatRaceTime(ms) + (best ? "   BEST " + formatRaceTime(*best) : "") + (newBest_ ? "   NEW BEST!" : "");
+}
+
+void MovePlayer::addWatchReplayButton(GameObject& panel) {
+    for (const GameObject* child : panel.transform().children())
+        if (child->name() == kWatchReplayButton) return;
+    auto& b = engine().createObject(kWatchReplayButton, &panel).addComponent<UIButton>();
+    b.y = 182;
+    b.width = 320;
+    b.height = 40;
+    b.color = {0.18f, 0.32f, 0.55f, 0.95f};
+    b.layer = 2;
+    b.text = "WATCH REPLAY";
 }
 
 Routine MovePlayer::WaitLevelComplete() {
@@ -210,6 +223,7 @@ Routine MovePlayer::WaitLevelComplete() {
     co_await WaitSeconds{1.25f};
 
     showTimes();
+    addWatchReplayButton(*levelCompPanel);
     levelCompPanel->setActive(true);
     loading->setActive(false);
     engine().log().log("1");

@@ -11,6 +11,9 @@
 
 namespace bc {
 
+// The object of the outcome panels' "Watch replay" button; its press is the window's to act on.
+inline constexpr const char* kWatchReplayButton = "WatchReplayButton";
+
 class MovePlayer : public Component {
 public:
     AudioSource* crashSound = nullptr;
@@ -62,6 +65,8 @@ private:
     void stopPolice();
     // The time, the best time and whether it is new, in a line on the level-complete panel.
     void showTimes();
+    // "Watch replay" on an outcome panel: the window that recorded the ride plays it again.
+    void addWatchReplayButton(GameObject& panel);
     Animator& riderAnimator();
     Routine WaitLevelComplete();
     Routine WaitGameOver();

@@ -462,11 +462,29 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTh
     launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667", "--trace", (work / "window.jsonl").string()});
     const std::string play = "game-play.json";
     // About two minutes of game time; a slow software renderer stretches them.
-    const Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 600s, [&](const Image& i) {
+    Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 600s, [&](const Image& i) {
         return shows(i, play, "NextLevelButton") && shows(i, play, "DoneMenuButton");
     });
     EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "no level-complete panel";
     EXPECT_FALSE(shows(img, play, "WatchVideoButton")) << "that is the game-over panel";
+
+    // Watch it again from the panel: the ride plays in the window with its caption band over the
+    // top; Esc comes back to the panel.
+    const ui::Rect watchButton{640 - 160, 360 + 182 - 20, 320, 40};
+    desktop.click(watchButton);
+    const ui::Rect band{0, 72, float(kW), 28};
+    Image watching = desktop.waitFor(work / "watching.png", 20s, [&](const Image& i) {
+        return !shows(i, play, "NextLevelButton") && i.share(band, 0, 0, 0, 30) > 0.5;
+    });
+    ASSERT_FALSE(shows(watching, play, "NextLevelButton")) << "Watch replay did not start the replay";
+    std::this_thread::sleep_for(2s);
+    watching = desktop.shot(shots / "screenshot-watch-replay.png");
+    std::this_thread::sleep_for(1s);
+    const Image later = desktop.shot(work / "watching-later.png");
+    EXPECT_GT(later.difference(watching, {0, 150, float(kW), 400}), 1.0) << "the replay does not move";
+    desktop.x("xdotool key Escape");
+    img = desktop.waitFor(work / "back-to-panel.png", 10s, [&](const Image& i) { return shows(i, play, "NextLevelButton"); });
+    EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "Esc did not come back to the level-complete panel";
     quit();
 
     const fs::path last = work / "data/replays/level-1-last.json";

@@ -5,6 +5,7 @@
 #include "app/input_script.h"
 #include "engine/assets/text_file.h"
 #include "engine/files/atomic_write.h"
+#include "platform/settings.h"
 
 namespace bc {
 namespace {
@@ -135,6 +136,15 @@ Replay parseReplay(const std::string& text, const std::string& file) {
         r.poses.push_back({v[0], {v[1], v[2], v[3]}, Quat(v[4], v[5], v[6], v[7])});
     }
     return r;
+}
+
+void startLikeTheRecording(const Replay& r, EngineLoop& engine, const std::function<void(int)>& startLevel) {
+    for (auto& [key, value] : r.settings.items()) {
+        if (value.is_string()) engine.settings().setString(key, value.get<std::string>());
+        else engine.settings().setInt(key, value.get<int>());
+    }
+    if (r.startLevel > 0) startLevel(r.startLevel);
+    else engine.loadSceneNow(r.startScene);
 }
 
 Replay loadReplay(const std::filesystem::path& file) { return parseReplay(readTextFile(file.string()), file.string()); }

@@ -3,10 +3,12 @@
 // stays up), every frame's time, the input the game read as input-script events, the summary the
 // ride ended with, and the bike's poses for the ghost. Written as one JSON document.
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_loop.h"
 #include "engine/render/ghost.h"
 #include "platform/geometry.h"
 #include "platform/reflect.h"
@@ -40,6 +42,10 @@ std::string serializeReplay(const Replay& replay);
 // a field missing or out of range, cut short).
 Replay parseReplay(const std::string& text, const std::string& file);
 Replay loadReplay(const std::filesystem::path& file);
+// Starts a fresh engine as the recorded run started: the recorded settings in its store, then its
+// level (through `startLevel`) or its first scene.
+void startLikeTheRecording(const Replay& replay, EngineLoop& engine, const std::function<void(int level)>& startLevel);
+
 // Crash-safe: the file is whole, or what was there before.
 void saveReplay(const std::filesystem::path& file, const Replay& replay);
 

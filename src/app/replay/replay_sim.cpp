@@ -33,10 +33,6 @@ int runReplay(const SimOptions& o) {
         return 1;
     }
     EngineLoop& engine = game->engine();
-    for (auto& [key, value] : replay.settings.items()) {
-        if (value.is_string()) engine.settings().setString(key, value.get<std::string>());
-        else engine.settings().setInt(key, value.get<int>());
-    }
     FrameLoop& loop = game->loop();
     std::unique_ptr<TraceWriter> trace;
     try {
@@ -51,8 +47,7 @@ int runReplay(const SimOptions& o) {
     const MissionView mission(engine);
 
     try {
-        if (replay.startLevel > 0) game->startLevel(replay.startLevel);
-        else engine.loadSceneNow(replay.startScene);
+        startLikeTheRecording(replay, engine, [&](int level) { game->startLevel(level); });
         for (float dt : replay.dt) loop.frame(dt);
     } catch (const std::exception& e) {
         // A scene, an object or a button the recording names that the game no longer has.

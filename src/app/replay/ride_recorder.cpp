@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/input_script.h"
 #include "app/replay/ride_summary.h"
 #include "bike/BikeControl.h"
 #include "engine/files/atomic_write.h"
@@ -59,7 +60,39 @@ void RideRecorder::started(EngineLoop& engine) {
     }
 }
 
-void RideRecorder::pressed(const UIButton& button) { clicks_.push_back(button.gameObject().name()); }
+void RideRecorder::pressed(const UIButton& button) {
+    clicks_.push_back(button.gameObject().name());
+    if (button.gameObject().name() == kWatchReplayButton) watchAsked_ = true;
+}
+
+std::unique_ptr<Playback> playbackOf(const fs::path& file) {
+    auto replay = std::make_shared<const Replay>(loadReplay(file));
+    auto script = std::make_shared<InputScript>(InputScript::parse(Json{{"events", replay->events}}.dump(), file.string()));
+    auto starts = std::make_shared<const std::vector<double>>(replay->frameStarts());
+    auto p = std::make_unique<Playback>();
+    p->name = file.string();
+    p->adSeconds = replay->adSeconds;
+    p->dt = replay->dt;
+    p->start = [replay](StartedEngine& started) {
+        startLikeTheRecording(*replay, *started.engine, [&](int level) { started.startLevel(level); });
+    };
+    p->input = [script, starts](long frame, Engine& engine, ScriptedInput& input) {
+        script->apply((*starts)[static_cast<std::size_t>(frame)], engine, input);
+    };
+    return p;
+}
+
+std::unique_ptr<Playback> RideRecorder::takePlayback() {
+    if (!watchAsked_) return nullptr;
+    watchAsked_ = false;
+    if (lastSaved_.empty()) return nullptr;
+    try {
+        return playbackOf(lastSaved_);
+    } catch (const std::exception& e) {
+        std::cerr << "bikechase: the ride cannot be watched again: " << e.what() << "\n";
+        return nullptr;
+    }
+}
 
 void RideRecorder::frameEnded(bool ran) {
     // A frame the engine did not run read nothing; its clicks come due with the next one.
@@ -128,7 +161,8 @@ void RideRecorder::rideEnded(const std::string& outcome) {
         for (const auto& entry : fs::directory_iterator(options_.folder))
             if (isLeftoverTempFile(entry.path()) && entry.path().filename().string().rfind(prefix, 0) == 0)
                 fs::remove(entry.path());
-        saveReplay(lastReplayPath(options_.folder, replay_.level), replay_);
+        lastSaved_ = lastReplayPath(options_.folder, replay_.level);
+        saveReplay(lastSaved_, replay_);
         if (outcome == "complete" && mission->newBest()) saveReplay(bestReplayPath(options_.folder, replay_.level), replay_);
     } catch (const std::exception& e) {
         std::cerr << "bikechase: the ride's replay was not kept: " << e.what() << "\n";

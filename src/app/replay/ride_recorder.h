@@ -23,6 +23,9 @@ struct RecorderOptions {
     std::string traceFile;         // also writes the run's trace here, when set
 };
 
+// A recorded ride to watch again in the window. Throws ReplayError (or FileError) naming the file.
+std::unique_ptr<Playback> playbackOf(const std::filesystem::path& file);
+
 // The replays folder of a data folder.
 inline std::filesystem::path replayFolder(const std::filesystem::path& dataDir) { return dataDir / "replays"; }
 // The replays of a level in `folder`.
@@ -40,6 +43,7 @@ public:
     void pressed(const UIButton& button) override;
     void frameEnded(bool ran) override;
     void addOverlay(const Engine& engine, std::vector<render::DrawItem>& items) const override;
+    std::unique_ptr<Playback> takePlayback() override;
 
 private:
     void rideEnded(const std::string& outcome);
@@ -61,6 +65,8 @@ private:
     int ghostLevel_ = 0;    // the level whose best ride the ghost rides; 0: not looked up yet
     std::vector<GhostPose> ghost_;
     ObjectId bike_ = 0;     // the player's bike, whose meshes the ghost wears
+    std::filesystem::path lastSaved_;  // the replay of the last ride that ended
+    bool watchAsked_ = false;
 };
 
 }  // namespace bc

@@ -29,6 +29,8 @@ public:
     // The game's rows, then the window's own keys; on-screen controls named by their labels.
     void drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h);
     void drawNotice(const std::string& text, int w, int h);
+    // A line in a band near the top, leaving the scene in view.
+    void drawCaption(const std::string& text, int w, int h);
     void end();
 
 private:

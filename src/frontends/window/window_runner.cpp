@@ -12,6 +12,7 @@
 #include "frontends/window/frame_record.h"
 #include "frontends/window/gl_renderer.h"
 #include "frontends/window/openal_audio.h"
+#include "frontends/window/playback.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
@@ -126,6 +127,12 @@ int runWindowed(const WindowOptions& o) {
         if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;
         SDL_GL_SwapWindow(window.window);
         const double frameMs = record.frameEnds();
+        if (std::unique_ptr<Playback> ride = o.observer ? o.observer->takePlayback() : nullptr) {
+            // The ride watched again runs in an engine of its own; this one waits where it was.
+            if (!playBack(o, window, *renderer, *ui, *ride)) controls.running = false;
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
         if (o.quitAfter > 0 && runTime >= o.quitAfter) controls.running = false;
         if (o.maxFps > 0) {
             const double budget = 1000.0 / o.maxFps;

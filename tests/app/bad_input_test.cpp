@@ -116,7 +116,7 @@ std::string script(const std::string& name) {
 TEST_F(BadInput, CommandLines) {
     const std::string ok = "sim --memory-settings --scene '" + kTimers + "' ";
     check({
-        {"no-scene", "sim", kBadInput, {"give --scene FILE or --level N"}},
+        {"no-scene", "sim", kBadInput, {"give --scene FILE, --level N or --replay FILE"}},
         {"unknown-command", "fly", kBadInput, {"fly"}},
         {"unknown-option", "sim --bogus", kBadInput, {"--bogus"}},
         {"missing-scene", "sim --scene /no/such/scene.json", kBadInput, {"--scene", "/no/such/scene.json"}},

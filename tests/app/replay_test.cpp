@@ -138,6 +138,9 @@ TEST(ReplayFile, AWriterKilledMidWriteLeavesItWholeOrAbsent) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) writeForever(file);
+        // Once, the first replay is waited for, however slow the disk: the rounds after it kill
+        // writers that replace one.
+        for (int waited = 0; round == 1 && !std::filesystem::exists(file) && waited < 20000; ++waited) ::usleep(1000);
         ::usleep(static_cast<useconds_t>(round % 6 == 0 ? rng() % 300 : 2000 + rng() % 40000));
         ::kill(child, SIGKILL);
         int status = 0;

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/autopilot/autopilot.h"
-#include "app/game_state_view.h"
 #include "app/input_script.h"
 #include "app/mission_view.h"
 #include "app/replay/ride_summary.h"
@@ -14,7 +13,6 @@
 #include "app/trace.h"
 #include "frontends/headless/headless_game.h"
 #include "platform/reflect.h"
-#include "platform/settings.h"
 
 namespace bc {
 

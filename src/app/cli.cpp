@@ -7,11 +7,13 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/bench_cli.h"
+#include "app/replay/ride_recorder.h"
 #include "app/register_all.h"
 #include "app/sim.h"
 #include "app/version.h"
 #include "engine/assets/asset_dir.h"
 #include "engine/assets/text_file.h"
+#include "engine/settings/sqlite_settings.h"
 #include "game/shared_state.h"
 #ifdef BC_HAVE_WINDOW
 #include "frontends/window/window_cli.h"
@@ -66,6 +68,8 @@ int runCommandLine(int argc, char** argv) {
     addWindowOptions(app, window);
     bool windowAutopilot = false;
     app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");
+    std::string windowTrace;
+    app.add_option("--trace", windowTrace, "Write a JSON Lines trace, one line per physics step");
     Autopilot windowPilot;
     window.game = gameEntry();
 #endif
@@ -81,10 +85,17 @@ int runCommandLine(int argc, char** argv) {
                            ->check(secondsCheck(0, false, 1e7, "seconds above 0, at most 1e7"));
     simCmd->add_option("--frame-dt", sim.frameDt, "Frame time in seconds (1/60 unless set)")->check(secondsCheck(1e-4, true, 1.0 / 3.0, "seconds from 0.0001 to 0.333"));
     std::string until;
-    simCmd->add_option("--until", until, "Stop early: 'outcome' stops at the level's outcome")->check(CLI::IsMember({"outcome"}));
-    simCmd->add_option("--input", sim.inputFile, "An input script (JSON)")->check(CLI::ExistingFile);
+    auto* untilOpt = simCmd->add_option("--until", until, "Stop early: 'outcome' stops at the level's outcome")->check(CLI::IsMember({"outcome"}));
+    auto* inputOpt = simCmd->add_option("--input", sim.inputFile, "An input script (JSON)")->check(CLI::ExistingFile);
     simCmd->add_option("--trace", sim.traceFile, "Write a JSON Lines trace, one line per physics step");
-    simCmd->add_flag("--autopilot", sim.autopilot, "Let the autopilot ride");
+    auto* autopilotOpt = simCmd->add_flag("--autopilot", sim.autopilot, "Let the autopilot ride");
+    simCmd->add_option("--replay", sim.replayFile, "Play a recorded ride (a file of the replays folder)")
+        ->check(CLI::ExistingFile)
+        ->excludes(sceneOpt)
+        ->excludes(levelOpt)
+        ->excludes(inputOpt)
+        ->excludes(autopilotOpt)
+        ->excludes(untilOpt);
 
     bench::BenchOptions benchOptions;
     auto* benchCmd = addBenchCommand(app, benchOptions);
@@ -111,8 +122,9 @@ int runCommandLine(int argc, char** argv) {
 
     if (*benchCmd) return guarded("bikechase bench", [&] { return runBench(benchOptions); });
     if (*simCmd) {
+        if (!sim.replayFile.empty()) return guarded("bikechase sim", [&] { return runReplay(sim); });
         if (sim.scene.empty() && !sim.level) {
-            std::cerr << "bikechase sim: give --scene FILE or --level N\n";
+            std::cerr << "bikechase sim: give --scene FILE, --level N or --replay FILE\n";
             return 2;
         }
         sim.untilOutcome = until == "outcome";
@@ -122,6 +134,15 @@ int runCommandLine(int argc, char** argv) {
     }
 #ifdef BC_HAVE_WINDOW
     if (windowAutopilot) window.pilot = &windowPilot;
+    // Every ride is recorded, unless nothing of the run is to be kept.
+    std::unique_ptr<RideRecorder> recorder;
+    if (!window.memorySettings && window.sceneFile.empty()) {
+        const std::filesystem::path data = window.dataDir.empty() ? defaultDataDir() : std::filesystem::path(window.dataDir);
+        recorder = std::make_unique<RideRecorder>(RecorderOptions{
+            replayFolder(data), window.level.value_or(0), window.level ? std::string() : window.scene,
+            window.adSeconds, windowTrace});
+        window.observer = recorder.get();
+    }
     return guarded("bikechase", [&] { return runWindowed(window); });
 #else
     std::cerr << "bikechase: this build has no window; play headless with `bikechase sim --help`\n";

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/assets/text_file.h"
+#include "platform/presentation.h"
 #include "platform/reflect.h"
 
 namespace bc {
@@ -101,8 +102,13 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
                 else if (a.is_string()) ev.arg = a.get<std::string>();
                 else fail(where, "field 'call.arg': expected a number, true/false or a text");
             }
+        } else if (e.contains("click")) {
+            allowOnly({"t", "click"});
+            ev.kind = InputEvent::Kind::Click;
+            if (!e["click"].is_string()) fail(where, "field 'click': expected the name of a button's object");
+            ev.name = e["click"].get<std::string>();
         } else {
-            fail(where, "expected one of 'axis', 'key', 'button' or 'call'");
+            fail(where, "expected one of 'axis', 'key', 'button', 'call' or 'click'");
         }
         s.events_.push_back(std::move(ev));
     }
@@ -124,6 +130,7 @@ bool callObjectOperation(GameObject& object, const std::string& op, const OpArg&
 
 void InputScript::apply(double now, Engine& engine, ScriptedInput& input) {
     constexpr double kEpsilon = 1e-9;
+    auto where = [this](const InputEvent& ev) { return file_ + ": event " + std::to_string(ev.index) + " (t=" + Json(ev.t).dump() + ")"; };
     while (next_ < events_.size() && events_[next_].t <= now + kEpsilon) {
         const InputEvent& ev = events_[next_++];
         switch (ev.kind) {
@@ -133,15 +140,21 @@ void InputScript::apply(double now, Engine& engine, ScriptedInput& input) {
                 if (ev.press) input.pressKey(ev.key);
                 else input.setKey(ev.key, ev.held);
                 break;
-            case InputEvent::Kind::Call: {
-                const std::string where = file_ + ": event " + std::to_string(ev.index) + " (t=" + Json(ev.t).dump() + ")";
+            case InputEvent::Kind::Click: {
                 GameObject* o = engine.findByName(ev.name);
-                if (!o) throw std::runtime_error(where + ": no object named '" + ev.name + "' in scene '" + engine.sceneName() + "'");
+                UIButton* b = o ? o->getComponent<UIButton>() : nullptr;
+                if (!b) throw std::runtime_error(where(ev) + ": no button named '" + ev.name + "' in scene '" + engine.sceneName() + "'");
+                b->press();
+                break;
+            }
+            case InputEvent::Kind::Call: {
+                GameObject* o = engine.findByName(ev.name);
+                if (!o) throw std::runtime_error(where(ev) + ": no object named '" + ev.name + "' in scene '" + engine.sceneName() + "'");
                 try {
                     if (!callObjectOperation(*o, ev.op, ev.arg))
-                        throw std::runtime_error(where + ": object '" + ev.name + "' has no operation '" + ev.op + "'");
+                        throw std::runtime_error(where(ev) + ": object '" + ev.name + "' has no operation '" + ev.op + "'");
                 } catch (const std::invalid_argument& e) {
-                    throw std::runtime_error(where + ": " + e.what());
+                    throw std::runtime_error(where(ev) + ": " + e.what());
                 }
                 break;
             }

@@ -4,8 +4,10 @@
 //               {"t": 0, "key": 304, "held": true}, {"t": 2.5, "key": 280, "press": true},
 //               {"t": 3, "button": "Jump", "held": true},
 //               {"t": 4, "call": {"object": "GamePlayManager", "op": "onPause"}},
-//               {"t": 5, "call": {"object": "MenuManager", "op": "OnLevel_Select", "arg": 5}}]}
-// `t` is simulated real time in seconds since the start of the run.
+//               {"t": 5, "call": {"object": "MenuManager", "op": "OnLevel_Select", "arg": 5}},
+//               {"t": 6, "click": "NextLevelButton"}]}
+// `t` is simulated real time in seconds since the start of the run. A click presses the scene
+// button on the named object, as the player's click does.
 #include <string>
 #include <vector>
 
@@ -16,9 +18,9 @@
 namespace bc {
 
 struct InputEvent {
-    enum class Kind { Axis, Key, Button, Call } kind = Kind::Axis;
+    enum class Kind { Axis, Key, Button, Call, Click } kind = Kind::Axis;
     double t = 0;
-    std::string name;   // axis, button, or the object of a call
+    std::string name;   // axis, button, or the object of a call or a click
     int key = 0;
     float value = 0;    // axis value
     bool held = false;  // key or button held
@@ -35,7 +37,7 @@ public:
     static InputScript load(const std::string& path);
 
     // Applies every event due at `now` (simulated real seconds). Throws std::runtime_error when
-    // a call names no object or operation of the current scene.
+    // a call names no object or operation of the current scene, or a click no button.
     void apply(double now, Engine& engine, ScriptedInput& input);
     bool finished() const { return next_ >= events_.size(); }
     const std::vector<InputEvent>& events() const { return events_; }

@@ -6,14 +6,13 @@
 #include <memory>
 
 #include "app/autopilot/autopilot.h"
-#include "app/game_state_view.h"
 #include "app/input_script.h"
 #include "app/mission_view.h"
+#include "app/replay/ride_summary.h"
 #include "app/register_all.h"
 #include "app/trace.h"
 #include "frontends/headless/headless_game.h"
 #include "platform/reflect.h"
-#include "platform/settings.h"
 
 namespace bc {
 
@@ -79,14 +78,7 @@ int runSim(const SimOptions& o) {
     // A failed trace does not stop the run: the level's outcome and unlock are saved all the same.
     const std::string traceError = trace ? trace->finish() : std::string();
 
-    Json summary;
-    summary["outcome"] = outcome.empty() ? "none" : outcome;
-    summary["level"] = missionLevel(engine);
-    summary["first"] = missionStage(engine);
-    summary["scene"] = engine.sceneName();
-    summary["seconds"] = static_cast<double>(f) * o.frameDt;
-    summary["frames"] = f;
-    summary["physicsSteps"] = engine.time().fixedStepCount;
+    const Json summary = runSummary(engine, outcome, f, static_cast<double>(f) * o.frameDt);
     std::cout << dumpLine(summary) << std::endl;
     if (!std::cout) {
         std::cerr << "bikechase sim: standard output: writing the summary failed\n";

@@ -16,11 +16,15 @@ struct SimOptions {
     std::string inputFile;
     std::string traceFile;
     bool autopilot = false;
+    std::string replayFile;     // plays this recorded ride instead (scene, level, input unused)
 };
 
 // Returns the process exit code: 0 done, 2 bad input (script, scene, options), 1 other failure
 // (a trace or the summary that could not be written, after the run has gone on to its end).
 // Writes the summary line to standard output and messages to standard error.
 int runSim(const SimOptions& options);
+// `sim --replay FILE`: plays the ride on settings in memory, as it was recorded; exits 1 when the
+// ride's summary comes out other than the recorded one.
+int runReplay(const SimOptions& options);
 
 }  // namespace bc

@@ -6,7 +6,8 @@ FrameLoop::FrameLoop(EngineLoop& engine, std::function<void()> endOfFrame)
     : engine_(engine), endOfFrame_(std::move(endOfFrame)) {}
 
 void FrameLoop::step(float dt) {
-    if (!hold_ || !hold_()) engine_.frame(dt);
+    ran_ = !hold_ || !hold_();
+    if (ran_) engine_.frame(dt);
     endOfFrame_();
     ++frames_;
 }

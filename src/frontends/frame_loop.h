@@ -38,6 +38,8 @@ public:
 
     // Frames run so far.
     long frames() const { return frames_; }
+    // Whether the engine ran the last frame (it stands while held).
+    bool lastFrameRan() const { return ran_; }
     EngineLoop& engine() { return engine_; }
 
 private:
@@ -47,6 +49,7 @@ private:
     Pilot* pilot_ = nullptr;
     std::function<bool()> hold_;
     long frames_ = 0;
+    bool ran_ = false;
 };
 
 }  // namespace bc

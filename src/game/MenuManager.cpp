@@ -1,12 +1,16 @@
 #include "game/MenuManager.h"
 
 #include <array>
+#include <utility>
+#include <variant>
 
 #include "ads/AdsController.h"
+#include "game/best_time.h"
 #include "game/bike_paint.h"
 #include "game/shared_state.h"
 #include "platform/app_config.h"
 #include "platform/engine.h"
+#include "platform/presentation.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
@@ -56,6 +60,32 @@ void MenuManager::start() {
     for (int i = 0; i < covers; ++i)
         if (store.getInt(storeKeys::UnlockedLevelNumber) >= i + 2)
             levels[static_cast<std::size_t>(i)]->setActive(false);
+    showBestTimes();
+}
+
+void MenuManager::showBestTimes() {
+    // The level buttons are the ones whose click selects a level.
+    std::vector<std::pair<const UIButton*, int>> tiles;
+    for (const GameObject* o : engine().objects()) {
+        const UIButton* b = o->getComponent<UIButton>();
+        if (!b) continue;
+        for (const EventCall& c : b->onClick.calls)
+            if (const int* level = std::get_if<int>(&c.arg); level && c.op == "OnLevel_Select") tiles.emplace_back(b, *level);
+    }
+    for (auto [button, level] : tiles) {
+        const std::optional<int> ms = bestTimeMs(engine().settings(), level);
+        if (!ms) continue;
+        auto& text = engine().createObject("BestTime" + std::to_string(level), &button->gameObject()).addComponent<UIText>();
+        text.anchor = button->anchor;
+        text.x = button->x;
+        text.y = button->y + button->height * 0.32f;
+        text.width = button->width - 4;
+        text.height = button->height * 0.26f;
+        text.textScale = 0.7f;
+        text.color = {0.45f, 1, 0.5f, 1};
+        text.layer = button->layer;
+        text.text = formatRaceTime(*ms);
+    }
 }
 
 void MenuManager::PPController() {

@@ -44,6 +44,8 @@ public:
     Routine BackBtnAds();
 
     void start() override;
+    // Each level button of a level with a best time shows it under the level's number.
+    void showBestTimes();
 
     static void describe(Fields<MenuManager>& f);
 };

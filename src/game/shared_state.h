@@ -14,6 +14,9 @@ inline constexpr const char* UnlockedLevelNumber = "UnlockedLevelNumber";
 // Present once the privacy notice was accepted; only its presence counts.
 inline constexpr const char* PP = "PP";
 // isAdsPlay, the ad controller's switch, is in ads/ads_keys.h.
+// 0 hides the ghost of the level's best ride; absent or anything else shows it.
+inline constexpr const char* GhostEnabled = "GhostEnabled";
+// The best times, "BestTime.<level>", are in game/best_time.h.
 }  // namespace bc::storeKeys
 
 namespace bc::sceneNames {

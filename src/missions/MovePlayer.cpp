@@ -1,9 +1,12 @@
 #include "missions/MovePlayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "ads/AdsController.h"
 #include "platform/scene_refs.h"
+#include "game/best_time.h"
 #include "game/shared_state.h"
 #include "missions/level_table.h"
 #include "platform/engine.h"
@@ -178,13 +181,41 @@ Routine MovePlayer::WaitGameOver() {
     AdsController::Instance(engine())->LevelPauseCompletePanel();
     co_await WaitSeconds{1.25f};
 
+    addWatchReplayButton(*gameOverPanel);
     gameOverPanel->setActive(true);
     loading->setActive(false);
+}
+
+void MovePlayer::showTimes() {
+    GameObject& line = engine().createObject("LevelTimeText", levelCompPanel);
+    auto& text = line.addComponent<UIText>();
+    text.y = -100;
+    text.width = 520;
+    text.height = 36;
+    text.color = newBest_ ? Color{0.45f, 1, 0.5f, 1} : Color{0.9f, 0.92f, 0.95f, 1};
+    text.layer = 11;
+    const int ms = static_cast<int>(std::lround(levelTime_ * 1000));
+    const std::optional<int> best = bestTimeMs(engine().settings(), levelNumber);
+    text.text = "TIME " + formatRaceTime(ms) + (best ? "   BEST " + formatRaceTime(*best) : "") + (newBest_ ? "   NEW BEST!" : "");
+}
+
+void MovePlayer::addWatchReplayButton(GameObject& panel) {
+    for (const GameObject* child : panel.transform().children())
+        if (child->name() == kWatchReplayButton) return;
+    auto& b = engine().createObject(kWatchReplayButton, &panel).addComponent<UIButton>();
+    b.y = 182;
+    b.width = 320;
+    b.height = 40;
+    b.color = {0.18f, 0.32f, 0.55f, 0.95f};
+    b.layer = 2;
+    b.text = "WATCH REPLAY";
 }
 
 Routine MovePlayer::WaitLevelComplete() {
     levelCompleted = true;
     levelFailed = false;
+    levelTime_ = engine().time().timeSinceLevelLoad;
+    newBest_ = recordBestTime(engine().settings(), levelNumber, levelTime_);
     expCamera->setActive(true);
     mainCamera->setActive(false);
     gamePlayPanel->setActive(false);
@@ -205,6 +236,8 @@ Routine MovePlayer::WaitLevelComplete() {
     AdsController::Instance(engine())->LevelPauseCompletePanel();
     co_await WaitSeconds{1.25f};
 
+    showTimes();
+    addWatchReplayButton(*levelCompPanel);
     levelCompPanel->setActive(true);
     loading->setActive(false);
     engine().log().log("1");

@@ -11,6 +11,9 @@
 
 namespace bc {
 
+// The object of the outcome panels' "Watch replay" button; its press is the window's to act on.
+inline constexpr const char* kWatchReplayButton = "WatchReplayButton";
+
 class MovePlayer : public Component {
 public:
     AudioSource* crashSound = nullptr;
@@ -42,6 +45,10 @@ public:
     GameObject* nextCheckpoint() const;
     int checkpointCount() const;     // of the level; 0 outside the table
     int checkpointsReached() const;  // 0 .. checkpointCount()
+    // Game time from the level's start to its last checkpoint; below 0 until it is reached.
+    double levelTime() const { return levelTime_; }
+    // The ride completed the level faster than any before it.
+    bool newBest() const { return newBest_; }
 
     // A level skipped by a reward unlocks the next one as completing it would.
     void onSkipLevel();
@@ -61,6 +68,10 @@ private:
     void aimAt(int target);
     void destroyTarget(int target);
     void stopPolice();
+    // The time, the best time and whether it is new, in a line on the level-complete panel.
+    void showTimes();
+    // "Watch replay" on an outcome panel: the window that recorded the ride plays it again.
+    void addWatchReplayButton(GameObject& panel);
     Animator& riderAnimator();
     Routine WaitLevelComplete();
     Routine WaitGameOver();
@@ -69,6 +80,8 @@ private:
     int levelNumber = 0;
     int first = 0;
     bool fallen = false;
+    double levelTime_ = -1;
+    bool newBest_ = false;
 };
 
 // Finishing the highest unlocked level unlocks the next: "UnlockedLevelNumber" rises by one when

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,7 +116,7 @@ std::string script(const std::string& name) {
 TEST_F(BadInput, CommandLines) {
     const std::string ok = "sim --memory-settings --scene '" + kTimers + "' ";
     check({
-        {"no-scene", "sim", kBadInput, {"give --scene FILE or --level N"}},
+        {"no-scene", "sim", kBadInput, {"give --scene FILE, --level N or --replay FILE"}},
         {"unknown-command", "fly", kBadInput, {"fly"}},
         {"unknown-option", "sim --bogus", kBadInput, {"--bogus"}},
         {"missing-scene", "sim --scene /no/such/scene.json", kBadInput, {"--scene", "/no/such/scene.json"}},
@@ -215,12 +216,56 @@ TEST_F(BadInput, InputScripts) {
         {"key-held-and-press", script("key-held-and-press"), kBadInput, {"key-held-and-press.json", "event 0", "exactly one of 'held' and 'press'"}},
         {"key-not-a-code", script("key-not-a-code"), kBadInput, {"key-not-a-code.json", "event 0", "field 'key'", "key code"}},
         {"unknown-field", script("unknown-field"), kBadInput, {"unknown-field.json", "event 0", "unknown field 'hard'"}},
-        {"unknown-kind", script("unknown-kind"), kBadInput, {"unknown-kind.json", "event 0", "one of 'axis', 'key', 'button' or 'call'"}},
+        {"unknown-kind", script("unknown-kind"), kBadInput, {"unknown-kind.json", "event 0", "one of 'axis', 'key', 'button', 'call' or 'click'"}},
         {"call-argument-out-of-range", script("call-argument-out-of-range"), kBadInput, {"call-argument-out-of-range.json", "event 0", "field 'call.arg'", "out of range"}},
         // Calls are checked against the running scene when they come due.
         {"call-no-object", script("call-no-object"), kBadInput, {"call-no-object.json", "event 0 (t=0.5)", "no object named 'Ghost'", "scene 'Timers'"}},
         {"call-no-operation", script("call-no-operation"), kBadInput, {"call-no-operation.json", "event 0 (t=0.5)", "object 'Pinger'", "no operation 'fly'"}},
         {"call-wrong-argument", script("call-wrong-argument"), kBadInput, {"call-wrong-argument.json", "event 0 (t=0.5)", "operation 'press'", "takes no argument"}},
+    });
+}
+
+// A replay that is cut short, another program's file or damaged in a field is refused, naming
+// the file and the fault; one that names what the game does not have, or comes out otherwise
+// than it was recorded, says so.
+TEST_F(BadInput, Replays) {
+    // Half a second on the menu, with nothing pressed.
+    const nlohmann::json good = {{"format", "bikechase replay"}, {"version", 1}, {"level", 1},
+                                 {"start", {{"scene", "Main Menu"}}}, {"adSeconds", 0}, {"settings", nlohmann::json::object()},
+                                 {"dt", std::vector<float>(30, 1.0f / 60)}, {"events", nlohmann::json::array()},
+                                 {"ride", nlohmann::json::object()}, {"poses", nlohmann::json::array()}};
+    auto replay = [good](std::function<void(nlohmann::json&)> change, bool torn = false) {
+        return [=](const fs::path& dir) {
+            nlohmann::json doc = good;
+            change(doc);
+            std::string text = doc.dump();
+            if (torn) text.resize(text.size() / 2);
+            std::ofstream(dir / "ride.json") << text;
+        };
+    };
+    auto same = [](nlohmann::json&) {};
+    const std::string run = "sim --replay '{dir}/ride.json'";
+    check({
+        {"torn", run, kBadInput, {"ride.json: not a whole replay (cut short or damaged)"}, replay(same, true)},
+        {"input-script", run, kBadInput, {"ride.json: not a replay: expected \"format\": \"bikechase replay\""},
+         replay([](nlohmann::json& d) { d = {{"events", nlohmann::json::array()}}; })},
+        {"other-version", run, kBadInput, {"ride.json: field 'version': 7 is not a version this game reads (1)"},
+         replay([](nlohmann::json& d) { d["version"] = 7; })},
+        {"no-frames", run, kBadInput, {"ride.json: field 'dt' is missing"}, replay([](nlohmann::json& d) { d.erase("dt"); })},
+        {"frame-time", run, kBadInput, {"ride.json: field 'dt[1]': expected a frame time from 0.000001 to 1 second"},
+         replay([](nlohmann::json& d) { d["dt"][1] = -0.01; })},
+        {"start", run, kBadInput, {"ride.json: field 'start': expected {\"level\": N} or {\"scene\": NAME}"},
+         replay([](nlohmann::json& d) { d["start"] = {{"level", 0}}; })},
+        {"event", run, kBadInput, {"ride.json: event 0: field 'value': expected a number from -1 to 1"},
+         replay([](nlohmann::json& d) { d["events"] = {{{"t", 0}, {"axis", "Vertical"}, {"value", 3}}}; })},
+        {"pose", run, kBadInput, {"ride.json: field 'poses[0]': expected [t, x, y, z, qw, qx, qy, qz]"},
+         replay([](nlohmann::json& d) { d["poses"] = {{0, 1, 2}}; })},
+        {"setting", run, kBadInput, {"ride.json: field 'settings.PP': expected a whole number or a text"},
+         replay([](nlohmann::json& d) { d["settings"]["PP"] = 1.5; })},
+        {"no-such-button", run, kBadInput, {"ride.json: the ride cannot be played: ", "event 0 (t=0.1)", "no button named 'Nowhere'", "scene 'Main Menu'"},
+         replay([](nlohmann::json& d) { d["events"] = {{{"t", 0.1}, {"click", "Nowhere"}}}; })},
+        {"otherwise", run, kRunFailed, {"ride.json: the ride came out otherwise than recorded: {\"outcome\":\"complete\"}"},
+         replay([](nlohmann::json& d) { d["ride"] = {{"outcome", "complete"}}; })},
     });
 }
 

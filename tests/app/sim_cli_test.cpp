@@ -81,7 +81,7 @@ TEST_F(SimCli, BadArgumentsAndScriptsExitWithTwoAndSayWhy) {
     const std::string scene = "--memory-settings --scene '" + kFixtures + "/timers.json' ";
     struct Case { std::string args; std::string mustSay; };
     const Case cases[] = {
-        {"sim", "--scene FILE or --level N"},
+        {"sim", "--scene FILE, --level N or --replay FILE"},
         {"sim --scene /no/such/file.json", "file.json"},
         {"sim " + scene + "--seconds -1", "seconds"},
         {"sim " + scene + "--until crash", "until"},

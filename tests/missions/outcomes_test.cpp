@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
+#include "game/best_time.h"
 #include "missions/mission_rig.h"
 
 using namespace bc;
@@ -88,7 +91,8 @@ std::vector<SequenceCase> sequenceCases() {
                   return MovePlayer::levelCompleted && !MovePlayer::levelFailed && r.mp->expCamera->activeSelf() &&
                          !r.mp->mainCamera->activeSelf() && !r.mp->gamePlayPanel->activeSelf() &&
                          e.settings().getInt("UnlockedLevelNumber") == 6 && policeStopped(r) &&
-                         !r.body->isKinematic();
+                         !r.body->isKinematic() && r.mp->levelTime() > 0 &&
+                         e.settings().getInt("BestTime.5") == std::lround(r.mp->levelTime() * 1000) && r.mp->newBest();
               }},
              {"frozen", 2.0, [](Engine&, R r) { return r.body->isKinematic(); }},
              {"loading", 3.0, [](Engine& e, R r) { return e.volume() == 0 && r.mp->loading->activeSelf(); }},
@@ -164,6 +168,34 @@ TEST_F(OutcomeTest, SequenceTimingsAtTheirTimeScalesWithAndWithoutAPauseInTheMid
                 EXPECT_NEAR(seen[i], want, 1.5 * test::kFrame) << m.what;
             }
         }
+    }
+}
+
+// The level-complete panel says the ride's time and the best, and "new best" only when it is.
+TEST_F(OutcomeTest, TheCompletePanelShowsTheTimeTheBestAndWhetherItIsNew) {
+    struct Case {
+        std::optional<int> bestBefore;  // ms
+        bool newBest;
+    };
+    for (const Case& k : {Case{std::nullopt, true}, Case{1, false}, Case{600000, true}}) {
+        SCOPED_TRACE(k.bestBefore ? std::to_string(*k.bestBefore) : "none");
+        test::resetSharedFlags();
+        test::HeadlessEngine e;
+        e.settings->setInt("LevelNumber", 5);
+        if (k.bestBefore) e.settings->setInt("BestTime.5", *k.bestBefore);
+        test::MissionRig rig(*e);
+        e.run(30);
+        startSequence(Sequence::LevelComplete, e, rig);
+        e.runFor(5);
+        ASSERT_TRUE(rig.mp->levelCompPanel->activeSelf());
+        const GameObject* line = e->findByName("LevelTimeText");
+        ASSERT_TRUE(line && line->transform().parent() == rig.mp->levelCompPanel) << "no time on the panel";
+        const std::string text = line->getComponent<UIText>()->text;
+        const int ms = static_cast<int>(std::lround(rig.mp->levelTime() * 1000));
+        EXPECT_EQ(rig.mp->newBest(), k.newBest);
+        EXPECT_EQ(e.settings->getInt("BestTime.5"), k.newBest ? ms : *k.bestBefore);
+        const std::string best = formatRaceTime(k.newBest ? ms : *k.bestBefore);
+        EXPECT_EQ(text, "TIME " + formatRaceTime(ms) + "   BEST " + best + (k.newBest ? "   NEW BEST!" : ""));
     }
 }
 

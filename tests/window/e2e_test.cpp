@@ -127,6 +127,16 @@ struct Image {
             }
         return all ? double(hit) / all : 0;
     }
+    // The share of pixels in the rectangle of the ghost's pale cyan, unlike the sky, the river or a gate.
+    double ghostShare(const ui::Rect& r) const {
+        long hit = 0, all = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(h, int(r.y + r.h)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(w, int(r.x + r.w)); ++x, ++all) {
+                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                hit += p[1] > p[0] + 45 && p[2] > p[0] + 45 && std::abs(p[1] - p[2]) < 40;
+            }
+        return all ? double(hit) / all : 0;
+    }
     // Spread of brightness over the rectangle: a blank or flat picture has none.
     double spread(const ui::Rect& r) const {
         double sum = 0, sq = 0;
@@ -656,18 +666,79 @@ TEST_F(PlayedInAWindow, TheMinimapAndThePointerShowTheWay) {
     quit();
 }
 
-TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
+std::vector<std::string> lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The ride is recorded as it goes; played again headless, it ends where it ended in the window:
+// the same outcome, level time and bike position, to the bit, and the same trace step by step.
+TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTheBit) {
     if (capture(bikechase() + " --help 2>&1").find("--autopilot") == std::string::npos)
         GTEST_SKIP() << bikechase() << " has no --autopilot for the window yet";
     // A fixed frame time makes the ride the one the autopilot rides headless.
-    launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667"});
+    launch({"--level", "1", "--autopilot", "--frame-dt", "0.0166667", "--trace", (work / "window.jsonl").string()});
     const std::string play = "game-play.json";
     // About two minutes of game time; a slow software renderer stretches them.
-    const Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 600s, [&](const Image& i) {
+    Image img = desktop.waitFor(shots / "screenshot-level-complete.png", 600s, [&](const Image& i) {
         return shows(i, play, "NextLevelButton") && shows(i, play, "DoneMenuButton");
     });
     EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "no level-complete panel";
     EXPECT_FALSE(shows(img, play, "WatchVideoButton")) << "that is the game-over panel";
+
+    // Watch it again from the panel: the ride plays in the window with its caption band over the
+    // top; Esc comes back to the panel.
+    const ui::Rect watchButton{640 - 160, 360 + 182 - 20, 320, 40};
+    desktop.click(watchButton);
+    const ui::Rect band{0, 72, float(kW), 28};
+    Image watching = desktop.waitFor(work / "watching.png", 20s, [&](const Image& i) {
+        return !shows(i, play, "NextLevelButton") && i.share(band, 0, 0, 0, 30) > 0.5;
+    });
+    ASSERT_FALSE(shows(watching, play, "NextLevelButton")) << "Watch replay did not start the replay";
+    std::this_thread::sleep_for(2s);
+    watching = desktop.shot(shots / "screenshot-watch-replay.png");
+    std::this_thread::sleep_for(1s);
+    const Image later = desktop.shot(work / "watching-later.png");
+    EXPECT_GT(later.difference(watching, {0, 150, float(kW), 400}), 1.0) << "the replay does not move";
+    desktop.x("xdotool key Escape");
+    img = desktop.waitFor(work / "back-to-panel.png", 10s, [&](const Image& i) { return shows(i, play, "NextLevelButton"); });
+    EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "Esc did not come back to the level-complete panel";
+    quit();
+
+    const fs::path last = work / "data/replays/level-1-last.json";
+    ASSERT_TRUE(fs::exists(last)) << "the ride was not recorded";
+    EXPECT_TRUE(fs::exists(work / "data/replays/level-1-best.json")) << "the first completed ride is the best";
+    std::ifstream in(last);
+    const Json recorded = Json::parse(in)["ride"];
+    ASSERT_EQ(recorded.value("outcome", ""), "complete");
+    ASSERT_TRUE(recorded["levelTime"].is_number());
+
+    const std::string out = capture("'" + bikechase() + "' sim --replay '" + last.string() + "' --trace '" +
+                                    (work / "replay.jsonl").string() + "' 2>'" + (work / "replay.err").string() + "'");
+    Json replayed;
+    ASSERT_NO_THROW(replayed = Json::parse(out)) << out;
+    EXPECT_EQ(replayed["outcome"], "complete");
+    EXPECT_EQ(replayed["levelTime"], recorded["levelTime"]);
+    EXPECT_EQ(replayed["bike"], recorded["bike"]) << "the bike ended elsewhere";
+    EXPECT_EQ(replayed, recorded);
+
+    // The window's trace goes on after the outcome, until the window closes.
+    const auto window = lines(work / "window.jsonl"), replay = lines(work / "replay.jsonl");
+    ASSERT_EQ(static_cast<long>(replay.size()), recorded["physicsSteps"].get<long>());
+    ASSERT_GE(window.size(), replay.size());
+    for (std::size_t i = 0; i < replay.size(); ++i) ASSERT_EQ(replay[i], window[i]) << "step " << i;
+
+    // A second ride, on the keyboard: the first one's ghost rides beside it, glowing pale cyan.
+    launch({"--level", "1"});
+    Image img2 = desktop.waitFor(work / "second.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img2, play, "PauseButton")) << "level 1 did not start again";
+    desktop.x("xdotool keydown Up");
+    std::this_thread::sleep_for(2500ms);
+    img2 = desktop.shot(shots / "screenshot-ghost.png");
+    desktop.x("xdotool keyup Up");
+    EXPECT_GT(img2.ghostShare({0, 100, float(kW), 460}), 0.001) << "no ghost to be seen";
     quit();
 }
 

@@ -5,21 +5,21 @@
 namespace bc {
 namespace {
 
-FrontEndBackends headlessBackends() {
+FrontEndBackends headlessBackends(double adSeconds) {
     FrontEndBackends b;
     auto input = std::make_unique<ScriptedInput>();
     b.scripted = input.get();
     b.input = std::move(input);
     // Headless, nothing is opened: the request is only recorded.
     b.services = std::make_unique<RecordingServices>();
-    b.adSeconds = 0;  // nobody watches a headless ad
+    b.adSeconds = adSeconds;
     return b;
 }
 
 }  // namespace
 
-HeadlessGame::HeadlessGame(const GameEntry& game, const StartOptions& options)
-    : started_(startEngine(game, headlessBackends(), options)),
+HeadlessGame::HeadlessGame(const GameEntry& game, const StartOptions& options, double adSeconds)
+    : started_(startEngine(game, headlessBackends(adSeconds), options)),
       loop_(*started_.engine, [input = started_.input] { input->endFrame(); }) {}
 
 }  // namespace bc

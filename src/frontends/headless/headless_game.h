@@ -12,8 +12,9 @@ namespace bc {
 
 class HeadlessGame {
 public:
-    // Throws std::runtime_error when nothing can be set up.
-    HeadlessGame(const GameEntry& game, const StartOptions& options);
+    // Throws std::runtime_error when nothing can be set up. `adSeconds`: how long a simulated
+    // full-screen ad stays up (nobody watches one headless, but a replayed ride had them).
+    HeadlessGame(const GameEntry& game, const StartOptions& options, double adSeconds = 0);
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 

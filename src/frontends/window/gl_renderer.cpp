@@ -242,7 +242,8 @@ const GlRenderer::GpuMesh& GlRenderer::mesh(const std::string& name) {
 void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
     drawCalls_ = 0;
     const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
-    const render::FrameView f = render::collectFrame(engine, aspect);
+    render::FrameView f = render::collectFrame(engine, aspect);
+    f.items.insert(f.items.end(), overlay_.begin(), overlay_.end());
 
     const double now = engine.time().time;
     particles_.update(engine, lastTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, now - lastTime_)));

@@ -22,6 +22,9 @@ public:
     void draw(const Engine& engine, int width, int height, bool outline);
 
     std::size_t lastDrawCalls() const { return drawCalls_; }
+    // See-through items drawn with the scene's in the frames to come, no part of the world (the
+    // ghost); cleared and filled by the caller.
+    std::vector<render::DrawItem>& overlay() { return overlay_; }
 
 private:
     struct GpuMesh {
@@ -42,6 +45,7 @@ private:
     render::ParticleField particles_;
     double lastTime_ = -1;
     std::size_t drawCalls_ = 0;
+    std::vector<render::DrawItem> overlay_;
 };
 
 }  // namespace bc

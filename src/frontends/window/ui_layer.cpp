@@ -249,4 +249,10 @@ void UiLayer::drawNotice(const std::string& s, int w, int h) {
     text(s, w / 2.0f, h / 2.0f, 36 * k, IM_COL32(255, 255, 255, 255), true);
 }
 
+void UiLayer::drawCaption(const std::string& s, int w, int h) {
+    const float k = ui::scaleFor(float(w), float(h));
+    layer()->AddRectFilled(ImVec2(0, h * 0.1f), ImVec2(float(w), h * 0.1f + 40 * k), IM_COL32(0, 0, 0, 150));
+    text(s, w / 2.0f, h * 0.1f + 20 * k, 22 * k, IM_COL32(255, 255, 255, 255), true);
+}
+
 }  // namespace bc

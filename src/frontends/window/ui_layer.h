@@ -35,6 +35,8 @@ public:
     void drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h);
     void drawNotice(const std::string& text, int w, int h);
     void drawQuitPrompt(const QuitPrompt& prompt, int w, int h);
+    // A line in a band near the top, leaving the scene in view.
+    void drawCaption(const std::string& text, int w, int h);
     void end();
 
 private:

@@ -27,14 +27,19 @@ void WindowControls::playUiSound(UiSound sound) const {
 
 void WindowControls::press(UIButton& b, UiSound sound) {
     playUiSound(sound);
+    if (onPress) onPress(b);
     b.press();
 }
 
 bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s, bool heard) {
     UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
     if (!b || adShown()) return false;
-    if (heard) press(*b, UiSound::Press);
-    else b->press();
+    if (heard) {
+        press(*b, UiSound::Press);
+    } else {
+        if (onPress) onPress(*b);
+        b->press();
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // help, on-screen controls, outlines), keys and clicks that press the scene's buttons, the focus
 // that keys and pads move over the menus, the question before quitting, and the focus that
 // pauses play.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     bool focusShown = true;      // drawn until the mouse moves, and again from a key or pad on
     QuitPrompt quitPrompt;
     UiSoundHook uiSound;         // heard on each focus move and each press of a scene button
+    std::function<void(const UIButton&)> onPress;  // told of each scene button the player presses
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);

@@ -13,6 +13,7 @@
 #include "frontends/window/frame_record.h"
 #include "frontends/window/gl_renderer.h"
 #include "frontends/window/openal_audio.h"
+#include "frontends/window/playback.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
@@ -31,7 +32,7 @@ FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
     auto in = std::make_unique<SdlInput>(o.game.controls.onScreen, o.game.controls.bindings);
     input = in.get();
     b.scripted = &in->scripted();
-    b.input = std::move(in);
+    b.input = o.observer ? o.observer->watchInput(std::move(in)) : std::move(in);
     auto services = std::make_unique<DesktopServices>();
     services->setKeepAwakeHook([] { SDL_DisableScreenSaver(); });
     b.services = std::move(services);
@@ -91,6 +92,7 @@ int runWindowed(const WindowOptions& o) {
         for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     }
     in->setEngine(&engine);
+    if (o.observer) o.observer->started(engine);
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
     if (o.pilot) loop.ride(*o.pilot, *started.input);
@@ -103,6 +105,7 @@ int runWindowed(const WindowOptions& o) {
 
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, o.touchControls);
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
+    if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
     WindowView view{*renderer, *ui, scene, *in, *started.ads};
     FrameRecord record(o);
     SdlWindow::Size size;
@@ -127,10 +130,12 @@ int runWindowed(const WindowOptions& o) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = o.frameDt > 0 ? static_cast<float>(o.frameDt) : static_cast<float>((now - last) / ticks);
         last = now;
+        if (o.observer) o.observer->frameBegins(dt);
         loop.input(dt);
         try {
             loop.pilot();
             loop.step(dt);
+            if (o.observer) o.observer->frameEnded(loop.lastFrameRan());
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "bikechase: %s\n", ex.what());
             exitCode = 1;
@@ -138,11 +143,19 @@ int runWindowed(const WindowOptions& o) {
         }
         record.simulated();
 
+        renderer->overlay().clear();
+        if (o.observer) o.observer->addOverlay(engine, renderer->overlay());
         view.draw(engine, controls, size, record, engine.backgroundWork());
         const double runTime = engine.time().realtimeSinceStartup;
         if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;
         SDL_GL_SwapWindow(window.window);
         const double frameMs = record.frameEnds();
+        if (std::unique_ptr<Playback> ride = o.observer ? o.observer->takePlayback() : nullptr) {
+            // The ride watched again runs in an engine of its own; this one waits where it was.
+            if (!playBack(o, window, *renderer, *ui, *ride)) controls.running = false;
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
         if (o.quitAfter > 0 && runTime >= o.quitAfter) controls.running = false;
         if (o.maxFps > 0) {
             const double budget = 1000.0 / o.maxFps;

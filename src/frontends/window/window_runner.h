@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontends/pilot.h"
+#include "frontends/run_observer.h"
 #include "frontends/startup.h"
 
 namespace bc {
@@ -35,6 +36,7 @@ struct WindowOptions {
 
     GameEntry game;          // the game's components, its start of a level and its controls
     Pilot* pilot = nullptr;  // a rider in the player's place, through the same controls
+    RunObserver* observer = nullptr;  // follows the run (the ride recorder)
 };
 
 // Runs until the window closes, Esc on the menu's first page or `quitAfter`; returns the exit code.

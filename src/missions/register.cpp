@@ -1,5 +1,6 @@
 #include "missions/register.h"
 
+#include "missions/BeaconFlash.h"
 #include "missions/FollowPlayer.h"
 #include "missions/MovePlayer.h"
 
@@ -9,6 +10,7 @@ void registerMissionComponents() {
     auto& r = ComponentRegistry::instance();
     r.add<MovePlayer>("MovePlayer");
     r.add<FollowPlayer>("FollowPlayer");
+    r.add<BeaconFlash>("BeaconFlash");
 }
 
 }  // namespace bc

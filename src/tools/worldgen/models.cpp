@@ -92,13 +92,12 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders) 
     body.pos({0, 0, -rear});
     if (withColliders) body.comp(animator("bike", true));
     auto at = [rear](float x, float y, float z) { return V3{x, y, z + rear}; };
-    // The painted tank; its first material takes the rider's colour.
+    // The painted shell, tank and fairing in one: its first material takes the rider's colour.
+    // A windscreen tops the fairing; belly panels hide the frame's lower half.
     Obj shell(id(prefix, "BikeBody"));
-    shell.pos(at(0, 0.9f, 0.12f)).scale({0.36f, 0.26f, 0.6f}).comp(mesh("box", {metal(kDefaultPaint), metal(kChrome), metal(kBlack)}));
+    shell.pos(at(0, 0.86f, 0.16f)).scale({0.36f, 0.34f, 0.92f}).comp(mesh("box", {metal(kDefaultPaint), metal(kChrome), metal(kBlack)}));
     body.child(shell);
-    // The fairing wraps the front with its windscreen; belly panels hide the frame's lower half.
-    body.child(part(id(prefix, "Fairing"), "box", at(0, 0.88f, 0.5f), {0.44f, 0.36f, 0.3f}, metal(kDarkGrey), {-15, 0, 0}));
-    body.child(part(id(prefix, "Windscreen"), "box", at(0, 1.14f, 0.56f), {0.3f, 0.22f, 0.03f}, glass(kGlass), {-35, 0, 0}));
+    body.child(part(id(prefix, "Windscreen"), "box", at(0, 1.1f, 0.56f), {0.3f, 0.22f, 0.03f}, glass(kGlass), {-35, 0, 0}));
     body.child(part(id(prefix, "BellyPanel"), "box", at(0, 0.6f, 0.12f), {0.38f, 0.2f, 0.55f}, metal(kDarkGrey)));
     body.child(part(id(prefix, "Frame"), "box", at(0, 0.66f, -0.05f), {0.12f, 0.12f, 1.1f}, metal(kSteel), {-8, 0, 0}));
     body.child(part(id(prefix, "Engine"), "box", at(0, 0.52f, 0.06f), {0.3f, 0.3f, 0.44f}, metal({0.22f, 0.22f, 0.24f, 1})));

@@ -136,7 +136,6 @@ Obj streetProp(const std::string& name, const std::string& model) {
     Obj o(name);
     const Rgba post{0.22f, 0.24f, 0.26f, 1};
     if (model == "lamp") {
-        o.child(part(name + "Base", "box", {0, 0.25f, 0}, {0.3f, 0.5f, 0.3f}, metal(post)));
         o.child(upright(name + "Post", {0, 0.02f, 0}, 6.0f, 0.16f, metal(post)));
         o.child(part(name + "Arm", "box", {0, 5.9f, 0.6f}, {0.1f, 0.1f, 1.3f}, metal(post)));
         o.child(Obj(name + "Head").pos({0, 5.8f, 1.2f}).scale({0.35f, 0.12f, 0.6f}).comp(meshGlow("box", lamp({1, 0.95f, 0.8f, 1}), 0.6f)));
@@ -167,8 +166,6 @@ Obj tree(const std::string& name, float height, float trunk) {
     const float crown = 1.2f + height * 0.6f;
     o.child(part(name + "Crown", "sphere", {0, height + crown * 0.3f, 0}, {crown, crown * 0.9f, crown},
                  {{0.22f, 0.45f, 0.18f, 1}, "foliage"}));
-    o.child(part(name + "CrownTop", "sphere", {crown * 0.15f, height + crown * 0.65f, -crown * 0.1f}, {crown * 0.7f, crown * 0.6f, crown * 0.7f},
-                 {{0.28f, 0.52f, 0.2f, 1}, "foliage"}));
     return o;
 }
 

@@ -123,8 +123,8 @@ TEST(CoplanarFaces, NoneInTheShippedScenes) {
     for (const std::string& pair : coplanarPairs(shapesOf(w.engine))) ADD_FAILURE() << "Main Menu: " << pair;
     w.startLevel(16);
     w.frame();
+    ASSERT_NE(w.engine.findByName("City"), nullptr) << "the city is in the scene";
     const std::vector<Shape> shapes = shapesOf(w.engine);
-    ASSERT_GT(shapes.size(), 1000u) << "the city is in the scene";
     int shown = 0;
     const std::vector<std::string> pairs = coplanarPairs(shapes);
     for (const std::string& pair : pairs)

@@ -171,25 +171,18 @@ Vec3 BikeCamera::awayFromWalls(Vec3 p, Vec3 heading) const {
     return out;
 }
 
-// The camera's near plane is a small sphere: rays fan out from the pivot to its middle and to
-// four points around it, each a margin past it, and the camera stops a margin short of the
-// nearest hit. A car between the camera and the bike counts as a wall: the bike stays in sight.
+// The camera's near plane is a small ball swept from the pivot towards the camera's place, a
+// margin past it; the camera stops a margin short of what it touches, thin posts included. A car
+// between the camera and the bike counts as a wall: the bike stays in sight.
 float BikeCamera::clearReach(Vec3 from, Vec3 to) const {
     const Vec3 along = to - from;
     const float total = glm::length(along);
     if (total < 1e-5f) return total;
     const Vec3 d = along / total;
-    Vec3 side = glm::cross(d, kUp);
-    side = glm::dot(side, side) > 1e-6f ? glm::normalize(side) : kRight;
-    const Vec3 up = glm::cross(side, d);
-    float reach = total;
-    for (Vec3 offset : {Vec3{0, 0, 0}, side * kNearRadius, -side * kNearRadius, up * kNearRadius, -up * kNearRadius}) {
-        const Vec3 ray = to + d * kWallMargin + offset - from;
-        const float length = glm::length(ray);
-        const float hit = clearHit(engine(), bike->gameObject(), from, ray / length, length);
-        reach = std::min(reach, hit / length * (total + kWallMargin) - kWallMargin);
-    }
-    return std::clamp(reach, 0.0f, total);
+    RaycastHit hit;
+    if (!sphereCast(engine(), from, kNearRadius, d, total + kWallMargin, hit, &bike->gameObject())) return total;
+    const float margin = movesOnItsOwn(hit.object) ? kWallMargin + kMovingMargin : kWallMargin;
+    return std::clamp(hit.distance - margin, 0.0f, total);
 }
 
 }  // namespace bc

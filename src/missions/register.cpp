@@ -1,5 +1,6 @@
 #include "missions/register.h"
 
+#include "missions/BeaconFlash.h"
 #include "missions/FollowPlayer.h"
 #include "missions/MissionHud.h"
 #include "missions/MovePlayer.h"
@@ -11,6 +12,7 @@ void registerMissionComponents() {
     r.add<MovePlayer>("MovePlayer");
     r.add<FollowPlayer>("FollowPlayer");
     r.add<MissionHud>("MissionHud");
+    r.add<BeaconFlash>("BeaconFlash");
 }
 
 }  // namespace bc

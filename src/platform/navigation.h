@@ -9,6 +9,16 @@ namespace bc {
 
 class Engine;
 
+// Ground that agents keep off: its object's colliders stay solid but the navigation mesh
+// leaves out the ground they cover, grown by `margin` metres each way across, so that paths
+// and agents keep to the rest. Street furniture carries one, so that routes pass it with room
+// to spare.
+class NavigationArea : public Component {
+public:
+    bool walkable = true;
+    float margin = 0;
+};
+
 class NavMeshAgent : public Component {
 public:
     float speed = 3.5f;

@@ -255,4 +255,10 @@ struct RaycastHit {
 bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
              bool hitTriggers = false, const GameObject* passThrough = nullptr);
 
+// A ball of `radius` swept along the ray: the first solid collider it touches, with `distance`
+// how far its centre got. Thin things that rays pass beside are met too. Triggers and the rigid
+// body on `passThrough` are passed through; what the ball overlaps where it starts is not met.
+bool sphereCast(Engine& engine, Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
+                const GameObject* passThrough = nullptr);
+
 }  // namespace bc

@@ -181,6 +181,45 @@ TEST(NavigationMesh, TheGeometryLeavesOutTriggersBodiesAndAgents) {
     EXPECT_EQ(NavigationSystem::collectGeometry(*c.h).triangles.size() / 3, 2u * 16 * 16 + 12);
 }
 
+TEST(NavigationMesh, GroundMarkedOffLimitsIsLeftOutAndPathsKeepToTheRest) {
+    // A kerbed pavement east of the wall, from z = -30 to 30: walkable to a bike, not to agents.
+    Course c(R"(, {"name": "Pavement", "position": [15, 0.06, 0], "scale": [10, 0.12, 60], "components": [
+                   {"type": "BoxCollider"}, {"type": "NavigationArea", "walkable": false}]})");
+    Vec3 snapped;
+    ASSERT_TRUE(nearestNavPoint(*c.h, {15, 0.2f, 20}, snapped, 8));
+    EXPECT_GT(std::fabs(snapped.x - 15), 5) << "the nearest walkable point lies off the pavement";
+    std::vector<Vec3> corners;
+    ASSERT_TRUE(findNavPath(*c.h, {-25, 0, 0}, {30, 0, 0}, corners));
+    bool round = false;
+    for (Vec3 p : corners) round = round || std::fabs(p.z) > 30;
+    EXPECT_TRUE(round) << "the path goes round the pavement's end";
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+        for (float t = 0; t <= 1; t += 0.05f) {
+            const Vec3 p = corners[i] + (corners[i + 1] - corners[i]) * t;
+            EXPECT_FALSE(p.x > 10.2f && p.x < 19.8f && std::fabs(p.z) < 29.8f) << "the path crosses the pavement at " << p.x << ", " << p.z;
+        }
+    // The pavement's collider still counts as the ground it is, and it names the cache key.
+    const nav::Geometry g = NavigationSystem::collectGeometry(*c.h);
+    ASSERT_EQ(g.offLimits.size(), 6u);
+    EXPECT_NEAR(g.offLimits[0], 10, 1e-4f);
+    nav::Geometry open = g;
+    open.offLimits.clear();
+    EXPECT_NE(nav::hashInput(g, {}), nav::hashInput(open, {}));
+}
+
+TEST(NavigationMesh, AMarginKeepsTheMeshThatFarFromAPost) {
+    Course c(R"(, {"name": "Lamp", "position": [20, 3, 20], "components": [
+                   {"type": "BoxCollider", "size": [0.3, 6, 0.3]}, {"type": "NavigationArea", "walkable": false, "margin": 2}]})");
+    Vec3 snapped;
+    ASSERT_TRUE(nearestNavPoint(*c.h, {20.3f, 0, 20}, snapped, 6));
+    // The post's half width, the margin and the agents' radius.
+    EXPECT_GT(flat(snapped, {20, 0, 20}), 0.15f + 2 + 0.4f);
+    const nav::Geometry g = NavigationSystem::collectGeometry(*c.h);
+    ASSERT_EQ(g.offLimits.size(), 6u);
+    EXPECT_NEAR(g.offLimits[0], 20 - 0.15f - 2, 1e-4f);
+    EXPECT_NEAR(g.offLimits[5], 20 + 0.15f + 2, 1e-4f);
+}
+
 TEST(NavigationMesh, IsCachedByItsGeometryAndRebuiltWhenThatChanges) {
     CacheDir cache;
     auto load = [](const std::string& text) {
@@ -422,7 +461,7 @@ TEST(NavigationMesh, DegenerateGeometryIsBuiltOrRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        nav::Geometry g{c.vertices, c.triangles};
+        nav::Geometry g{c.vertices, c.triangles, {}};
         std::string error;
         nav::hashInput(g, {});  // resolves the settings from the same bounds
         std::vector<float> progress;

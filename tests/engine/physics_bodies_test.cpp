@@ -448,3 +448,21 @@ TEST(Physics, TheSameSceneAndInputsGiveTheSameRun) {
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }
+
+// A ball swept past a thin post meets it where a ray beside the post does not; triggers and the
+// body passed by are let through, and the distance is how far the ball's centre got.
+TEST(Queries, ABallSweptPastAThinPostMeetsItWhereARayMissesIt) {
+    World w(R"({"name": "Post", "position": [0, 3, 0], "components": [{"type": "BoxCollider", "size": [0.3, 6, 0.3]}]},
+               {"name": "Zone", "position": [0, 1, -3], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 4, 1]}]},
+               {"name": "Bike", "position": [0.3, 1, 3], "components": [{"type": "RigidBody", "isKinematic": true}, {"type": "SphereCollider", "radius": 0.5}]})");
+    w.h.steps(1);
+    RaycastHit hit;
+    const Vec3 from{0.3f, 1, 6}, back{0, 0, -1};
+    EXPECT_FALSE(raycast(*w.h, {0.3f, 1, 1}, back, 10, hit));
+    ASSERT_TRUE(sphereCast(*w.h, from, 0.25f, back, 12, hit, &w.obj("Bike")));
+    EXPECT_EQ(hit.object, &w.obj("Post"));
+    EXPECT_NEAR(hit.distance, 6 - 0.15f - std::sqrt(0.25f * 0.25f - 0.15f * 0.15f), 0.02f);
+    EXPECT_FALSE(sphereCast(*w.h, {1, 1, 6}, 0.25f, back, 12, hit, &w.obj("Bike")));  // clear of the post
+    ASSERT_TRUE(sphereCast(*w.h, from, 0.25f, back, 12, hit));
+    EXPECT_EQ(hit.object, &w.obj("Bike"));
+}

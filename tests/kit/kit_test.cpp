@@ -159,9 +159,10 @@ TEST_F(ChaseCamera, TrailsASharpTurnByNoMoreThanItsLagAngle) {
 
 TEST_F(ChaseCamera, ComesForwardOfAWallOrACarBehindTheBike) {
     struct Case { const char* what; bool agent; float cameraZ; };
-    // The near face is at z = -2.75; the camera would stand at -5.5 behind the bike. A car is
-    // kept a metre further off, as it moves on after the camera has been placed.
-    for (Case c : {Case{"a wall", false, -2.75f + 0.3f}, Case{"a police car", true, -2.75f + 1.3f}}) {
+    // The near face is at z = -2.75; the camera would stand at -5.5 behind the bike. Its near
+    // plane's ball (0.25) and a margin (0.3) stay before the wall; a car is kept a metre further
+    // off, as it moves on after the camera has been placed.
+    for (Case c : {Case{"a wall", false, -2.75f + 0.55f}, Case{"a police car", true, -2.75f + 1.55f}}) {
         BikeRig r;
         r.h->addSystem(std::make_unique<PhysicsSystem>());  // the rig has none of its own
         GameObject& wall = r.h->createObject("Wall");

@@ -19,6 +19,7 @@ namespace {
 
 // How far the near plane's corners reach from the camera, with room to spare.
 constexpr float kNearReach = 0.15f;
+constexpr float kPressedAgainst = 0.6f;  // the pivot this near a box: the bike leans on it
 
 // The object's scale in the world (the city's colliders are scaled, never sheared).
 Vec3 worldScale(const GameObject& o) {
@@ -77,7 +78,7 @@ struct CameraWatch {
             const bool crash = o == w.mission().expCamera;
             ++viewsSeen[crash ? 4 : cam->view];
             const Vec3 at = o->transform().position();
-            checkClearOfColliders(*o, at);
+            checkClearOfColliders(*o, *cam, at);
             checkClearOfTheBike(*o, bike, at);
             // The point above the bike's middle that the camera keeps in sight.
             const Vec3 toTop = cam->pivot() - at;
@@ -94,11 +95,13 @@ struct CameraWatch {
         }
     }
 
-    void checkClearOfColliders(const GameObject& cam, Vec3 at) {
+    void checkClearOfColliders(const GameObject& cam, const BikeCamera& view, Vec3 at) {
         for (GameObject* o : w.engine.objects()) {
             if (!o->activeInHierarchy()) continue;
             bool inside = false;
-            if (const auto* box = o->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger)
+            // A bike pressed against a post has no room between them for the camera to stand in.
+            if (const auto* box = o->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger &&
+                                                                    !insideBoxBy(*o, *box, view.pivot(), kPressedAgainst))
                 inside = insideBoxBy(*o, *box, at, kNearReach);
             if (const auto* c = o->getComponent<CapsuleCollider>(); c && c->enabled() && !c->isTrigger)
                 inside = inside || insideCapsule(*o, *c, at);

@@ -45,6 +45,14 @@ Vec3 flat(Vec3 v) {
 
 bool isHazard(const GameObject& o) { return o.compareTag("Finish") || o.compareTag("Water"); }
 
+// How far above the bike's root its body's middle lies (the middle of its own box collider),
+// where the rays that look for hazards run: a ray from higher up passes over roadworks
+// barriers and water.
+float bodyHeight(const GameObject& bike) {
+    if (const auto* box = bike.getComponent<BoxCollider>()) return box->center.y;
+    return 0.6f;
+}
+
 // Every active button of the scene, in creation order.
 std::vector<UIButton*> activeButtons(Engine& e) {
     std::vector<UIButton*> out;
@@ -331,9 +339,10 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     }
     if (best.empty()) return false;
     // Water and hazards beside the way: keep the route a bike's swerve away from them.
+    const float lift = bodyHeight(mission()->gameObject());
     autopilot::keepFromHazards(best, kHazardReach, 4, kHazardClearance, [&](Vec3 p, Vec3 dir) {
         RaycastHit hit;
-        const bool seen = raycast(*engine_, {p.x, from.y + 0.6f, p.z}, dir, kHazardClearance, hit) && hit.object &&
+        const bool seen = raycast(*engine_, {p.x, from.y + lift, p.z}, dir, kHazardClearance, hit) && hit.object &&
                           isHazard(*hit.object) && !hit.object->getComponent<NavMeshAgent>();
         return seen ? hit.distance : 1e9f;
     }, path_);
@@ -344,7 +353,7 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
 
 void Autopilot::sideRoom(const GameObject& bike, float& left, float& right) const {
     const Vec3 fwd = flat(bike.transform().forward());
-    const Vec3 r{fwd.z, 0, -fwd.x}, origin = bike.transform().position() + Vec3{0, 0.6f, 0};
+    const Vec3 r{fwd.z, 0, -fwd.x}, origin = bike.transform().position() + Vec3{0, bodyHeight(bike), 0};
     auto room = [&](Vec3 dir) {
         RaycastHit hit;
         // From a little way out, clear of the bike's own collider.
@@ -363,7 +372,7 @@ const std::vector<autopilot::Probe>& Autopilot::look(const GameObject& bike, flo
     const Vec3 fwd = flat(bike.transform().forward());
     const Vec3 right{fwd.z, 0, -fwd.x};
     // From just ahead of the bike's own collider, at the height of its body.
-    const Vec3 origin = bike.transform().position() + Vec3{0, 0.6f, 0} + fwd * 1.3f;
+    const Vec3 origin = bike.transform().position() + Vec3{0, bodyHeight(bike), 0} + fwd * 1.3f;
     const float range = std::clamp(speed * 1.6f + 8, 12.0f, 70.0f);
     for (float a : kProbeAngles) {
         const float r = a * 0.0174532925f;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -57,6 +58,18 @@ bool underBodyOrAgent(const GameObject* o) {
     for (; o; o = o->transform().parent())
         if (o->getComponent<RigidBody>() || o->getComponent<NavMeshAgent>()) return true;
     return false;
+}
+
+// Keeps agents off the ground `mesh` placed by `m` covers, and `margin` round it: its bounds go
+// in as an off-limits box.
+void keepOff(nav::Geometry& g, const Mesh& mesh, const Mat4& m, float margin) {
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (Vec3 p : mesh.positions) {
+        const Vec3 w(m * glm::vec4(p, 1.0f));
+        lo = glm::min(lo, w), hi = glm::max(hi, w);
+    }
+    margin = std::max(margin, 0.0f);
+    g.offLimits.insert(g.offLimits.end(), {lo.x - margin, lo.y, lo.z - margin, hi.x + margin, hi.y, hi.z + margin});
 }
 
 // Adds `mesh` placed by `m`, leaving out triangles of no area (a flat box's sides), which have
@@ -640,6 +653,8 @@ nav::Geometry NavigationSystem::collectGeometry(Engine& engine) {
         const auto cols = o->getComponents<Collider>();
         if (cols.empty() || underBodyOrAgent(o)) continue;
         const Mat4 world = o->transform().localToWorld();
+        const auto* area = o->getComponent<NavigationArea>();
+        const bool offLimits = area && area->enabled() && !area->walkable;
         for (Collider* c : cols) {
             if (!c->enabled() || c->isTrigger) continue;
             const Mesh* mesh = nullptr;
@@ -661,6 +676,7 @@ nav::Geometry NavigationSystem::collectGeometry(Engine& engine) {
             if (!mesh) continue;
             requireFinite(engine, *o, *c, world * local);
             append(g, *mesh, world * local);
+            if (offLimits) keepOff(g, *mesh, world * local, area->margin);
         }
     }
     return g;

@@ -136,8 +136,18 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
     reached(0.3f);
 
     Owned<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        error = "could not build the walkable regions";
+        return {};
+    }
+    // Off-limits ground goes before the erosion, so that agents keep their radius from it too;
+    // the box reaches a climb above its top, where the ground's surface lies.
+    for (std::size_t i = 0; i + 5 < g.offLimits.size(); i += 6) {
+        const float lo[3] = {g.offLimits[i], g.offLimits[i + 1], g.offLimits[i + 2]};
+        const float hi[3] = {g.offLimits[i + 3], g.offLimits[i + 4] + s.agentMaxClimb, g.offLimits[i + 5]};
+        rcMarkBoxArea(&ctx, lo, hi, RC_NULL_AREA, *chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
         error = "could not build the walkable regions";
         return {};
     }
@@ -222,6 +232,9 @@ std::uint64_t hashInput(const Geometry& g, const BuildSettings& given) {
     h = fnv(h, &nt, sizeof nt);
     h = fnv(h, g.vertices.data(), g.vertices.size() * sizeof(float));
     h = fnv(h, g.triangles.data(), g.triangles.size() * sizeof(int));
+    const std::uint64_t nb = g.offLimits.size();
+    h = fnv(h, &nb, sizeof nb);
+    h = fnv(h, g.offLimits.data(), g.offLimits.size() * sizeof(float));
     return h;
 }
 

@@ -11,6 +11,8 @@ namespace bc::nav {
 struct Geometry {
     std::vector<float> vertices;  // x, y, z
     std::vector<int> triangles;   // three indices each
+    // Boxes whose ground is left out of the mesh: min x, y, z then max x, y, z, six each.
+    std::vector<float> offLimits;
     bool empty() const { return triangles.empty(); }
 };
 

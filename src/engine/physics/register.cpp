@@ -140,6 +140,9 @@ void registerPhysicsComponents() {
     r.add<MeshCollider>("MeshCollider", describeMesh);
     r.add<WheelCollider>("WheelCollider", describeWheel);
     r.add<NavMeshAgent>("NavMeshAgent", describeAgent);
+    r.add<NavigationArea>("NavigationArea", [](Fields<NavigationArea>& f) {
+        f.field("walkable", &NavigationArea::walkable).field("margin", &NavigationArea::margin);
+    });
 }
 
 void installPhysicsAndNavigation(EngineLoop& engine) {

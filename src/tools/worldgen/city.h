@@ -1,8 +1,10 @@
 #pragma once
-// The city: a grid of streets with building blocks, a park with a dirt track, ramps and a
-// pond, a river along the east side, roadworks (hazards), slow-motion zones and ten
-// checkpoint gates across streets. Everything is a list of axis-aligned pieces, so the same description
-// makes the scene and the route report.
+// The city: a grid of streets with kerbed pavements and building blocks in four districts (old
+// town, centre, harbour, residential), a park with grass, paths, ramps and a pond, a river
+// along the east side, street furniture, roadworks (hazards), slow-motion zones and ten
+// checkpoint gates across streets. Everything is a list of axis-aligned pieces, so the same
+// description makes the scene and the route report. No two pieces share a face: where boxes
+// meet, one reaches into the other by a few centimetres.
 #include <array>
 #include <string>
 #include <vector>
@@ -11,15 +13,20 @@
 
 namespace worldgen {
 
-enum class Kind { Ground, Dirt, Building, Wall, Water, Hazard, Ramp, Slide, Tree };
+// Slab: a walkable raised surface (kerb, pavement). Roof: drawn only, on a building. Decal: a
+// flat mark on the road, drawn only. Prop: street furniture made by `model`, solid.
+enum class Kind { Ground, Dirt, Building, Wall, Water, Hazard, Ramp, Slide, Tree, Slab, Roof, Decal, Prop };
 
 struct Piece {
     Kind kind;
     std::string name;
-    V3 center;  // centre of the box; a ramp's foot
+    V3 center;  // centre of the box; the foot of a ramp, a tree or a prop
     V3 size;
-    float yaw = 0;  // degrees about y; only ramps turn
+    float yaw = 0;  // degrees about y; ramps, roofs and props turn
     Rgba color;
+    std::string surface;  // what the material is made of
+    std::string model;    // a prop's model; "ramp" for a sloping roof
+    float margin = 0;     // room that routes and the police leave round a tree or prop
 };
 
 struct Checkpoint {
@@ -38,6 +45,8 @@ struct City {
     static constexpr float kPitch = 110.0f;
     static constexpr float kStreet = 20.0f;   // paved width
     static constexpr float kSetback = 4.0f;   // pavement between street and facades
+    static constexpr float kKerb = 0.3f;      // the kerb stone's width
+    static constexpr float kPavementTop = 0.08f;
     static constexpr float kRiverWidth = 40.0f;
     // A checkpoint's trigger volume spans its street; in the gate's frame x runs along the
     // street and z across it.

@@ -27,40 +27,73 @@ J mapMarker(const std::string& shape, Rgba c, float size, bool rotates, bool pin
     return m;
 }
 
+// Routes and the police pass street furniture, roadworks and water with room to spare.
+J keepClear(float margin) {
+    J area = component("NavigationArea");
+    area["walkable"] = false;
+    area["margin"] = num(margin);
+    return area;
+}
+
 // A city piece. Boxes are one scaled object (colliders and meshes both take the object's
-// scale); water and slow-motion zones keep their volume unscaled and draw a thin surface.
+// scale); water and slow-motion zones keep their volume unscaled and draw a thin surface;
+// trees and props stand on their foot with colliders of their own.
 Obj cityPiece(const Piece& p) {
     Obj o(p.name);
     o.tag(tagOf(p.kind)).pos(p.center).rot({0, p.yaw, 0});
+    const Mat m{p.color, p.surface};
     switch (p.kind) {
         case Kind::Ramp: {
             J c = component("MeshCollider");
             c["mesh"] = "ramp";
-            o.scale(p.size).comp(c).comp(mesh("ramp", {p.color}));
+            o.scale(p.size).comp(c).comp(mesh("ramp", {m}));
             return o;
         }
         case Kind::Tree: {
+            Obj t = tree(p.name, p.size.y, p.size.x);
+            t.tag(tagOf(p.kind)).pos(p.center);
             J c = component("CapsuleCollider");
+            c["center"] = vec({0, p.size.y * 0.5f, 0});
             c["radius"] = num(p.size.x * 0.5f);
             c["height"] = num(p.size.y);
-            o.comp(c);
-            o.child(part("Trunk", "cylinder", {0, 0, 0}, {p.size.y, p.size.x, p.size.x}, p.color, {0, 0, 90}));
-            o.child(part("Crown", "sphere", {0, p.size.y * 0.5f + 1.5f, 0}, {5, 4.5f, 5}, {0.22f, 0.45f, 0.18f, 1}));
-            return o;
+            t.comp(c);
+            if (p.margin > 0) t.comp(keepClear(p.margin));
+            return t;
+        }
+        case Kind::Prop: {
+            Obj t = streetProp(p.name, p.model);
+            t.tag(tagOf(p.kind)).pos(p.center).rot({0, p.yaw, 0});
+            t.comp(boxCollider({0, p.size.y * 0.5f, 0}, p.size)).comp(keepClear(p.margin));
+            return t;
         }
         case Kind::Slide:
             o.comp(boxCollider({0, 0, 0}, p.size, true));
-            o.child(Obj("Glow").pos({0, 0.04f - p.center.y, 0}).scale({p.size.x, 0.04f, p.size.z})
-                        .comp(meshGlow("box", p.color, 0.7f)));
+            // The glow stops short of the volume's sides, off the faces of walls beside it.
+            o.child(Obj("Glow").pos({0, 0.04f - p.center.y, 0}).scale({p.size.x - 0.1f, 0.04f, p.size.z - 0.1f})
+                        .comp(meshGlow("box", m, 0.7f)));
             return o;
         case Kind::Water:
-            // Felt as a volume a metre deep, drawn as a surface just above the ground.
+            // Felt as a volume a metre deep, drawn as a surface just above the ground and a
+            // little short of the volume's ends, clear of the banks' faces.
             o.comp(boxCollider({0, 0, 0}, p.size));
-            o.child(Obj("Surface").pos({0, 0.03f - p.center.y, 0}).scale({p.size.x, 0.02f, p.size.z})
-                        .comp(mesh("box", {p.color}, false)));
+            if (p.margin > 0) o.comp(keepClear(p.margin));
+            o.child(Obj("Surface").pos({0, 0.06f - p.center.y, 0}).scale({p.size.x - 0.04f, 0.02f, p.size.z - 0.04f})
+                        .comp(mesh("box", {m}, false)));
+            return o;
+        case Kind::Roof:
+        case Kind::Decal:
+            // Drawn only: a roof is out of reach, a road mark is flat.
+            o.scale(p.size).comp(mesh(p.model.empty() ? "box" : p.model, {m}, p.kind == Kind::Roof));
+            return o;
+        case Kind::Slab:
+            o.scale(p.size).comp(component("BoxCollider")).comp(mesh("box", {m}, false));
+            return o;
+        case Kind::Hazard:
+            o.scale(p.size).comp(component("BoxCollider")).comp(mesh("box", {m}));
+            if (p.margin > 0) o.comp(keepClear(p.margin));
             return o;
         default:
-            o.scale(p.size).comp(component("BoxCollider")).comp(mesh("box", {p.color}, p.kind == Kind::Building));
+            o.scale(p.size).comp(component("BoxCollider")).comp(mesh("box", {m}, p.kind == Kind::Building));
             return o;
     }
 }
@@ -178,7 +211,7 @@ Obj bike(const City& city) {
 
     Obj brake("BrakeLight");
     brake.pos({0, 0.92f - lift, -0.92f}).comp(light(0, {1, 0.05f, 0.05f, 1}, 6));
-    brake.child(Obj("BrakeLamp").scale({0.16f, 0.06f, 0.04f}).comp(meshGlow("box", {0.9f, 0.05f, 0.05f, 1}, 0.5f)));
+    brake.child(Obj("BrakeLamp").scale({0.16f, 0.06f, 0.04f}).comp(meshGlow("box", {{0.9f, 0.05f, 0.05f, 1}, "lamp"}, 0.5f)));
     b.child(brake);
     b.child(Obj("HeadLight").pos({0, 0.98f - lift, 0.75f}).comp(light(2, {1, 0.96f, 0.85f, 1}, 30)));
 

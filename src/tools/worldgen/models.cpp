@@ -12,8 +12,22 @@ const Rgba kJeans{0.16f, 0.20f, 0.32f, 1};
 const Rgba kVisor{0.05f, 0.08f, 0.12f, 1};
 const Rgba kWhite{0.92f, 0.93f, 0.95f, 1};
 const Rgba kGlass{0.10f, 0.16f, 0.26f, 1};
+const Rgba kPoliceBlue{0.08f, 0.20f, 0.62f, 1};
+const Rgba kRed{1, 0.1f, 0.1f, 1};
+const Rgba kBlue{0.1f, 0.3f, 1, 1};
+
+Mat metal(Rgba c) { return {c, "metal"}; }
+Mat rubber(Rgba c) { return {c, "rubber"}; }
+Mat glass(Rgba c) { return {c, "glass"}; }
+Mat lamp(Rgba c) { return {c, "lamp"}; }
+Mat cloth(Rgba c) { return {c, "cloth"}; }
 
 std::string id(const std::string& prefix, const std::string& name) { return prefix + name; }
+
+// A cylinder stood upright (the mesh's axis is x).
+Obj upright(const std::string& name, V3 foot, float height, float across, const Mat& m) {
+    return part(name, "cylinder", foot + V3{0, height * 0.5f, 0}, {height, across, across}, m, {0, 0, 90});
+}
 }  // namespace
 
 Obj rider(const std::string& name, bool animated) {
@@ -21,19 +35,19 @@ Obj rider(const std::string& name, bool animated) {
     r.pos({0, 1.0f, 0.5f});
     // Switched on at a crash, when "Blast" throws the rider.
     if (animated) r.comp(animator("rider", false));
-    r.child(part(name + "Hips", "box", {0, 0.04f, 0}, {0.34f, 0.18f, 0.3f}, kJeans));
-    r.child(part(name + "Torso", "box", {0, 0.36f, 0.14f}, {0.38f, 0.52f, 0.24f}, kJacket, {28, 0, 0}));
-    r.child(part(name + "Stripe", "box", {0, 0.38f, 0.02f}, {0.1f, 0.5f, 0.02f}, kJacketStripe, {28, 0, 0}));
-    r.child(part(name + "Helmet", "sphere", {0, 0.74f, 0.34f}, {0.3f, 0.3f, 0.32f}, kDefaultPaint));
-    r.child(part(name + "Visor", "box", {0, 0.74f, 0.48f}, {0.22f, 0.09f, 0.05f}, kVisor));
+    r.child(part(name + "Hips", "box", {0, 0.05f, 0}, {0.34f, 0.18f, 0.3f}, cloth(kJeans)));
+    r.child(part(name + "Torso", "box", {0, 0.36f, 0.14f}, {0.38f, 0.52f, 0.24f}, cloth(kJacket), {28, 0, 0}));
+    r.child(part(name + "Stripe", "box", {0, 0.38f, 0.02f}, {0.1f, 0.5f, 0.02f}, cloth(kJacketStripe), {28, 0, 0}));
+    r.child(part(name + "Helmet", "sphere", {0, 0.74f, 0.34f}, {0.3f, 0.3f, 0.32f}, metal(kDefaultPaint)));
+    r.child(part(name + "Visor", "box", {0, 0.74f, 0.48f}, {0.22f, 0.09f, 0.05f}, glass(kVisor)));
     for (int s = -1; s <= 1; s += 2) {
         const float x = 0.2f * static_cast<float>(s);
         const std::string side = s < 0 ? "Left" : "Right";
-        r.child(part(name + "Arm" + side, "box", {x, 0.48f, 0.5f}, {0.09f, 0.09f, 0.52f}, kJacket, {24, 0, 0}));
-        r.child(part(name + "Glove" + side, "sphere", {x * 1.6f, 0.27f, 0.78f}, {0.1f, 0.1f, 0.1f}, kBlack));
-        r.child(part(name + "Thigh" + side, "box", {x * 0.85f, 0.02f, 0.24f}, {0.14f, 0.14f, 0.46f}, kJeans, {-8, 0, 0}));
-        r.child(part(name + "Shin" + side, "box", {x, -0.24f, 0.42f}, {0.12f, 0.46f, 0.12f}, kJeans, {-15, 0, 0}));
-        r.child(part(name + "Boot" + side, "box", {x, -0.48f, 0.48f}, {0.12f, 0.1f, 0.24f}, kBlack));
+        r.child(part(name + "Arm" + side, "box", {x, 0.48f, 0.5f}, {0.09f, 0.09f, 0.52f}, cloth(kJacket), {24, 0, 0}));
+        r.child(part(name + "Glove" + side, "sphere", {x * 1.6f, 0.27f, 0.78f}, {0.1f, 0.1f, 0.1f}, rubber(kBlack)));
+        r.child(part(name + "Thigh" + side, "box", {x * 0.85f, 0.02f, 0.24f}, {0.14f, 0.14f, 0.46f}, cloth(kJeans), {-8, 0, 0}));
+        r.child(part(name + "Shin" + side, "box", {x, -0.24f, 0.42f}, {0.12f, 0.46f, 0.12f}, cloth(kJeans), {-15, 0, 0}));
+        r.child(part(name + "Boot" + side, "box", {x, -0.48f, 0.48f}, {0.13f, 0.1f, 0.24f}, rubber(kBlack)));
     }
     return r;
 }
@@ -50,18 +64,21 @@ Obj bikeAxle(const std::string& prefix, bool front, bool withCollider) {
     if (withCollider) wheel.comp(sphereCollider({0, 0, 0}, r, false));
     // The third material is the painted rim stripe.
     Obj tyre(id(prefix, front ? "TyreFront" : "TyreRear"));
-    tyre.scale({0.14f, 2 * r, 2 * r}).comp(mesh("cylinder", {kBlack, kChrome, kDefaultPaint}));
+    tyre.scale({0.14f, 2 * r, 2 * r}).comp(mesh("cylinder", {rubber(kBlack), metal(kChrome), metal(kDefaultPaint)}));
     wheel.child(tyre);
-    wheel.child(part(id(prefix, std::string("Rim") + end), "cylinder", {0, 0, 0}, {0.16f, 1.2f * r, 1.2f * r}, kChrome));
-    // Spokes show the wheel turning.
-    wheel.child(part(id(prefix, std::string("Spoke") + end), "box", {0, 0, 0}, {0.05f, 1.6f * r, 0.05f}, kSteel));
+    wheel.child(part(id(prefix, std::string("Rim") + end), "cylinder", {0, 0, 0}, {0.16f, 1.2f * r, 1.2f * r}, metal(kChrome)));
+    // Two spokes across each other show the wheel turning; the brake disc sits on the left.
+    wheel.child(part(id(prefix, std::string("Spoke") + end), "box", {0, 0, 0}, {0.05f, 1.6f * r, 0.05f}, metal(kSteel)));
+    wheel.child(part(id(prefix, std::string("SpokeCross") + end), "box", {0, 0, 0}, {0.04f, 0.04f, 1.6f * r}, metal(kSteel)));
+    wheel.child(part(id(prefix, std::string("Disc") + end), "cylinder", {-0.1f, 0, 0}, {0.02f, 1.46f * r, 1.46f * r}, metal(kChrome)));
     axle.child(wheel);
     // Fork legs or swing arm reach from the axle towards the frame.
     if (front) {
-        axle.child(part(id(prefix, "ForkLeft"), "box", {-0.1f, 0.28f, -0.08f}, {0.05f, 0.6f, 0.05f}, kChrome, {-20, 0, 0}));
-        axle.child(part(id(prefix, "ForkRight"), "box", {0.1f, 0.28f, -0.08f}, {0.05f, 0.6f, 0.05f}, kChrome, {-20, 0, 0}));
+        axle.child(part(id(prefix, "ForkLeft"), "box", {-0.125f, 0.28f, -0.08f}, {0.05f, 0.6f, 0.05f}, metal(kChrome), {-20, 0, 0}));
+        axle.child(part(id(prefix, "ForkRight"), "box", {0.125f, 0.28f, -0.08f}, {0.05f, 0.6f, 0.05f}, metal(kChrome), {-20, 0, 0}));
+        axle.child(part(id(prefix, "Fender"), "box", {0, 0.36f, -0.02f}, {0.18f, 0.04f, 0.4f}, metal(kBlack)));
     } else {
-        axle.child(part(id(prefix, "SwingArm"), "box", {0.1f, 0.06f, 0.3f}, {0.06f, 0.08f, 0.62f}, kSteel));
+        axle.child(part(id(prefix, "SwingArm"), "box", {0.125f, 0.07f, 0.3f}, {0.06f, 0.08f, 0.62f}, metal(kSteel)));
     }
     return axle;
 }
@@ -75,23 +92,30 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders) 
     body.pos({0, 0, -rear});
     if (withColliders) body.comp(animator("bike", true));
     auto at = [rear](float x, float y, float z) { return V3{x, y, z + rear}; };
-    // The painted shell: tank and fairing in one, its first material takes the colour.
+    // The painted shell, tank and fairing in one: its first material takes the rider's colour.
+    // A windscreen tops the fairing; belly panels hide the frame's lower half.
     Obj shell(id(prefix, "BikeBody"));
-    shell.pos(at(0, 0.86f, 0.16f)).scale({0.36f, 0.34f, 0.92f}).comp(mesh("box", {kDefaultPaint, kChrome, kBlack}));
+    shell.pos(at(0, 0.86f, 0.16f)).scale({0.36f, 0.34f, 0.92f}).comp(mesh("box", {metal(kDefaultPaint), metal(kChrome), metal(kBlack)}));
     body.child(shell);
-    body.child(part(id(prefix, "Frame"), "box", at(0, 0.66f, -0.05f), {0.14f, 0.12f, 1.1f}, kSteel, {-8, 0, 0}));
-    body.child(part(id(prefix, "Engine"), "box", at(0, 0.52f, 0.06f), {0.3f, 0.3f, 0.44f}, {0.22f, 0.22f, 0.24f, 1}));
-    body.child(part(id(prefix, "Seat"), "box", at(0, 1.0f, -0.32f), {0.3f, 0.1f, 0.56f}, kBlack));
-    body.child(part(id(prefix, "Tail"), "box", at(0, 0.94f, -0.72f), {0.22f, 0.14f, 0.34f}, kDefaultPaint));
-    body.child(part(id(prefix, "Exhaust"), "cylinder", at(0.2f, 0.46f, -0.46f), {0.72f, 0.1f, 0.1f}, kChrome, {0, 90, 0}));
-    body.child(part(id(prefix, "Fender"), "box", at(0, 0.78f, 0.74f), {0.18f, 0.04f, 0.34f}, kBlack));
+    body.child(part(id(prefix, "Windscreen"), "box", at(0, 1.1f, 0.56f), {0.3f, 0.22f, 0.03f}, glass(kGlass), {-35, 0, 0}));
+    body.child(part(id(prefix, "BellyPanel"), "box", at(0, 0.6f, 0.12f), {0.38f, 0.2f, 0.55f}, metal(kDarkGrey)));
+    body.child(part(id(prefix, "Frame"), "box", at(0, 0.66f, -0.05f), {0.12f, 0.12f, 1.1f}, metal(kSteel), {-8, 0, 0}));
+    body.child(part(id(prefix, "Engine"), "box", at(0, 0.52f, 0.06f), {0.3f, 0.3f, 0.44f}, metal({0.22f, 0.22f, 0.24f, 1})));
+    body.child(part(id(prefix, "Seat"), "box", at(0, 1.0f, -0.32f), {0.3f, 0.1f, 0.56f}, rubber(kBlack)));
+    body.child(part(id(prefix, "Tail"), "box", at(0, 0.95f, -0.74f), {0.22f, 0.14f, 0.36f}, metal(kDarkGrey)));
+    body.child(part(id(prefix, "RearFender"), "box", at(0, 0.8f, -0.7f), {0.2f, 0.04f, 0.4f}, metal(kBlack)));
+    body.child(part(id(prefix, "NumberPlate"), "box", at(0, 0.8f, -0.95f), {0.18f, 0.12f, 0.02f}, metal(kWhite), {20, 0, 0}));
+    body.child(part(id(prefix, "Exhaust"), "cylinder", at(0.2f, 0.46f, -0.46f), {0.72f, 0.1f, 0.1f}, metal(kChrome), {0, 90, 0}));
     // The handlebar carries the fork and the front wheel, so they turn together.
     const V3 steerAt = at(0, 1.04f, 0.56f);
     Obj steer(id(prefix, "BikeSteer"));
     steer.pos(steerAt);
-    steer.child(part(id(prefix, "Handlebar"), "cylinder", {0, 0.06f, -0.06f}, {0.72f, 0.04f, 0.04f}, kBlack));
-    steer.child(part(id(prefix, "Headlamp"), "sphere", {0, -0.08f, 0.12f}, {0.18f, 0.18f, 0.12f}, kWhite));
-    steer.child(part(id(prefix, "Clocks"), "box", {0, 0.04f, 0.02f}, {0.2f, 0.08f, 0.1f}, kBlack, {-30, 0, 0}));
+    steer.child(part(id(prefix, "Handlebar"), "cylinder", {0, 0.06f, -0.06f}, {0.72f, 0.04f, 0.04f}, metal(kBlack)));
+    steer.child(part(id(prefix, "Headlamp"), "sphere", {0, -0.08f, 0.12f}, {0.18f, 0.18f, 0.12f}, lamp(kWhite)));
+    steer.child(part(id(prefix, "Clocks"), "box", {0, 0.04f, 0.02f}, {0.2f, 0.08f, 0.1f}, metal(kBlack), {-30, 0, 0}));
+    for (float x : {-0.3f, 0.3f})
+        steer.child(part(id(prefix, x < 0 ? "MirrorLeft" : "MirrorRight"), "box", {x, 0.16f, -0.02f}, {0.1f, 0.06f, 0.03f},
+                         metal(kBlack), {0, 0, x < 0 ? 15.0f : -15.0f}));
     Obj front = bikeAxle(prefix, true, withColliders);
     front.pos(V3{0, BikeDims::kAxleHeight, 2 * rear} - steerAt);
     steer.child(front);
@@ -100,6 +124,65 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders) 
     if (withRider) body.child(rider(id(prefix, "Rider"), withColliders));
     return body;
 }
+
+V3 propSize(const std::string& model) {
+    if (model == "lamp") return {0.3f, 6.0f, 0.3f};
+    if (model == "bench") return {1.8f, 1.0f, 0.5f};
+    if (model == "bin") return {0.56f, 1.0f, 0.56f};
+    return {3.6f, 2.6f, 1.7f};  // bus stop
+}
+
+Obj streetProp(const std::string& name, const std::string& model) {
+    Obj o(name);
+    const Rgba post{0.22f, 0.24f, 0.26f, 1};
+    if (model == "lamp") {
+        o.child(upright(name + "Post", {0, 0.02f, 0}, 6.0f, 0.16f, metal(post)));
+        o.child(part(name + "Arm", "box", {0, 5.9f, 0.6f}, {0.1f, 0.1f, 1.3f}, metal(post)));
+        o.child(Obj(name + "Head").pos({0, 5.8f, 1.2f}).scale({0.35f, 0.12f, 0.6f}).comp(meshGlow("box", lamp({1, 0.95f, 0.8f, 1}), 0.6f)));
+    } else if (model == "bench") {
+        const Rgba wood{0.55f, 0.36f, 0.2f, 1};
+        o.child(part(name + "Seat", "box", {0, 0.45f, 0}, {1.8f, 0.06f, 0.5f}, {wood, "wood"}));
+        o.child(part(name + "Back", "box", {0, 0.75f, -0.22f}, {1.8f, 0.45f, 0.06f}, {wood, "wood"}));
+        for (float x : {-0.8f, 0.8f})
+            o.child(part(name + (x < 0 ? "LegLeft" : "LegRight"), "box", {x, 0.225f, 0}, {0.08f, 0.45f, 0.45f}, metal(post)));
+    } else if (model == "bin") {
+        o.child(upright(name + "Can", {0, 0, 0}, 0.9f, 0.5f, metal({0.18f, 0.34f, 0.22f, 1})));
+        o.child(upright(name + "Lid", {0, 0.88f, 0}, 0.08f, 0.56f, metal(post)));
+    } else {
+        o.child(part(name + "Roof", "box", {0, 2.5f, 0}, {3.6f, 0.08f, 1.7f}, metal(post)));
+        o.child(part(name + "BackPanel", "box", {0, 1.25f, -0.7f}, {3.4f, 2.0f, 0.04f}, glass({0.55f, 0.7f, 0.8f, 0.5f})));
+        for (float x : {-1.7f, 1.7f})
+            o.child(part(name + (x < 0 ? "PostLeft" : "PostRight"), "box", {x, 1.24f, -0.7f}, {0.08f, 2.48f, 0.08f}, metal(post)));
+        o.child(part(name + "Seat", "box", {0, 0.45f, -0.5f}, {2.4f, 0.06f, 0.34f}, metal(post)));
+        o.child(Obj(name + "Sign").pos({1.95f, 2.1f, 0.4f}).scale({0.04f, 0.5f, 0.5f})
+                    .comp(meshGlow("box", lamp({0.95f, 0.85f, 0.2f, 1}), 0.3f)));
+    }
+    return o;
+}
+
+Obj tree(const std::string& name, float height, float trunk) {
+    Obj o(name);
+    o.child(upright(name + "Trunk", {0, 0, 0}, height, trunk, {{0.4f, 0.28f, 0.16f, 1}, "bark"}));
+    const float crown = 1.2f + height * 0.6f;
+    o.child(part(name + "Crown", "sphere", {0, height + crown * 0.3f, 0}, {crown, crown * 0.9f, crown},
+                 {{0.22f, 0.45f, 0.18f, 1}, "foliage"}));
+    return o;
+}
+
+namespace {
+
+// A lamp of the light bar: its Light and glowing lens flash in turn with the other lamp's.
+Obj beacon(const std::string& name, float x, Rgba c, int phase) {
+    Obj b(name);
+    b.pos({x, 1.5f, -0.2f}).comp(light(3, c, 18));
+    J flash = component("BeaconFlash");
+    flash["phase"] = phase;
+    b.comp(flash);
+    b.child(Obj(name + "Lamp").scale({0.5f, 0.14f, 0.26f}).comp(meshGlow("box", lamp(c), 1)));
+    return b;
+}
+
+}  // namespace
 
 J policeCarTemplate() {
     Obj car("PoliceCar");
@@ -114,38 +197,51 @@ J policeCarTemplate() {
     agent["height"] = num(1.6f);
     car.comp(agent);
     car.comp(audio("siren", "siren", 0.8f, true, false, 1));
-    car.child(part("Chassis", "box", {0, 0.5f, 0}, {2.0f, 0.56f, 4.4f}, kBlack));
-    car.child(part("Doors", "box", {0, 0.72f, -0.1f}, {2.02f, 0.3f, 2.4f}, kWhite));
-    car.child(part("Bonnet", "box", {0, 0.86f, 1.45f}, {1.9f, 0.16f, 1.4f}, kWhite));
-    car.child(part("Boot", "box", {0, 0.86f, -1.6f}, {1.9f, 0.16f, 1.1f}, kWhite));
-    car.child(part("Cabin", "box", {0, 1.2f, -0.2f}, {1.8f, 0.56f, 2.1f}, kWhite));
-    car.child(part("Windows", "box", {0, 1.24f, -0.2f}, {1.84f, 0.34f, 1.9f}, kGlass));
-    Obj red("BeaconRed");
-    red.pos({-0.32f, 1.56f, -0.2f}).comp(light(3, {1, 0.1f, 0.1f, 1}, 18));
-    red.child(Obj("BeaconRedLamp").scale({0.5f, 0.14f, 0.3f}).comp(meshGlow("box", {1, 0.1f, 0.1f, 1}, 1)));
-    Obj blue("BeaconBlue");
-    blue.pos({0.32f, 1.56f, -0.2f}).comp(light(3, {0.1f, 0.3f, 1, 1}, 18));
-    blue.child(Obj("BeaconBlueLamp").scale({0.5f, 0.14f, 0.3f}).comp(meshGlow("box", {0.1f, 0.3f, 1, 1}, 1)));
-    car.child(red).child(blue);
+    // White body, a blue stripe along the doors, black bonnet and boot, glass all round the cabin.
+    car.child(part("Body", "box", {0, 0.575f, 0}, {1.96f, 0.55f, 4.3f}, metal(kWhite)));
+    car.child(part("Stripe", "box", {0, 0.6f, 0}, {2.0f, 0.12f, 2.2f}, metal(kPoliceBlue)));
+    car.child(part("Bonnet", "box", {0, 0.88f, 1.45f}, {1.9f, 0.1f, 1.3f}, metal(kBlack)));
+    car.child(part("Boot", "box", {0, 0.88f, -1.65f}, {1.9f, 0.1f, 0.9f}, metal(kBlack)));
+    car.child(part("Cabin", "box", {0, 1.09f, -0.2f}, {1.78f, 0.57f, 2.2f}, metal(kWhite)));
+    car.child(part("Windows", "box", {0, 1.2f, -0.2f}, {1.8f, 0.3f, 1.9f}, glass(kGlass)));
+    car.child(part("Windscreen", "box", {0, 1.19f, -0.2f}, {1.7f, 0.3f, 2.22f}, glass(kGlass)));
+    car.child(part("BumperFront", "box", {0, 0.38f, 2.17f}, {1.9f, 0.22f, 0.16f}, rubber(kBlack)));
+    car.child(part("BumperRear", "box", {0, 0.38f, -2.17f}, {1.9f, 0.22f, 0.16f}, rubber(kBlack)));
+    for (float x : {-0.6f, 0.6f}) {
+        const std::string side = x < 0 ? "Left" : "Right";
+        car.child(Obj("HeadLamp" + side).pos({x, 0.7f, 2.16f}).scale({0.4f, 0.12f, 0.04f})
+                      .comp(meshGlow("box", lamp({1, 0.97f, 0.85f, 1}), 0.7f)));
+        car.child(Obj("TailLamp" + side).pos({x, 0.7f, -2.16f}).scale({0.4f, 0.12f, 0.04f})
+                      .comp(meshGlow("box", lamp({0.8f, 0.05f, 0.05f, 1}), 0.4f)));
+    }
+    car.child(part("LightBar", "box", {0, 1.4f, -0.2f}, {1.2f, 0.08f, 0.3f}, metal(kBlack)));
+    car.child(beacon("BeaconRed", -0.3f, kRed, 0)).child(beacon("BeaconBlue", 0.3f, kBlue, 1));
     int n = 0;
-    for (float x : {-0.95f, 0.95f})
-        for (float z : {-1.4f, 1.4f})
-            car.child(part("Wheel" + std::to_string(n++), "cylinder", {x, 0.36f, z}, {0.28f, 0.72f, 0.72f}, kBlack));
+    for (float x : {-0.85f, 0.85f})
+        for (float z : {-1.4f, 1.4f}) {
+            const std::string w = "Wheel" + std::to_string(n++);
+            car.child(part(w, "cylinder", {x, 0.36f, z}, {0.28f, 0.72f, 0.72f}, rubber(kBlack)));
+            car.child(part(w + "Hub", "cylinder", {x, 0.36f, z}, {0.32f, 0.36f, 0.36f}, metal(kChrome)));
+        }
     return car.json();
 }
 
 J checkpointGateTemplate() {
     Obj gate("CheckpointGate");
     gate.tag("Target");
-    // The volume spans the street, so a bike riding along it passes through; an arch stands over it.
+    // The volume spans the street, so a bike riding along it passes through; an arch stands
+    // over it, its posts on the pavements by the kerbs. The volume stands a little above the
+    // road and short of the facades, so that none of its faces lies on theirs.
     const float along = City::kGateAlong, across = City::kGateAcross, high = City::kGateHeight;
-    gate.comp(boxCollider({0, high * 0.5f, 0}, {along, high, across}, true));
+    gate.comp(boxCollider({0, high * 0.5f + 0.06f, 0}, {along, high, across - 0.2f}, true));
     gate.comp(component("GateOutline"));  // the volume glows
-    const Rgba post{0.95f, 0.8f, 0.1f, 1};
-    gate.child(part("PostNear", "box", {0, 3.5f, -across * 0.5f - 0.4f}, {0.5f, 7, 0.5f}, post));
-    gate.child(part("PostFar", "box", {0, 3.5f, across * 0.5f + 0.4f}, {0.5f, 7, 0.5f}, post));
-    gate.child(Obj("Banner").pos({0, 7.2f, 0}).scale({0.4f, 1.0f, across + 1.3f}).comp(meshGlow("box", post, 0.6f)));
-    gate.child(Obj("Marker").pos({0, 0.03f, 0}).scale({along, 0.04f, City::kStreet}).comp(meshGlow("box", {0.2f, 0.95f, 0.35f, 0.45f}, 0.8f)));
+    const Mat post = metal({0.95f, 0.8f, 0.1f, 1});
+    const float postAt = City::kStreet * 0.5f + 0.6f;
+    gate.child(part("PostNear", "box", {0, 3.44f, -postAt}, {0.5f, 7.12f, 0.5f}, post));
+    gate.child(part("PostFar", "box", {0, 3.44f, postAt}, {0.5f, 7.12f, 0.5f}, post));
+    gate.child(Obj("Banner").pos({0, 7.2f, 0}).scale({0.4f, 1.0f, 2 * postAt + 1.3f}).comp(meshGlow("box", post, 0.6f)));
+    gate.child(Obj("Marker").pos({0, 0.03f, 0}).scale({along, 0.04f, City::kStreet - 0.2f})
+                   .comp(meshGlow("box", lamp({0.2f, 0.95f, 0.35f, 0.45f}), 0.8f)));
     gate.child(Obj("GateLight").pos({0, 6, 0}).comp(light(2, {0.4f, 1, 0.5f, 1}, 16)));
     return gate.json();
 }

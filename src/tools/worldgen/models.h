@@ -1,7 +1,7 @@
 #pragma once
 // Models made of the mesh library's primitives: the bike and its rider, the police car, the
-// checkpoint gate. Each model is an object tree; scenes add the components that make it
-// behave.
+// checkpoint gate, trees and street furniture. Each model is an object tree; scenes add the
+// components that make it behave.
 #include <string>
 
 #include "tools/worldgen/scene_json.h"
@@ -30,6 +30,14 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders);
 // animation controller the crash drives.
 Obj rider(const std::string& name, bool animated);
 
+// Street furniture, standing on its foot with its front (+z) to the street: "lamp", "bench",
+// "bin", "busstop". `propSize` is the box the bike hits, standing on the foot.
+Obj streetProp(const std::string& name, const std::string& model);
+V3 propSize(const std::string& model);
+
+// A tree: a trunk of `height` and `trunk` across, standing on its foot, and a crown.
+Obj tree(const std::string& name, float height, float trunk);
+
 // Templates (assets/templates/NAME.json).
 J policeCarTemplate();
 J checkpointGateTemplate();
@@ -37,5 +45,6 @@ J checkpointGateTemplate();
 inline constexpr Rgba kBlack{0.06f, 0.06f, 0.07f, 1};
 inline constexpr Rgba kChrome{0.75f, 0.76f, 0.78f, 1};
 inline constexpr Rgba kDefaultPaint{0.59f, 0.0f, 0.0f, 1};
+inline constexpr Rgba kDarkGrey{0.2f, 0.2f, 0.23f, 1};
 
 }  // namespace worldgen

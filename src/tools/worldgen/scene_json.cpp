@@ -81,20 +81,30 @@ Obj& Obj::child(J o) {
 
 J component(const std::string& type) { return J{{"type", type}}; }
 
-J mesh(const std::string& meshName, std::initializer_list<Rgba> materials, bool shadows) {
+namespace {
+J material(const Mat& m) {
+    J j{{"color", color(m.c)}};
+    if (!m.surface.empty()) j["surface"] = m.surface;
+    return j;
+}
+}  // namespace
+
+J mesh(const std::string& meshName, std::initializer_list<Mat> materials, bool shadows) {
     J m = component("MeshRenderer");
     m["mesh"] = meshName;
     J mats = J::array();
-    for (const Rgba& c : materials) mats.push_back(J{{"color", color(c)}});
+    for (const Mat& c : materials) mats.push_back(material(c));
     m["materials"] = mats;
     if (!shadows) m["castShadows"] = false;
     return m;
 }
 
-J meshGlow(const std::string& meshName, Rgba c, float emission) {
+J meshGlow(const std::string& meshName, const Mat& mat, float emission) {
     J m = component("MeshRenderer");
     m["mesh"] = meshName;
-    m["materials"] = J::array({J{{"color", color(c)}, {"emission", num(emission)}}});
+    J one = material(mat);
+    one["emission"] = num(emission);
+    m["materials"] = J::array({one});
     m["castShadows"] = false;
     return m;
 }
@@ -153,9 +163,9 @@ J particles(const std::string& kind, bool emitting, float rate, Rgba c, float si
     return p;
 }
 
-Obj part(const std::string& name, const std::string& meshName, V3 pos, V3 size, Rgba c, V3 euler) {
+Obj part(const std::string& name, const std::string& meshName, V3 pos, V3 size, const Mat& m, V3 euler) {
     Obj o(name);
-    o.pos(pos).rot(euler).scale(size).comp(mesh(meshName, {c}));
+    o.pos(pos).rot(euler).scale(size).comp(mesh(meshName, {m}));
     return o;
 }
 

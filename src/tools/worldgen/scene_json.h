@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,14 @@ inline V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 struct Rgba {
     float r = 1, g = 1, b = 1, a = 1;
+};
+
+// A material: its colour and what it is made of ("asphalt", "facade", "metal", ...), the kind
+// of detail a renderer paints on it.
+struct Mat {
+    Rgba c;
+    std::string surface;
+    Mat(Rgba color, std::string kind) : c(color), surface(std::move(kind)) {}
 };
 
 // Numbers are kept to three decimals: millimetres, and colours to 1/1000.
@@ -54,8 +63,8 @@ private:
 J component(const std::string& type);
 
 // Engine components.
-J mesh(const std::string& meshName, std::initializer_list<Rgba> materials, bool shadows = true);
-J meshGlow(const std::string& meshName, Rgba c, float emission);
+J mesh(const std::string& meshName, std::initializer_list<Mat> materials, bool shadows = true);
+J meshGlow(const std::string& meshName, const Mat& m, float emission);
 J boxCollider(V3 center, V3 size, bool trigger = false);
 J sphereCollider(V3 center, float radius, bool enabled = true);
 // `group` is the volume group the player's mix puts it in: "engine", "effects", "siren", "music".
@@ -66,7 +75,7 @@ J animator(const std::string& controller, bool enabled);
 J particles(const std::string& kind, bool emitting, float rate, Rgba c, float size, float life, float speed);
 
 // A visual part: an object with a scaled primitive and one material.
-Obj part(const std::string& name, const std::string& meshName, V3 pos, V3 size, Rgba c, V3 euler = {});
+Obj part(const std::string& name, const std::string& meshName, V3 pos, V3 size, const Mat& m, V3 euler = {});
 
 // UI. Rectangles are in the 1280 x 720 reference screen.
 struct Rect {

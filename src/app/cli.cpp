@@ -14,6 +14,7 @@
 #include "engine/assets/text_file.h"
 #include "game/shared_state.h"
 #ifdef BC_HAVE_WINDOW
+#include "frontends/window/bound_actions.h"
 #include "frontends/window/window_cli.h"
 #endif
 
@@ -68,6 +69,8 @@ int runCommandLine(int argc, char** argv) {
     app.add_flag("--autopilot", windowAutopilot, "Let the autopilot ride (through the same controls a player uses)");
     Autopilot windowPilot;
     window.game = gameEntry();
+    bool bindingsTable = false;
+    app.add_flag("--bindings-table", bindingsTable, "Print the default key and controller bindings as a markdown table");
 #endif
 
     SimOptions sim;
@@ -121,6 +124,10 @@ int runCommandLine(int argc, char** argv) {
         return guarded("bikechase sim", [&] { return runSim(sim); });
     }
 #ifdef BC_HAVE_WINDOW
+    if (bindingsTable) {
+        std::cout << bindingsMarkdown(window.game.controls.bindings);
+        return 0;
+    }
     if (windowAutopilot) window.pilot = &windowPilot;
     return guarded("bikechase", [&] { return runWindowed(window); });
 #else

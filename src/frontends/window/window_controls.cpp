@@ -30,8 +30,9 @@ void WindowControls::poll(const SdlWindow::Size& size) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, size);
     input_.runHandlers(engine_, scene_.controls().pressControl);
-    for (PadRequest r : input_.takeRequests()) {
-        if (r == PadRequest::ChangeCamera) changeCamera(size);
+    for (InputRequest r : input_.takeRequests()) {
+        if (r == InputRequest::ChangeCamera) changeCamera(size);
+        else if (help) help = false;
         else pressFor(keys_.pause, size);
     }
 }
@@ -79,13 +80,10 @@ void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& 
     } else if (k == SDLK_F3) {
         outline = !outline;
         engine_.setGizmosEnabled(outline);
-    } else if (k == SDLK_c) {
-        changeCamera(size);
-    } else if (k == SDLK_ESCAPE || k == SDLK_p) {
-        const auto& ops = k == SDLK_ESCAPE ? keys_.escape : keys_.pause;
+    } else if (k == SDLK_ESCAPE) {
+        const auto& ops = keys_.escape;
         if (help) help = false;
-        else if (!pressFor(ops, size) && k == SDLK_ESCAPE && !scene_.inPlay() && ui::buttonsRunning(engine_, ops).empty() &&
-                 !adShown())
+        else if (!pressFor(ops, size) && !scene_.inPlay() && ui::buttonsRunning(engine_, ops).empty() && !adShown())
             running = false;  // the menu's first page, the only one without a way back
     }
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "engine/render/ui_layout.h"
+#include "frontends/window/bound_actions.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -21,7 +22,11 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
     if (const Dashboard* d = scene.dashboard()) ui.drawDashboard(*d, s.w, s.h);
     ui.drawOnScreenControls(engine, input, s.w, s.h);
     ui.drawAds(ads.screen(), s.w, s.h);
-    if (controls.help) ui.drawHelp(scene.controls().help, scene.controls().onScreen, s.w, s.h);
+    if (controls.help) {
+        std::vector<HelpRow> rows = bindingHelpRows(input.table(), input.bound());
+        rows.insert(rows.end(), scene.controls().help.begin(), scene.controls().help.end());
+        ui.drawHelp(rows, scene.controls().onScreen, s.w, s.h);
+    }
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
     ui.end();
     record.uiDone();

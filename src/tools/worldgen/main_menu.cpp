@@ -1,5 +1,5 @@
 // The "Main Menu" scene: the first page, the game-mode page, the level list with its lock
-// covers, the colours, sound and store buttons, the privacy notice and the displayed bike.
+// covers, the colours, sound, settings and store buttons, the privacy notice and the displayed bike.
 #include <string>
 
 #include "tools/worldgen/models.h"
@@ -37,6 +37,7 @@ Obj firstPage() {
     p.child(button("SoundButton", {70, 110, 100, 60, "top-left"}, "SOUND", J::array({menu("onSound")})));
     // Shown while the sound is on.
     p.child(Obj("SoundOnIndicator").comp(uiPanel({150, 110, 44, 40, "top-left"}, {0.2f, 0.9f, 0.3f, 0.95f}, 3, "ON")));
+    p.child(button("SettingsButton", {90, 180, 140, 60, "top-left"}, "SETTINGS", J::array({menu("onSettings")})));
     p.child(button("RateButton", {70, 60, 100, 60, "top-right"}, "RATE", J::array({menu("OnRate")})));
     p.child(button("MoreButton", {190, 60, 100, 60, "top-right"}, "MORE", J::array({menu("OnMore")})));
     return p;

@@ -105,7 +105,7 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
     const Vec3 fwd = -Vec3(inv[2]), up = Vec3(inv[1]);  // in view space the camera looks down -z
     const ALfloat orientation[6] = {fwd.x, fwd.y, -fwd.z, up.x, up.y, -up.z};
     alListenerfv(AL_ORIENTATION, orientation);
-    alListenerf(AL_GAIN, options_.mute ? 0.0f : std::clamp(engine.volume(), 0.0f, 1.0f));
+    alListenerf(AL_GAIN, options_.mute ? 0.0f : std::clamp(engine.volume(), 0.0f, 1.0f) * master_);
 
     std::map<Key, Voice> kept;
     for (GameObject* o : engine.objects()) {
@@ -129,7 +129,8 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
                 v.clip = s->clip;
                 v.playCount = -1;
             }
-            alSourcef(src, AL_GAIN, std::max(0.0f, s->volume));
+            const auto group = groups_.find(s->group);
+            alSourcef(src, AL_GAIN, std::max(0.0f, s->volume) * (group == groups_.end() ? 1.0f : group->second));
             alSourcef(src, AL_PITCH, std::clamp(s->pitch, 0.05f, 8.0f));
             alSourcei(src, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
             if (s->spatialBlend > 0) {

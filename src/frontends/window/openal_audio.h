@@ -30,6 +30,13 @@ public:
     bool available() const { return context_ != nullptr; }
     const std::string& deviceName() const { return deviceName_; }
 
+    // The player's volumes, 0 .. 1: `master` over everything, and one per sound group
+    // ("engine", "effects", "siren", "music", "ui"); a group not named plays at full volume.
+    void setVolumes(float master, std::map<std::string, float, std::less<>> groups) {
+        master_ = master;
+        groups_ = std::move(groups);
+    }
+
     // Brings OpenAL in step with the engine's sound sources; called once a frame.
     void afterUpdate(Engine& engine) override;
     void sceneUnloading(Engine& engine) override;
@@ -55,6 +62,8 @@ private:
     std::string deviceName_;
     std::map<std::string, unsigned> buffers_;
     std::map<Key, Voice> voices_;
+    float master_ = 1;
+    std::map<std::string, float, std::less<>> groups_;
 };
 
 }  // namespace bc

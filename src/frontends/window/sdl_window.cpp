@@ -55,9 +55,11 @@ bool SdlWindow::open(const WindowOptions& o) {
     return true;
 }
 
-void SdlWindow::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void SdlWindow::setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 SdlWindow::Size SdlWindow::size() const {

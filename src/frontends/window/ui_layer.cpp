@@ -28,7 +28,8 @@ Color lighter(Color c, float k) {
     return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
 }
 
-ImDrawList* layer() { return ImGui::GetForegroundDrawList(); }
+// Behind ImGui's own windows (the settings screen), which sit over everything the scene shows.
+ImDrawList* layer() { return ImGui::GetBackgroundDrawList(); }
 
 const char* kFontCandidates[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -42,6 +43,7 @@ UiLayer::UiLayer(SDL_Window* window, void* glContext) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the UI is kept between runs
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     ImGui::StyleColorsDark();
     for (const char* path : kFontCandidates) {
         if (!std::filesystem::exists(path)) continue;
@@ -78,6 +80,8 @@ void UiLayer::end() {
 
 void UiLayer::text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap) {
     if (s.empty()) return;
+    size *= textScale_;
+    wrap *= textScale_ > 1 ? 1 : textScale_;
     auto* font = static_cast<ImFont*>(font_);
     // Line by line, words wrapped at `wrap` pixels; each line centred on x when asked, and y
     // then the block's centre.

@@ -30,10 +30,13 @@ public:
     void drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h);
     void drawNotice(const std::string& text, int w, int h);
     void end();
+    // Every text at this many times its size (the player's text size).
+    void setTextScale(float scale) { textScale_ = scale; }
 
 private:
     void text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap = 0);
     void* font_ = nullptr;  // ImFont*
+    float textScale_ = 1;
 };
 
 }  // namespace bc

@@ -14,7 +14,10 @@
 #include "frontends/window/openal_audio.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
+#include "frontends/window/scaled_frame.h"
 #include "frontends/window/sdl_window.h"
+#include "frontends/window/settings_screen.h"
+#include "frontends/window/window_settings.h"
 #include "frontends/window/ui_layer.h"
 #include "frontends/window/window_controls.h"
 #include "frontends/window/window_view.h"
@@ -24,7 +27,7 @@ namespace bc {
 namespace {
 
 // The window's backends: the player's input, the desktop's services, the sound.
-FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
+FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input, OpenAlAudio*& audio) {
     FrontEndBackends b;
     auto in = std::make_unique<SdlInput>(o.game.controls.onScreen, o.game.controls.bindings);
     input = in.get();
@@ -34,7 +37,9 @@ FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
     services->setKeepAwakeHook([] { SDL_DisableScreenSaver(); });
     b.services = std::move(services);
     b.adSeconds = o.adSeconds;
-    b.systems.push_back(std::make_unique<OpenAlAudio>(AudioOptions{o.recordAudioFile, o.mute}));
+    auto sound = std::make_unique<OpenAlAudio>(AudioOptions{o.recordAudioFile, o.mute});
+    audio = sound.get();
+    b.systems.push_back(std::move(sound));
     return b;
 }
 
@@ -46,6 +51,15 @@ void loadFirstScene(const WindowOptions& o, StartedEngine& started) {
     }
     else if (!o.sceneFile.empty()) started.engine->loadSceneFile(o.sceneFile);
     else started.engine->loadSceneNow(o.scene);
+}
+
+// What the command line gave holds for this run, over the stored choices.
+void overrideForTheRun(const WindowOptions& o, WindowSettings& s) {
+    if (o.given.fullscreen) s.fullscreen = o.fullscreen;
+    if (o.given.vsync) s.vsync = o.vsync;
+    if (o.given.maxFps) s.frameCap = o.maxFps;
+    if (o.given.touchControls) s.touchControls = o.touchControls;
+    if (o.given.resolutionScale) s.resolutionScale = o.resolutionScale;
 }
 
 }  // namespace
@@ -64,9 +78,10 @@ int runWindowed(const WindowOptions& o) {
     }
 
     SdlInput* in = nullptr;
+    OpenAlAudio* audio = nullptr;
     StartedEngine started;
     try {
-        started = startEngine(o.game, windowBackends(o, in), {o.dataDir, o.memorySettings});
+        started = startEngine(o.game, windowBackends(o, in, audio), {o.dataDir, o.memorySettings});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bikechase: %s\n", e.what());
         return 2;
@@ -84,8 +99,30 @@ int runWindowed(const WindowOptions& o) {
         return 2;
     }
 
-    WindowControls controls(engine, *in, window, *ui, *started.ads, scene, o.touchControls);
-    WindowView view{*renderer, *ui, scene, *in, *started.ads};
+    // The player's choices, read once; a damaged one is told and left as it is.
+    std::vector<std::string> warnings;
+    WindowSettings settings = loadWindowSettings(engine.settings(), warnings);
+    std::vector<BoundAction> bound = loadBindings(o.game.controls.bindings, engine.settings(), warnings);
+    for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
+    overrideForTheRun(o, settings);
+    in->rebind(bound);
+    SettingsScreen settingsScreen(settings, o.game.controls.bindings, bound, o.game.controls.switches, engine.settings(), {});
+    ScaledFrame frame;
+    WindowControls controls(engine, *in, window, *ui, *started.ads, scene, settingsScreen, settings.touchControls);
+    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen};
+    auto apply = [&] {
+        audio->setVolumes(settings.masterVolume / 100.0f, {{"engine", settings.engineVolume / 100.0f},
+                                                             {"effects", settings.effectsVolume / 100.0f},
+                                                             {"siren", settings.sirenVolume / 100.0f},
+                                                             {"music", settings.musicVolume / 100.0f}});
+        window.setFullscreen(settings.fullscreen);
+        SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+        controls.touch = settings.touchControls;
+        ui->setTextScale(settings.textSize / 100.0f);
+        view.sceneScale = settings.resolutionScale / 100.0f;
+    };
+    settingsScreen.setHooks({[&](std::string_view) { apply(); }, [&] { in->rebind(bound); }});
+    apply();
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
@@ -121,8 +158,8 @@ int runWindowed(const WindowOptions& o) {
         SDL_GL_SwapWindow(window.window);
         const double frameMs = record.frameEnds();
         if (o.quitAfter > 0 && runTime >= o.quitAfter) controls.running = false;
-        if (o.maxFps > 0) {
-            const double budget = 1000.0 / o.maxFps;
+        if (settings.frameCap > 0) {
+            const double budget = 1000.0 / settings.frameCap;
             if (frameMs < budget) SDL_Delay(static_cast<Uint32>(budget - frameMs));
         }
     }

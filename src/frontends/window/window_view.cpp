@@ -11,7 +11,9 @@ namespace bc {
 
 void WindowView::draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
                       FrameRecord& record) {
-    renderer.draw(engine, s.w, s.h, controls.outline);
+    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, sceneScale);
+    renderer.draw(engine, drawn.w, drawn.h, controls.outline);
+    frame.end(s.w, s.h);
     if (record.timing()) glFinish();  // so that the parts of the frame time can be told apart
     record.drawn();
     ui.begin();
@@ -28,6 +30,7 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
         ui.drawHelp(rows, scene.controls().onScreen, s.w, s.h);
     }
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
+    settings.draw(s.w, s.h);
     ui.end();
     record.uiDone();
 }

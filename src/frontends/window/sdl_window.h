@@ -32,6 +32,7 @@ public:
 
 private:
     bool sdlUp_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
 };
 
 }  // namespace bc

@@ -172,6 +172,14 @@ TEST_F(PlayControlTest, TheFrontEndsOperationsWorkThePlayControls) {
         EXPECT_FALSE(ops->empty());
         for (const std::string& op : *ops) EXPECT_TRUE(play->findOp(op) || menu->findOp(op)) << op;
     }
+
+    // The pause panel's settings button asks the front end for its settings screen, once.
+    EXPECT_FALSE(c.takeSettingsRequest(*e));
+    ASSERT_TRUE(play->findOp("onSettings"));
+    ASSERT_TRUE(menu->findOp("onSettings"));
+    gpm->onSettings();
+    EXPECT_TRUE(c.takeSettingsRequest(*e));
+    EXPECT_FALSE(c.takeSettingsRequest(*e)) << "taken once";
 }
 
 TEST_F(PlayControlTest, AnOutOfRangeCyclePositionChangesNothing) {

@@ -1,0 +1,88 @@
+// The window's settings in the store: read at start, a damaged value told and left alone with
+// the default used, each choice written under its own key and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "engine/headless/memory_settings.h"
+#include "frontends/window/window_settings.h"
+
+namespace bc {
+namespace {
+
+TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
+    MemorySettings store;
+    store.setInt("MasterVolume", 40);
+    store.setInt("FullScreen", 1);
+    store.setInt("TextSize", 130);
+    struct Damaged {
+        const char* key;
+        std::variant<int, const char*> value;
+        const char* warning;
+    };
+    const Damaged damaged[] = {
+        {"EngineVolume", 140, "settings: EngineVolume holds 140, not a number from 0 to 100; using 100"},
+        {"ResolutionScale", 20, "settings: ResolutionScale holds 20, not a number from 50 to 100; using 100"},
+        {"FrameCap", "fast", "settings: FrameCap holds 'fast', not a number from 0 to 1000; using 60"},
+        {"VSync", 2, "settings: VSync holds 2, not 0 or 1; using 1"},
+        {"GraphicsQuality", 3, "settings: GraphicsQuality holds 3, not low, medium or high; using high"},
+    };
+    for (const Damaged& d : damaged) {
+        if (std::holds_alternative<int>(d.value)) store.setInt(d.key, std::get<int>(d.value));
+        else store.setString(d.key, std::get<const char*>(d.value));
+    }
+    std::vector<std::string> warnings;
+    const WindowSettings s = loadWindowSettings(store, warnings);
+    EXPECT_EQ(s.masterVolume, 40);
+    EXPECT_TRUE(s.fullscreen);
+    EXPECT_EQ(s.textSize, 130);
+    const WindowSettings defaults;
+    EXPECT_EQ(s.engineVolume, defaults.engineVolume);
+    EXPECT_EQ(s.resolutionScale, defaults.resolutionScale);
+    EXPECT_EQ(s.frameCap, defaults.frameCap);
+    EXPECT_EQ(s.vsync, defaults.vsync);
+    EXPECT_EQ(s.quality, defaults.quality);
+    std::vector<std::string> expected;
+    for (const Damaged& d : damaged) expected.emplace_back(d.warning);
+    std::sort(warnings.begin(), warnings.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(store.getString("FrameCap"), "fast") << "nothing saved is overwritten by reading";
+    EXPECT_EQ(store.getInt("EngineVolume"), 140);
+}
+
+TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
+    WindowSettings s;
+    s.masterVolume = 35;
+    s.sirenVolume = 0;
+    s.fullscreen = true;
+    s.resolutionScale = 70;
+    s.frameCap = 0;
+    s.vsync = false;
+    s.quality = Quality::Medium;
+    s.touchControls = false;
+    s.textSize = 125;
+    MemorySettings store;
+    store.setInt("EngineVolume", 140);  // damaged, and no choice of the player's touches it
+    for (const IntSetting& i : intSettings())
+        if (i.key != "EngineVolume") saveWindowSetting(s, i.key, store);
+    for (const FlagSetting& f : flagSettings()) saveWindowSetting(s, f.key, store);
+    saveWindowSetting(s, kQualityKey, store);
+    std::vector<std::string> warnings;
+    const WindowSettings back = loadWindowSettings(store, warnings);
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(store.getInt("EngineVolume"), 140);
+    EXPECT_EQ(back.masterVolume, 35);
+    EXPECT_EQ(back.sirenVolume, 0);
+    EXPECT_TRUE(back.fullscreen);
+    EXPECT_EQ(back.resolutionScale, 70);
+    EXPECT_EQ(back.frameCap, 0);
+    EXPECT_FALSE(back.vsync);
+    EXPECT_EQ(back.quality, Quality::Medium);
+    EXPECT_FALSE(back.touchControls);
+    EXPECT_EQ(back.textSize, 125);
+}
+
+}  // namespace
+}  // namespace bc

@@ -37,6 +37,7 @@ void addGameControls(FrontEndControls& c) {
     c.buttonKeys.escape = {"onPause", "onResume", "BackBtn"};
     c.buttonKeys.focusLoss = {"onPause"};
     c.buttonKeys.camera = {"onChangeCamera"};
+    c.buttonKeys.settings = {"onSettings"};
     auto carriers = std::make_shared<PlayControls>();
     auto menus = std::make_shared<Menus>();
     c.sceneLoaded.push_back([carriers, menus](const Engine& engine) {

@@ -94,6 +94,7 @@ struct ButtonKeys {
     std::vector<std::string> escape;     // Esc
     std::vector<std::string> focusLoss;  // the window losing focus
     std::vector<std::string> camera;     // C and a pad's Y
+    std::vector<std::string> settings;   // F10 and a pad's Back
 };
 
 // A row of the help page: what it does, its keys and pad buttons, and its on-screen controls by

@@ -168,7 +168,8 @@ TEST_F(PlayControlTest, TheFrontEndsOperationsWorkThePlayControls) {
     const ComponentType* play = ComponentRegistry::instance().find("GamePlayManager");
     const ComponentType* menu = ComponentRegistry::instance().find("MenuManager");
     ASSERT_TRUE(play && menu);
-    for (const auto* ops : {&c.buttonKeys.pause, &c.buttonKeys.escape, &c.buttonKeys.focusLoss, &c.buttonKeys.camera}) {
+    for (const auto* ops : {&c.buttonKeys.pause, &c.buttonKeys.escape, &c.buttonKeys.focusLoss, &c.buttonKeys.camera,
+                             &c.buttonKeys.settings}) {
         EXPECT_FALSE(ops->empty());
         for (const std::string& op : *ops) EXPECT_TRUE(play->findOp(op) || menu->findOp(op)) << op;
     }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "engine/render/ui_layout.h"
+#include "engine/settings/sqlite_settings.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -434,6 +435,83 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
         std::this_thread::sleep_for(700ms);
     }
     quit();
+}
+
+// The settings screen by keys: over the pause panel the master volume goes down and the throttle
+// moves to I; resumed, I rides. A second run reads both, and a damaged stored value is told,
+// left in the store and replaced by its default.
+TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARestart) {
+    launch({});
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    // To the level with the mouse: the menu's pages have no key focus of their own yet.
+    Image img = desktop.waitFor(work / "menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    ASSERT_TRUE(shows(img, menu, "SettingsButton")) << "no settings button on the menu";
+    for (const char* page : {"AcceptButton", "PlayButton", "CareerButton", "Level1Button"}) {
+        img = desktop.waitFor(work / "page.png", 10s, [&](const Image& i) { return shows(i, menu, page); });
+        ASSERT_TRUE(shows(img, menu, page)) << "no " << page;
+        desktop.click(element(menu, page).rect);
+    }
+    img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+
+    // From here on keys only.
+    desktop.x("xdotool key p");
+    img = desktop.waitFor(work / "paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseSettingsButton")) << "no settings button on the pause panel";
+    std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
+    const Image paused = desktop.shot(work / "paused-still.png");
+    desktop.x("xdotool key F10");
+    const ui::Rect panel{100, 60, 1080, 600};
+    img = desktop.waitFor(work / "settings.png", 10s, [&](const Image& i) { return i.difference(paused, panel) > 10; });
+    ASSERT_GT(img.difference(paused, panel), 10) << "F10 showed no settings screen";
+    // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
+    // first key: Enter, then the new key.
+    desktop.x("xdotool key --delay 150 Left Left Left Left Left");
+    for (int i = 0; i < 13; ++i) desktop.x("xdotool key --delay 150 Down");
+    desktop.x("xdotool key --delay 200 Return i");
+    std::this_thread::sleep_for(300ms);
+    desktop.shot(shots / "screenshot-settings.png");
+    desktop.x("xdotool key Escape");  // closes the screen
+    img = desktop.waitFor(work / "settings-closed.png", 10s, [&](const Image& i) { return i.difference(paused, panel) < 3; });
+    EXPECT_LT(img.difference(paused, panel), 3) << "Esc did not close the settings screen";
+    desktop.x("xdotool key Escape");  // resumes
+    img = desktop.waitFor(work / "resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Esc did not resume";
+
+    const ui::Rect world{0, 120, float(kW), 360};
+    auto ridesWith = [&](const std::string& key, const std::string& name) {
+        desktop.x("xdotool keydown " + key);
+        std::this_thread::sleep_for(2500ms);
+        const Image before = desktop.shot(work / (name + "-before.png"));
+        std::this_thread::sleep_for(1500ms);
+        const Image after = desktop.shot(work / (name + "-after.png"));
+        desktop.x("xdotool keyup " + key);
+        return after.difference(before, world);
+    };
+    EXPECT_GT(ridesWith("i", "rebound"), 2) << "the new throttle key does not ride";
+    quit();
+
+    const fs::path data = work / "data";
+    {
+        auto store = SqliteSettings::open(data);
+        EXPECT_EQ(store->getInt("MasterVolume"), 75);
+        EXPECT_EQ(store->getInt("Binding.throttle.Key1"), 12) << "the throttle's first key is not I by its place";
+        store->setString("FrameCap", "fast");
+    }
+    launch({"--level", "1"});
+    img = desktop.waitFor(work / "level-again.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start the second time";
+    EXPECT_GT(ridesWith("i", "rebound-again"), 2) << "the second run did not read the new throttle key";
+    quit();
+    std::ifstream log(work / "game.log");
+    std::stringstream ss;
+    ss << log.rdbuf();
+    EXPECT_NE(ss.str().find("bikechase: settings: FrameCap holds 'fast', not a number from 0 to 1000; using 60"), std::string::npos)
+        << "no word of the damaged value";
+    auto store = SqliteSettings::open(data);
+    EXPECT_EQ(store->getString("FrameCap"), "fast") << "the damaged value was overwritten";
+    EXPECT_EQ(store->getInt("MasterVolume"), 75);
 }
 
 TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {

@@ -165,6 +165,7 @@ bool SdlInput::handle(const SDL_Event& e, int w, int h) {
             return false;
         case SDL_CONTROLLERBUTTONDOWN:
             padButtonsHeld_.insert(e.cbutton.button);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) requests_.push_back(InputRequest::Settings);
             for (std::size_t i = 0; i < bound_.size(); ++i)
                 for (const PadInput& in : bound_[i].pad)
                     if (in.button == e.cbutton.button) actionDown(i);

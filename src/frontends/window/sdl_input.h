@@ -22,7 +22,7 @@ namespace bc {
 class Engine;
 
 // What the bound keys and buttons ask of the scene beyond driving.
-enum class InputRequest { ChangeCamera, PauseOrResume };
+enum class InputRequest { ChangeCamera, PauseOrResume, Settings };
 
 class SdlInput : public TouchControls {
 public:

@@ -17,6 +17,7 @@ constexpr float kTextPixels = 24.0f;  // this screen's text at text size 100 % o
 constexpr float kAxisPicked = 0.6f;   // how far a stick or trigger moves to be taken for a rebinding
 const ImVec4 kConflict{1.0f, 0.45f, 0.35f, 1.0f};
 const ImVec4 kHint{0.6f, 0.66f, 0.78f, 1.0f};
+const ImVec4 kWaiting{0.8f, 0.5f, 0.1f, 1.0f};  // the slot waiting for its new key
 
 constexpr std::array<int, 6> kFrameCaps{30, 60, 90, 120, 144, 0};
 
@@ -185,9 +186,14 @@ void SettingsScreen::switchRow(const StoreSwitch& s) {
 
 void SettingsScreen::bindingRows() {
     if (!ImGui::BeginTable("bindings", 5, ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_RowBg)) return;
-    ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthStretch, 1.6f);
-    for (const char* head : {"Key", "Key", "Controller", "Controller"}) ImGui::TableSetupColumn(head);
-    ImGui::TableHeadersRow();
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch, 1.6f);
+    // Headings as plain text: a table's own headers would take the focus on the way down.
+    ImGui::TableNextRow();
+    int column = 0;
+    for (const char* head : {"Action", "Key", "Key", "Controller", "Controller"}) {
+        ImGui::TableSetColumnIndex(column++);
+        ImGui::TextColored(kHint, "%s", head);
+    }
     for (std::size_t r = 0; r < table_.size(); ++r) {
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
@@ -210,7 +216,9 @@ void SettingsScreen::bindingRows() {
                                        : keyLabel(bound_[r].keys[slot]);
             if (text.empty()) text = "-";
             ImGui::PushID(static_cast<int>(r * 4 + col));
+            if (waiting) ImGui::PushStyleColor(ImGuiCol_Button, kWaiting);
             if (chosen(ImGui::Button(text.c_str(), ImVec2(-1, 0))) && !capture_) capture_ = Capture{r, slot, pad};
+            if (waiting) ImGui::PopStyleColor();
             ImGui::PopID();
         }
     }

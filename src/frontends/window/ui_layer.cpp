@@ -230,6 +230,7 @@ void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchContr
     layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 238), 18 * s);
     text("Controls", w / 2.0f, a.y + 36 * s, 40 * s, IM_COL32(255, 210, 60, 255), true);
     static const HelpRow windowRows[] = {
+        {"Settings", "F10", "Back", {}, "the scene's buttons"},
         {"Full screen", "F11, Alt+Enter", "", {}, ""},
         {"Outline, on-screen controls", "F3, F2", "", {}, ""},
     };

@@ -57,6 +57,7 @@ void WindowControls::poll(const SdlWindow::Size& size) {
     input_.runHandlers(engine_, scene_.controls().pressControl);
     for (InputRequest r : input_.takeRequests()) {
         if (r == InputRequest::ChangeCamera) changeCamera(size);
+        else if (r == InputRequest::Settings) pressFor(keys_.settings, size);
         else if (help) help = false;
         else pressFor(keys_.pause, size);
     }
@@ -114,6 +115,8 @@ void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& 
     const SDL_Keycode k = event.keysym.sym;
     if (fullscreenKey(event)) {
         settings_.toggle("FullScreen");
+    } else if (k == SDLK_F10) {
+        pressFor(keys_.settings, size);
     } else if (k == SDLK_F1) {
         help = !help;
     } else if (k == SDLK_F2) {

@@ -61,6 +61,10 @@ void SettingsScreen::open() {
     capture_.reset();
 }
 
+void SettingsScreen::startRebinding(std::size_t row, int slot, bool pad) {
+    if (open_ && row < table_.size() && (slot == 0 || slot == 1)) capture_ = Capture{row, slot, pad};
+}
+
 void SettingsScreen::close() {
     open_ = false;
     capture_.reset();
@@ -129,7 +133,9 @@ bool SettingsScreen::handle(const SDL_Event& e) {
         capture_.reset();
         return true;
     }
-    return e.type == SDL_KEYUP || e.type == SDL_CONTROLLERBUTTONUP || e.type == SDL_CONTROLLERAXISMOTION;
+    // Nothing else of the keyboard or the controllers reaches the UI while it waits.
+    return e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN ||
+           e.type == SDL_CONTROLLERBUTTONUP || e.type == SDL_CONTROLLERAXISMOTION;
 }
 
 void SettingsScreen::intRow(const char* text, std::string_view key, int step, const char* unit) {
@@ -217,7 +223,7 @@ void SettingsScreen::bindingRows() {
             if (text.empty()) text = "-";
             ImGui::PushID(static_cast<int>(r * 4 + col));
             if (waiting) ImGui::PushStyleColor(ImGuiCol_Button, kWaiting);
-            if (chosen(ImGui::Button(text.c_str(), ImVec2(-1, 0))) && !capture_) capture_ = Capture{r, slot, pad};
+            if (chosen(ImGui::Button(text.c_str(), ImVec2(-1, 0))) && !capture_) startRebinding(r, slot, pad);
             if (waiting) ImGui::PopStyleColor();
             ImGui::PopID();
         }

@@ -33,6 +33,8 @@ public:
     void open();
     void close();
     bool isOpen() const { return open_; }
+    // The next key (or, for `pad`, controller input) pressed goes to slot 0 or 1 of action `row`.
+    void startRebinding(std::size_t row, int slot, bool pad);
     // Waiting for the key or controller input of a rebinding.
     bool capturing() const { return capture_.has_value(); }
 

@@ -224,7 +224,7 @@ void UiLayer::drawAds(const AdScreenState& ads, int w, int h) {
     text(buf, w / 2.0f, h * 0.56f, 28 * s, IM_COL32(170, 180, 200, 255), true);
 }
 
-void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h) {
+void UiLayer::drawHelp(std::span<const HelpRow> helpRows, std::span<const TouchControl> onScreen, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
     const ImVec2 a(w * 0.06f, h * 0.08f), b(w * 0.94f, h * 0.92f);
     layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 238), 18 * s);
@@ -234,25 +234,28 @@ void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchContr
         {"Full screen", "F11, Alt+Enter", "", {}, ""},
         {"Outline, on-screen controls", "F3, F2", "", {}, ""},
     };
-    const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 600 * s, a.x + 830 * s};
+    const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 570 * s, a.x + 900 * s};
     float y = a.y + 90 * s;
+    // Every row between the headings and the closing line, however many the bindings make.
+    const float rows = static_cast<float>(helpRows.size() + std::size(windowRows) + 1);
+    const float step = std::min(40 * s, (b.y - 50 * s - y) / rows), size = std::min(22 * s, step * 0.62f);
     const ImU32 head = IM_COL32(150, 170, 200, 255), body = IM_COL32(240, 240, 240, 255);
     const char* heads[4] = {"", "Keyboard", "Game controller", "On screen"};
-    for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, 22 * s, head, false);
-    y += 40 * s;
+    for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, size, head, false);
+    y += step;
     auto drawRow = [&](const HelpRow& row) {
         std::string screen;
         for (std::string_view id : row.controls)
             for (const TouchControl& c : onScreen)
                 if (c.id == id) screen += (screen.empty() ? "" : " ") + std::string(c.label);
         if (screen.empty()) screen = row.onScreen;
-        text(row.action, col[0], y, 22 * s, body, false);
-        text(row.keyboard, col[1], y, 22 * s, body, false);
-        text(row.pad, col[2], y, 22 * s, body, false);
-        text(screen, col[3], y, 22 * s, body, false);
-        y += 40 * s;
+        text(row.action, col[0], y, size, body, false);
+        text(row.keyboard, col[1], y, size, body, false);
+        text(row.pad, col[2], y, size, body, false);
+        text(screen, col[3], y, size, body, false);
+        y += step;
     };
-    for (const HelpRow& row : rows) drawRow(row);
+    for (const HelpRow& row : helpRows) drawRow(row);
     for (const HelpRow& row : windowRows) drawRow(row);
     text("F1 closes this page", w / 2.0f, b.y - 30 * s, 20 * s, head, true);
 }

@@ -495,7 +495,7 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     const fs::path data = work / "data";
     {
         auto store = SqliteSettings::open(data);
-        EXPECT_EQ(store->getInt("MasterVolume"), 75);
+        EXPECT_EQ(store->getString("MasterVolume"), "0.75");
         EXPECT_EQ(store->getInt("Binding.throttle.Key1"), 12) << "the throttle's first key is not I by its place";
         store->setString("FrameCap", "fast");
     }
@@ -511,7 +511,7 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
         << "no word of the damaged value";
     auto store = SqliteSettings::open(data);
     EXPECT_EQ(store->getString("FrameCap"), "fast") << "the damaged value was overwritten";
-    EXPECT_EQ(store->getInt("MasterVolume"), 75);
+    EXPECT_EQ(store->getString("MasterVolume"), "0.75");
 }
 
 TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {

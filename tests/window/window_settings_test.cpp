@@ -13,7 +13,7 @@ namespace {
 
 TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     MemorySettings store;
-    store.setInt("MasterVolume", 40);
+    store.setString("MasterVolume", "0.4");
     store.setInt("FullScreen", 1);
     store.setInt("TextSize", 130);
     struct Damaged {
@@ -22,11 +22,13 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
         const char* warning;
     };
     const Damaged damaged[] = {
-        {"EngineVolume", 140, "settings: EngineVolume holds 140, not a number from 0 to 100; using 100"},
+        {"EngineVolume", "1.4", "settings: EngineVolume holds '1.4', not a volume from 0 to 1; using 1"},
+        {"SirenVolume", 1, "settings: SirenVolume holds 1, not a volume from 0 to 1; using 1"},
+        {"MusicVolume", "loud", "settings: MusicVolume holds 'loud', not a volume from 0 to 1; using 0.6"},
         {"ResolutionScale", 20, "settings: ResolutionScale holds 20, not a number from 50 to 100; using 100"},
         {"FrameCap", "fast", "settings: FrameCap holds 'fast', not a number from 0 to 1000; using 60"},
         {"VSync", 2, "settings: VSync holds 2, not 0 or 1; using 1"},
-        {"GraphicsQuality", 3, "settings: GraphicsQuality holds 3, not low, medium or high; using high"},
+        {"GraphicsQuality", 3, "settings: GraphicsQuality holds 3, not low, medium or high; using medium"},
     };
     for (const Damaged& d : damaged) {
         if (std::holds_alternative<int>(d.value)) store.setInt(d.key, std::get<int>(d.value));
@@ -39,6 +41,7 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     EXPECT_EQ(s.textSize, 130);
     const WindowSettings defaults;
     EXPECT_EQ(s.engineVolume, defaults.engineVolume);
+    EXPECT_EQ(s.musicVolume, 60);
     EXPECT_EQ(s.resolutionScale, defaults.resolutionScale);
     EXPECT_EQ(s.frameCap, defaults.frameCap);
     EXPECT_EQ(s.vsync, defaults.vsync);
@@ -49,7 +52,7 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(warnings, expected);
     EXPECT_EQ(store.getString("FrameCap"), "fast") << "nothing saved is overwritten by reading";
-    EXPECT_EQ(store.getInt("EngineVolume"), 140);
+    EXPECT_EQ(store.getString("EngineVolume"), "1.4");
 }
 
 TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
@@ -60,11 +63,11 @@ TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
     s.resolutionScale = 70;
     s.frameCap = 0;
     s.vsync = false;
-    s.quality = Quality::Medium;
+    s.quality = Quality::Low;
     s.touchControls = false;
     s.textSize = 125;
     MemorySettings store;
-    store.setInt("EngineVolume", 140);  // damaged, and no choice of the player's touches it
+    store.setString("EngineVolume", "1.4");  // damaged, and no choice of the player's touches it
     for (const IntSetting& i : intSettings())
         if (i.key != "EngineVolume") saveWindowSetting(s, i.key, store);
     for (const FlagSetting& f : flagSettings()) saveWindowSetting(s, f.key, store);
@@ -72,14 +75,15 @@ TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
     std::vector<std::string> warnings;
     const WindowSettings back = loadWindowSettings(store, warnings);
     EXPECT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(store.getInt("EngineVolume"), 140);
+    EXPECT_EQ(store.getString("EngineVolume"), "1.4");
+    EXPECT_EQ(store.getString("MasterVolume"), "0.35") << "as the sound reads it";
     EXPECT_EQ(back.masterVolume, 35);
     EXPECT_EQ(back.sirenVolume, 0);
     EXPECT_TRUE(back.fullscreen);
     EXPECT_EQ(back.resolutionScale, 70);
     EXPECT_EQ(back.frameCap, 0);
     EXPECT_FALSE(back.vsync);
-    EXPECT_EQ(back.quality, Quality::Medium);
+    EXPECT_EQ(back.quality, Quality::Low);
     EXPECT_FALSE(back.touchControls);
     EXPECT_EQ(back.textSize, 125);
 }

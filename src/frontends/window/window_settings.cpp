@@ -1,17 +1,21 @@
 #include "frontends/window/window_settings.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace bc {
 
 namespace {
 
 constexpr std::array<IntSetting, 8> kInts{{
-    {"MasterVolume", &WindowSettings::masterVolume, 0, 100},
-    {"EngineVolume", &WindowSettings::engineVolume, 0, 100},
-    {"EffectsVolume", &WindowSettings::effectsVolume, 0, 100},
-    {"SirenVolume", &WindowSettings::sirenVolume, 0, 100},
-    {"MusicVolume", &WindowSettings::musicVolume, 0, 100},
+    {"MasterVolume", &WindowSettings::masterVolume, 0, 100, true},
+    {"EngineVolume", &WindowSettings::engineVolume, 0, 100, true},
+    {"EffectsVolume", &WindowSettings::effectsVolume, 0, 100, true},
+    {"SirenVolume", &WindowSettings::sirenVolume, 0, 100, true},
+    {"MusicVolume", &WindowSettings::musicVolume, 0, 100, true},
     {"ResolutionScale", &WindowSettings::resolutionScale, 50, 100},
     {"FrameCap", &WindowSettings::frameCap, 0, 1000},
     {"TextSize", &WindowSettings::textSize, 75, 150},
@@ -28,6 +32,24 @@ std::string held(const SettingsStore& store, std::string_view key) {
     return std::to_string(store.getInt(key));
 }
 
+// A volume in percent as the store keeps it: "0.75".
+std::string volumeText(int percent) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3g", percent / 100.0);
+    return text;
+}
+
+// A stored volume as percent; nothing unless the text is a number from 0 to 1.
+std::optional<int> storedVolume(const SettingsStore& store, std::string_view key) {
+    const auto text = store.getString(key);
+    if (!text) return std::nullopt;
+    float v = NAN;
+    const char* end = text->data() + text->size();
+    auto [ptr, ec] = std::from_chars(text->data(), end, v);
+    if (ec != std::errc() || ptr != end || !(v >= 0 && v <= 1)) return std::nullopt;
+    return static_cast<int>(std::lround(v * 100));
+}
+
 }  // namespace
 
 std::span<const IntSetting> intSettings() { return kInts; }
@@ -40,6 +62,11 @@ WindowSettings loadWindowSettings(const SettingsStore& store, std::vector<std::s
     };
     for (const IntSetting& i : kInts) {
         if (!store.hasKey(i.key)) continue;
+        if (i.volume) {
+            if (auto v = storedVolume(store, i.key)) s.*i.member = *v;
+            else damaged(i.key, "a volume from 0 to 1", volumeText(s.*i.member));
+            continue;
+        }
         const int v = store.getInt(i.key);
         if (!store.getString(i.key) && v >= i.low && v <= i.high) s.*i.member = v;
         else damaged(i.key, "a number from " + std::to_string(i.low) + " to " + std::to_string(i.high), std::to_string(s.*i.member));
@@ -59,8 +86,14 @@ WindowSettings loadWindowSettings(const SettingsStore& store, std::vector<std::s
 }
 
 void saveWindowSetting(const WindowSettings& s, std::string_view key, SettingsStore& store) {
-    for (const IntSetting& i : kInts)
-        if (i.key == key) store.setInt(key, s.*i.member);
+    for (const IntSetting& i : kInts) {
+        if (i.key != key) continue;
+        if (!i.volume) {
+            store.setInt(key, s.*i.member);
+            continue;
+        }
+        store.setString(key, volumeText(s.*i.member));
+    }
     for (const FlagSetting& f : kFlags)
         if (f.key == key) store.setInt(key, s.*f.member ? 1 : 0);
     if (key == kQualityKey) store.setString(key, qualityName(s.quality));

@@ -1,7 +1,8 @@
 #pragma once
 // The window's own settings, kept in the settings store under keys of its own and read at
 // start: volumes, window mode, resolution scale, frame cap and vsync, graphics quality,
-// on-screen controls and text size. A stored value that is not one of the setting's values
+// on-screen controls and text size. Volumes are kept as text, a number from 0 to 1 ("0.75"),
+// the way the sound reads them. A stored value that is not one of the setting's values
 // keeps the default for the run, stays in the store untouched and adds a line to the warnings.
 #include <span>
 #include <string>
@@ -14,22 +15,24 @@
 namespace bc {
 
 struct WindowSettings {
-    // Percent, 0 .. 100.
-    int masterVolume = 100, engineVolume = 100, effectsVolume = 100, sirenVolume = 100, musicVolume = 100;
+    // Percent, 0 .. 100; music sits under the rest until the player moves it.
+    int masterVolume = 100, engineVolume = 100, effectsVolume = 100, sirenVolume = 100, musicVolume = 60;
     bool fullscreen = false;
     int resolutionScale = 100;  // percent of the drawable the scene is drawn at, 50 .. 100
     int frameCap = 60;          // frames a second; 0 for none
     bool vsync = true;
-    Quality quality = Quality::High;
+    Quality quality = Quality::Medium;
     bool touchControls = true;
     int textSize = 100;         // percent, 75 .. 150
 };
 
-// One integer setting: its store key, its member and the values it takes.
+// One integer setting: its store key, its member and the values it takes; a volume is stored
+// as its fraction.
 struct IntSetting {
     std::string_view key;
     int WindowSettings::* member;
     int low, high;
+    bool volume = false;
 };
 // One on-off setting, stored as 0 or 1.
 struct FlagSetting {

@@ -159,7 +159,8 @@ struct Element {
     float r = 0, g = 0, b = 0;
 };
 
-Element element(const std::string& sceneFile, const std::string& name) {
+// On a screen of w x h pixels.
+Element element(const std::string& sceneFile, const std::string& name, int w = kW, int h = kH) {
     std::ifstream in(kSource / "assets/scenes" / sceneFile);
     const Json doc = Json::parse(in);
     std::function<const Json*(const Json&)> find = [&](const Json& list) -> const Json* {
@@ -177,7 +178,7 @@ Element element(const std::string& sceneFile, const std::string& name) {
         if (type.rfind("UI", 0) != 0) continue;
         Element e;
         e.rect = ui::place(c.value("anchor", "center"), c.value("x", 0.0f), c.value("y", 0.0f), c.value("width", 100.0f),
-                           c.value("height", 40.0f), kW, kH);
+                           c.value("height", 40.0f), float(w), float(h));
         if (c.contains("color")) {
             e.r = c["color"][0];
             e.g = c["color"][1];
@@ -193,14 +194,16 @@ ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.03f + 2, r.y + r.h * 0
 
 class Desktop {
 public:
-    bool start(std::string& why) {
+    // A screen of w x h pixels.
+    bool start(std::string& why, int w = kW, int h = kH) {
+        w_ = w;
         int fds[2];
         if (::pipe(fds) != 0) { why = "no pipe"; return false; }
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -240,7 +243,7 @@ public:
         Image img;
         do {
             img = shot(file);
-            if (img.w == kW && ok(img)) return img;
+            if (img.w == w_ && ok(img)) return img;
             std::this_thread::sleep_for(300ms);
         } while (std::chrono::steady_clock::now() < until);
         return img;
@@ -249,6 +252,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+    int w_ = kW;
 };
 
 class PlayedInAWindow : public ::testing::Test {
@@ -260,7 +264,7 @@ protected:
         if (capture(bikechase() + " --help 2>&1").find("--screenshot") == std::string::npos)
             GTEST_SKIP() << bikechase() << " has no window options (--screenshot) yet";
         std::string why;
-        ASSERT_TRUE(desktop.start(why)) << why;
+        ASSERT_TRUE(desktop.start(why, screenW, screenH)) << why;
         work = fs::temp_directory_path() / ("bc-e2e-" + std::to_string(::getpid()));
         fs::remove_all(work);
         fs::create_directories(work);
@@ -297,8 +301,18 @@ protected:
     }
 
     Desktop desktop;
+    int screenW = kW, screenH = kH;
     fs::path work, shots;
     pid_t game = -1;
+};
+
+// A screen larger than the window the game opens.
+class PlayedFullScreen : public PlayedInAWindow {
+protected:
+    PlayedFullScreen() {
+        screenW = 1920;
+        screenH = 1080;
+    }
 };
 
 TEST_F(PlayedInAWindow, MenuToLevelOneRidePauseResumeAndCrash) {
@@ -526,6 +540,38 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {
     });
     EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "no level-complete panel";
     EXPECT_FALSE(shows(img, play, "WatchVideoButton")) << "that is the game-over panel";
+    quit();
+}
+
+// Full screen takes the whole screen at its own size: the frame fills it and a click lands on
+// the button drawn under it. F11 goes back to the window's size and place.
+TEST_F(PlayedFullScreen, FullScreenFillsTheScreenAndClicksLandWhereTheButtonsShow) {
+    launch({"--fullscreen"});
+    const std::string menu = "main-menu.json";
+    auto big = [&](const std::string& name) { return element(menu, name, screenW, screenH); };
+    auto showsBig = [&](const Image& i, const std::string& name) {
+        const Element e = big(name);
+        return i.share(inner(e.rect), e.r, e.g, e.b) >= 0.5;
+    };
+    Image img = desktop.waitFor(work / "full.png", 60s, [&](const Image& i) { return showsBig(i, "AcceptButton"); });
+    ASSERT_EQ(img.w, screenW);
+    ASSERT_TRUE(showsBig(img, "AcceptButton")) << "the privacy notice is not where a full-screen frame has it";
+    EXPECT_GT(img.share(big("Title").rect, 1, 0.8f, 0.2f, 60), 0.05) << "no title where a full-screen frame has it";
+    EXPECT_GT(img.spread({0, float(screenH) * 0.8f, float(screenW), float(screenH) * 0.2f}), 3)
+        << "the bottom of the screen is empty: the frame does not fill it";
+    const ui::Rect accept = big("AcceptButton").rect;
+    desktop.x("xdotool mousemove " + std::to_string(int(accept.x + accept.w / 2)) + " " +
+              std::to_string(int(accept.y + accept.h / 2)) + " click 1");
+    desktop.x("xdotool mousemove 960 1070");
+    img = desktop.waitFor(work / "full-accepted.png", 10s, [&](const Image& i) { return showsBig(i, "PlayButton"); });
+    EXPECT_TRUE(showsBig(img, "PlayButton")) << "the click on the accept button did not land on it";
+    auto geometry = [&] {
+        return capture("DISPLAY=" + desktop.display() + " xdotool search --name 'Bike Chase' getwindowgeometry");
+    };
+    EXPECT_NE(geometry().find("Geometry: 1920x1080"), std::string::npos) << geometry();
+    desktop.x("xdotool key F11");
+    std::this_thread::sleep_for(1s);
+    EXPECT_NE(geometry().find("Geometry: 1280x720"), std::string::npos) << "F11 did not go back to the window: " << geometry();
     quit();
 }
 

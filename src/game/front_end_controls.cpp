@@ -31,10 +31,10 @@ GamePlayManager* playControl(const Engine& engine, const PlayControls& carriers)
 }  // namespace
 
 void addGameControls(FrontEndControls& c) {
-    // P and Start: the pause button, or the pause panel's resume button; Esc as P, or a menu
-    // page's back button; the window losing focus pauses only.
+    // P and Start: the pause button, or the pause panel's resume button; Esc in a ride pauses
+    // (elsewhere it presses the front panel's way back); the window losing focus pauses only.
     c.buttonKeys.pause = {"onPause", "onResume"};
-    c.buttonKeys.escape = {"onPause", "onResume", "BackBtn"};
+    c.buttonKeys.escape = {"onPause"};
     c.buttonKeys.focusLoss = {"onPause"};
     c.buttonKeys.camera = {"onChangeCamera"};
     c.buttonKeys.settings = {"onSettings"};

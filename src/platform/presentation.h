@@ -172,6 +172,9 @@ class UIButton : public UIElement {
 public:
     EventList onClick;
     bool interactable = true;
+    // The way back out of its panel: Esc or a pad's B presses it while its panel is the
+    // front-most one with buttons.
+    bool cancel = false;
     void press();  // what a click does: runs onClick
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/InitializeAds.h"
-#include "engine/render/ui_layout.h"
+#include "engine/render/ui_focus.h"
 #include "ads/register.h"
 #include "game/GamePlayManager.h"
 #include "game/front_end_controls.h"
@@ -335,13 +335,19 @@ UIButton& button(Engine& en, const std::string& name, UIPanel& parent, std::vect
 
 EventCall show(UIPanel& p, bool on) { return {p.gameObject().id(), "UIPanel", "SetActive", on}; }
 
-// What the key pressed, by button name ("" for nothing), as the window presses it.
-std::string pressKey(Engine& en, const std::vector<std::string>& ops) {
-    UIButton* b = ui::clickableButtonFor(en, ops, 1280, 720);
+std::string pressed(UIButton* b) {
     if (!b) return "";
     b->press();
     return b->gameObject().name();
 }
+
+// What the key pressed, by button name ("" for nothing), as the window presses it.
+std::string pressKey(Engine& en, const std::vector<std::string>& ops) {
+    return pressed(ui::clickableButtonFor(en, ops, 1280, 720));
+}
+
+// What Esc pressed: the front panel's way back, else a button of the game's Esc operations.
+std::string pressEsc(Engine& en) { return pressed(ui::wayBack(en, kKeys.escape, 1280, 720)); }
 
 // The play scene's canvas: the riding page with its pause button, the pause panel with its
 // resume button, and the game-over and level-complete panels, which offer neither.
@@ -354,7 +360,8 @@ struct PlayCanvas {
         complete = &page(en, "LevelCompletePanel", 10, 0.6f, false);
         pause = &button(en, "PauseButton", *riding, {{gpm, "GamePlayManager", "onPause", {}}, show(*paused, true), show(*riding, false)},
                         60, 60, "top-right");
-        button(en, "ResumeButton", *paused, {{gpm, "GamePlayManager", "onResume", {}}, show(*paused, false), show(*riding, true)});
+        button(en, "ResumeButton", *paused, {{gpm, "GamePlayManager", "onResume", {}}, show(*paused, false), show(*riding, true)})
+            .cancel = true;
         button(en, "OverRestartButton", *over, {{gpm, "GamePlayManager", "onRestart", {}}});
         button(en, "NextLevelButton", *complete, {{gpm, "GamePlayManager", "onNextLevel", {}}});
     }
@@ -369,22 +376,22 @@ TEST_F(PlayControlTest, PauseKeysActExactlyAsTheVisiblePauseOrResumeButton) {
     enum class Scene { Riding, Paused, GameOver, LevelComplete, PauseDisabled, PauseCovered };
     struct Case {
         const char* name;
-        const std::vector<std::string>& ops;
+        const std::vector<std::string>* ops;  // null: Esc
         Scene scene;
         std::vector<std::string> presses;  // what each of two key presses clicked
         float scaleAfter;
     };
     const Case cases[] = {
-        {"P while riding, twice", kKeys.pause, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
-        {"Esc while riding, twice", kKeys.escape, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
-        {"P while paused", kKeys.pause, Scene::Paused, {"ResumeButton", "PauseButton"}, 0},
-        {"P on the game-over panel", kKeys.pause, Scene::GameOver, {"", ""}, 0.5f},
-        {"Esc on the game-over panel", kKeys.escape, Scene::GameOver, {"", ""}, 0.5f},
-        {"P on the level-complete panel", kKeys.pause, Scene::LevelComplete, {"", ""}, 0},
-        {"P with the pause button switched off", kKeys.pause, Scene::PauseDisabled, {"", ""}, 1},
-        {"P with a panel over the pause button", kKeys.pause, Scene::PauseCovered, {"", ""}, 1},
-        {"focus lost while riding", kKeys.focusLoss, Scene::Riding, {"PauseButton", ""}, 0},
-        {"focus lost while paused", kKeys.focusLoss, Scene::Paused, {"", ""}, 0},
+        {"P while riding, twice", &kKeys.pause, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
+        {"Esc while riding, twice", nullptr, Scene::Riding, {"PauseButton", "ResumeButton"}, 1},
+        {"P while paused", &kKeys.pause, Scene::Paused, {"ResumeButton", "PauseButton"}, 0},
+        {"P on the game-over panel", &kKeys.pause, Scene::GameOver, {"", ""}, 0.5f},
+        {"Esc on the game-over panel", nullptr, Scene::GameOver, {"", ""}, 0.5f},
+        {"P on the level-complete panel", &kKeys.pause, Scene::LevelComplete, {"", ""}, 0},
+        {"P with the pause button switched off", &kKeys.pause, Scene::PauseDisabled, {"", ""}, 1},
+        {"P with a panel over the pause button", &kKeys.pause, Scene::PauseCovered, {"", ""}, 1},
+        {"focus lost while riding", &kKeys.focusLoss, Scene::Riding, {"PauseButton", ""}, 0},
+        {"focus lost while paused", &kKeys.focusLoss, Scene::Paused, {"", ""}, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -414,7 +421,7 @@ TEST_F(PlayControlTest, PauseKeysActExactlyAsTheVisiblePauseOrResumeButton) {
         h.ads->takeActions();
         const bool pausedBefore = canvas.paused->gameObject().activeSelf();
         for (const std::string& expected : k.presses) {
-            EXPECT_EQ(pressKey(*h, k.ops), expected);
+            EXPECT_EQ(k.ops ? pressKey(*h, *k.ops) : pressEsc(*h), expected);
             h.run(1);
         }
         EXPECT_EQ(h->timeScale(), k.scaleAfter);
@@ -426,8 +433,8 @@ TEST_F(PlayControlTest, PauseKeysActExactlyAsTheVisiblePauseOrResumeButton) {
     }
 }
 
-// Esc on a menu page works its back button, the front-most one when pages lie over each other;
-// on the first page, which has none, nothing is pressed (the window then ends the game).
+// Esc on a menu page works its way back, the front-most page's when pages lie over each other;
+// on the first page, which has none, and under a loading cover nothing is pressed.
 TEST(MenuKeys, EscWorksTheBackButtonOfThePageInFront) {
     registerAdsComponents();
     registerGameFlowComponents();
@@ -436,14 +443,13 @@ TEST(MenuKeys, EscWorksTheBackButtonOfThePageInFront) {
         const char* name;
         Page page;
         std::string pressed;
-        bool anyBackShown;  // a back button shown, clickable or not
         std::vector<bool> pagesAfter;  // first page, mode page, level list
     };
     const Case cases[] = {
-        {"the first page", Page::First, "", false, {true, false, false}},
-        {"the mode page", Page::Modes, "ModeBackButton", true, {true, false, false}},
-        {"the level list over the mode page", Page::Levels, "LevelsBackButton", true, {true, true, false}},
-        {"the loading cover over the mode page", Page::LoadingOverModes, "", true, {true, true, false}},
+        {"the first page", Page::First, "", {true, false, false}},
+        {"the mode page", Page::Modes, "ModeBackButton", {true, false, false}},
+        {"the level list over the mode page", Page::Levels, "LevelsBackButton", {true, true, false}},
+        {"the loading cover over the mode page", Page::LoadingOverModes, "", {true, true, false}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -463,11 +469,10 @@ TEST(MenuKeys, EscWorksTheBackButtonOfThePageInFront) {
         m.loadingPanel = &loading.gameObject();
         const EventCall back{menu, "MenuManager", "BackBtn", {}};
         button(en, "PlayButton", first, {show(first, false), show(modes, true)});
-        button(en, "ModeBackButton", modes, {back, show(modes, false), show(first, true)}, 90, 60, "bottom-left");
-        button(en, "LevelsBackButton", levels, {back, show(levels, false)}, 90, 60, "bottom-left");
+        button(en, "ModeBackButton", modes, {back, show(modes, false), show(first, true)}, 90, 60, "bottom-left").cancel = true;
+        button(en, "LevelsBackButton", levels, {back, show(levels, false)}, 90, 60, "bottom-left").cancel = true;
         h.run(1);
-        EXPECT_EQ(!ui::buttonsRunning(en, kKeys.escape).empty(), k.anyBackShown);
-        EXPECT_EQ(pressKey(en, kKeys.escape), k.pressed);
+        EXPECT_EQ(pressEsc(en), k.pressed);
         EXPECT_EQ(test::activeStates({&first.gameObject(), &modes.gameObject(), &levels.gameObject()}), k.pagesAfter);
         if (!k.pressed.empty()) {
             EXPECT_TRUE(loading.gameObject().activeSelf()) << "the back sequence's cover";

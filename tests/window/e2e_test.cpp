@@ -451,45 +451,59 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
     quit();
 }
 
-// The settings screen by keys: over the pause panel the master volume goes down and the throttle
-// moves to I; resumed, I rides. A second run reads both, and a damaged stored value is told,
-// left in the store and replaced by its default.
+// The settings screen by keys alone: F10 on the menu shows it and Esc closes it; over the pause
+// panel (its settings button reached with the arrows) the master volume goes down and the
+// throttle moves to I; resumed, I rides. A second run reads both, and a damaged stored value is
+// told, left in the store and replaced by its default.
 TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARestart) {
     launch({});
     const std::string menu = "main-menu.json", play = "game-play.json";
-    // To the level with the mouse: the menu's pages have no key focus of their own yet.
+    auto key = [&](const std::string& keys) {
+        desktop.x("xdotool key --delay 150 " + keys);
+        std::this_thread::sleep_for(300ms);
+    };
+    const ui::Rect panel{100, 60, 1080, 600};
     Image img = desktop.waitFor(work / "menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
     ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    key("Return");
+    img = desktop.waitFor(work / "first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
     ASSERT_TRUE(shows(img, menu, "SettingsButton")) << "no settings button on the menu";
-    for (const char* page : {"AcceptButton", "PlayButton", "CareerButton", "Level1Button"}) {
-        img = desktop.waitFor(work / "page.png", 10s, [&](const Image& i) { return shows(i, menu, page); });
-        ASSERT_TRUE(shows(img, menu, page)) << "no " << page;
-        desktop.click(element(menu, page).rect);
-    }
+    const Image first = img;
+    key("F10");
+    img = desktop.waitFor(work / "menu-settings.png", 10s, [&](const Image& i) { return i.difference(first, panel) > 10; });
+    ASSERT_GT(img.difference(first, panel), 10) << "F10 showed no settings screen on the menu";
+    key("Escape");
+    img = desktop.waitFor(work / "menu-again.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Esc did not close the settings screen";
+    ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "Esc closing the settings screen reached the menu";
+    key("Return");  // the focus is on play
+    img = desktop.waitFor(work / "modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "no mode page";
+    key("Return");
+    img = desktop.waitFor(work / "levels.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "no level list";
+    key("Return");
     img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
 
-    // From here on keys only.
-    desktop.x("xdotool key p");
+    key("p");
     img = desktop.waitFor(work / "paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
     ASSERT_TRUE(shows(img, play, "PauseSettingsButton")) << "no settings button on the pause panel";
     std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
     const Image paused = desktop.shot(work / "paused-still.png");
-    desktop.x("xdotool key F10");
-    const ui::Rect panel{100, 60, 1080, 600};
+    key("Down Down Return");  // resume, restart, settings
     img = desktop.waitFor(work / "settings.png", 10s, [&](const Image& i) { return i.difference(paused, panel) > 10; });
-    ASSERT_GT(img.difference(paused, panel), 10) << "F10 showed no settings screen";
+    ASSERT_GT(img.difference(paused, panel), 10) << "the pause panel's settings button showed no settings screen";
     // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
     // first key: Enter, then the new key.
-    desktop.x("xdotool key --delay 150 Left Left Left Left Left");
-    for (int i = 0; i < 13; ++i) desktop.x("xdotool key --delay 150 Down");
-    desktop.x("xdotool key --delay 200 Return i");
-    std::this_thread::sleep_for(300ms);
+    key("Left Left Left Left Left");
+    for (int i = 0; i < 13; ++i) key("Down");
+    key("Return i");
     desktop.shot(shots / "screenshot-settings.png");
-    desktop.x("xdotool key Escape");  // closes the screen
-    img = desktop.waitFor(work / "settings-closed.png", 10s, [&](const Image& i) { return i.difference(paused, panel) < 3; });
-    EXPECT_LT(img.difference(paused, panel), 3) << "Esc did not close the settings screen";
-    desktop.x("xdotool key Escape");  // resumes
+    key("Escape");  // closes the screen
+    img = desktop.waitFor(work / "settings-closed.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Esc did not close the settings screen onto the pause panel";
+    key("Escape");  // resumes
     img = desktop.waitFor(work / "resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "Esc did not resume";
 
@@ -526,6 +540,150 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     auto store = SqliteSettings::open(data);
     EXPECT_EQ(store->getString("FrameCap"), "fast") << "the damaged value was overwritten";
     EXPECT_EQ(store->getString("MasterVolume"), "0.75");
+}
+
+// A player with a game controller only: through the notice and the menu to level 1 with A,
+// a ride on the trigger, Start to pause and to resume, B to resume, and back to the menu from
+// the pause panel.
+TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
+    const fs::path padFile = work / "pad.txt";
+    std::ofstream(padFile).close();
+    launch({"--virtual-pad", padFile.string()});
+    auto pad = [&](const std::string& lines) {
+        std::ofstream(padFile, std::ios::app) << lines;
+        std::this_thread::sleep_for(400ms);
+    };
+    auto tap = [&](const std::string& button) { pad(button + " down\n" + button + " up\n"); };
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    Image img = desktop.waitFor(work / "pad-menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    tap("a");  // the focus starts on the notice's accept button
+    img = desktop.waitFor(work / "pad-first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "A did not accept the notice";
+    tap("a");
+    img = desktop.waitFor(shots / "screenshot-pad-modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "A did not press play";
+    tap("a");
+    img = desktop.waitFor(shots / "screenshot-pad-levels.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "A did not open the level list";
+    EXPECT_FALSE(shows(img, menu, "CareerButton", 0.2)) << "the mode page shows through the level list";
+    tap("a");
+    img = desktop.waitFor(work / "pad-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+
+    const ui::Rect world{0, 120, float(kW), 360};
+    const Image still = desktop.shot(work / "pad-still.png");
+    pad("righttrigger 1\n");
+    std::this_thread::sleep_for(2500ms);
+    img = desktop.shot(shots / "screenshot-pad-riding.png");
+    pad("righttrigger -1\n");
+    EXPECT_GT(img.difference(still, world), 2) << "the trigger did not ride";
+
+    tap("start");
+    img = desktop.waitFor(work / "pad-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause";
+    std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
+    tap("start");
+    img = desktop.waitFor(work / "pad-resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Start did not resume";
+    tap("start");
+    img = desktop.waitFor(work / "pad-paused-b.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause the second time";
+    std::this_thread::sleep_for(2500ms);
+    tap("b");
+    img = desktop.waitFor(work / "pad-resumed-b.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "B did not resume";
+    tap("start");
+    img = desktop.waitFor(work / "pad-paused-again.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause again";
+    std::this_thread::sleep_for(2500ms);
+    tap("dpdown");
+    tap("dpdown");
+    tap("dpdown");
+    desktop.shot(shots / "screenshot-pad-pause-focus.png");
+    tap("a");  // the pause panel's main-menu button
+    img = desktop.waitFor(work / "pad-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
+    quit();
+}
+
+// The keyboard alone through every menu panel: Enter accepts the notice, arrows and Enter pick a
+// colour (marked) and switch the sound off (OFF lit), Esc asks before quitting and Esc again
+// stays, Esc backs out of the level list and the mode page, and Esc resumes from the pause panel.
+TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
+    launch({});
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    auto key = [&](const std::string& keys) {
+        desktop.x("xdotool key --delay 150 " + keys);
+        std::this_thread::sleep_for(300ms);
+    };
+    Image img = desktop.waitFor(work / "keys-menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    key("Return");
+    img = desktop.waitFor(work / "keys-first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Enter did not accept the notice";
+
+    // Down to the middle swatch, left to the blue one.
+    key("Down Left Return");
+    img = desktop.waitFor(work / "keys-blue.png", 10s, [&](const Image& i) { return shows(i, menu, "ColourMark3"); });
+    EXPECT_TRUE(shows(img, menu, "ColourMark3")) << "the chosen colour is not marked";
+    EXPECT_FALSE(shows(img, menu, "ColourMark4")) << "another colour is marked";
+    // Up to play, up to the store buttons, left to the sound button.
+    key("Up Up Left Return");
+    img = desktop.waitFor(shots / "screenshot-keys-sound-off.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOffLit", 0.25); });
+    EXPECT_TRUE(shows(img, menu, "SoundOffLit", 0.25)) << "the sound switch does not show OFF";
+    EXPECT_FALSE(shows(img, menu, "SoundOnLit", 0.25)) << "the sound switch still shows ON";
+    key("Return");
+    img = desktop.waitFor(work / "keys-sound-on.png", 10s, [&](const Image& i) { return shows(i, menu, "SoundOnLit", 0.25); });
+    EXPECT_TRUE(shows(img, menu, "SoundOnLit", 0.25)) << "the sound switch does not show ON again";
+
+    // Esc on the first page asks; Esc again stays.
+    key("Escape");
+    img = desktop.shot(shots / "screenshot-keys-quit-prompt.png");
+    const ui::Rect stay = ui::place("center", 120, 50, 200, 64, kW, kH);
+    EXPECT_GT(img.share(inner(stay), 0.85f, 0.55f, 0.08f), 0.5) << "no question before quitting, STAY chosen";
+    key("Escape");
+    ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "Esc on the first page quit without asking";
+    img = desktop.shot(work / "keys-stayed.png");
+    EXPECT_LT(img.share(inner(stay), 0.85f, 0.55f, 0.08f), 0.2) << "the question stayed";
+
+    // Right and Down from the sound button come back to play; then the mode page and the list.
+    key("Right Down Up Return");
+    img = desktop.waitFor(work / "keys-modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "no mode page";
+    key("Return");
+    img = desktop.waitFor(shots / "screenshot-keys-levels.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "no level list";
+    key("Escape");
+    img = desktop.waitFor(work / "keys-levels-back.png", 15s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "Esc did not go back to the mode page";
+    std::this_thread::sleep_for(2500ms);  // past the back sequence's cover
+    key("Escape");
+    img = desktop.waitFor(work / "keys-modes-back.png", 15s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Esc did not go back to the first page";
+    std::this_thread::sleep_for(2500ms);
+    key("Return");  // the focus is back on play
+    img = desktop.waitFor(work / "keys-modes-2.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    key("Return");
+    img = desktop.waitFor(work / "keys-levels-2.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    key("Return");
+    img = desktop.waitFor(work / "keys-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Enter on level 1 did not start it";
+
+    key("Escape");
+    img = desktop.waitFor(work / "keys-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Esc did not pause";
+    std::this_thread::sleep_for(2500ms);
+    key("Escape");
+    img = desktop.waitFor(work / "keys-resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Esc did not resume";
+    key("p");
+    img = desktop.waitFor(work / "keys-paused-2.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    std::this_thread::sleep_for(2500ms);
+    key("Down Down Down Return");  // restart, settings, main menu
+    img = desktop.waitFor(work / "keys-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
+    quit();
 }
 
 TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilot) {

@@ -63,7 +63,8 @@ void describeUI(Fields<T>& f) {
 }
 void describeButton(Fields<UIButton>& f) {
     describeUI(f);
-    f.field("onClick", &UIButton::onClick).field("interactable", &UIButton::interactable).op("press", &UIButton::press);
+    f.field("onClick", &UIButton::onClick).field("interactable", &UIButton::interactable)
+        .field("cancel", &UIButton::cancel).op("press", &UIButton::press);
 }
 void describeRig(Fields<ControlRig>& f) { f.field("switches", &ControlRig::switches); }
 

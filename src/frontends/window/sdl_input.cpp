@@ -110,12 +110,23 @@ bool SdlInput::keyHeld(int keyCode) const {
 
 bool SdlInput::keyDown(int keyCode) const { return keysDown_.count(keyCode) > 0 || scripted_.keyDown(keyCode); }
 
-bool SdlInput::controlShown(const Engine& engine, const TouchControl& c) const {
-    if (!onScreen_) return false;
+namespace {
+
+bool controlUp(const Engine& engine, const TouchControl& c) {
     if (c.visibleWith.empty()) return true;
     // A scene without that object (a test track) shows the control.
     const GameObject* o = engine.findByName(c.visibleWith);
     return !o || o->activeInHierarchy();
+}
+
+}  // namespace
+
+bool SdlInput::controlShown(const Engine& engine, const TouchControl& c) const {
+    return onScreen_ && controlUp(engine, c);
+}
+
+bool SdlInput::drivingControlsUp(const Engine& engine) const {
+    return std::any_of(controls_.begin(), controls_.end(), [&](const TouchControl& c) { return controlUp(engine, c); });
 }
 
 bool SdlInput::controlHeld(const TouchControl& c) const {

@@ -63,6 +63,8 @@ public:
     // Shown now: on-screen controls are on and the control's scene object, if it names one,
     // is active.
     bool controlShown(const Engine& engine, const TouchControl& c) const;
+    // The scene has a place for the driving controls now, shown or not: the player is riding.
+    bool drivingControlsUp(const Engine& engine) const;
     // Held now, for drawing it pressed.
     bool controlHeld(const TouchControl& c) const;
     // Where a control sits on a screen of this size.

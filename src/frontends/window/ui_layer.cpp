@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/render/ui_layout.h"
 #include "platform/presentation.h"
@@ -16,7 +15,6 @@ namespace bc {
 
 namespace {
 
-constexpr float kBaseTextSize = 26.0f;  // reference pixels at textScale 1
 constexpr float kTachometerTop = 6000.0f;  // rpm at the bar's end
 
 ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
@@ -31,30 +29,15 @@ Color lighter(Color c, float k) {
 // Behind ImGui's own windows (the settings screen), which sit over everything the scene shows.
 ImDrawList* layer() { return ImGui::GetBackgroundDrawList(); }
 
-const char* kFontCandidates[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
-
 }  // namespace
 
 UiLayer::UiLayer(SDL_Window* window, void* glContext) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(font_.atlas());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the UI is kept between runs
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     ImGui::StyleColorsDark();
-    for (const char* path : kFontCandidates) {
-        if (!std::filesystem::exists(path)) continue;
-        font_ = io.Fonts->AddFontFromFileTTF(path, 40.0f);
-        if (font_) break;
-    }
-    if (!font_) {
-        ImFontConfig cfg;
-        cfg.SizePixels = 26.0f;
-        font_ = io.Fonts->AddFontDefault(&cfg);
-    }
     ImGui_ImplSDL2_InitForOpenGL(window, glContext);
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
@@ -78,56 +61,46 @@ void UiLayer::end() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-void UiLayer::text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap) {
-    if (s.empty()) return;
-    size *= textScale_;
-    wrap *= textScale_ > 1 ? 1 : textScale_;
-    auto* font = static_cast<ImFont*>(font_);
-    // Line by line, words wrapped at `wrap` pixels; each line centred on x when asked, and y
-    // then the block's centre.
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t nl = s.find('\n', start);
-        const std::string para = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        std::string line;
-        std::size_t w0 = 0;
-        while (w0 <= para.size()) {
-            std::size_t w1 = para.find(' ', w0);
-            if (w1 == std::string::npos) w1 = para.size();
-            const std::string word = para.substr(w0, w1 - w0);
-            const std::string candidate = line.empty() ? word : line + " " + word;
-            if (wrap > 0 && !line.empty() && font->CalcTextSizeA(size, 1e9f, 0, candidate.c_str()).x > wrap) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = candidate;
-            }
-            w0 = w1 + 1;
-        }
-        lines.push_back(line);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    const float lineH = size * 1.15f;
-    float ly = centred ? y - lineH * lines.size() / 2 : y;
+void UiLayer::drawLines(const std::vector<std::string>& lines, float x, float y, float size, unsigned color, bool centred) {
+    ImFont* font = font_.font();
+    const float lineH = size * kLineHeight;
     const ImU32 shadow = IM_COL32(0, 0, 0, ((color >> IM_COL32_A_SHIFT) & 0xFF) * 3 / 5);
+    const float off = std::max(1.0f, size / 18);
     for (const auto& line : lines) {
-        const ImVec2 sz = font->CalcTextSizeA(size, 1e9f, 0, line.c_str());
-        const float lx = centred ? x - sz.x / 2 : x;
-        const float off = std::max(1.0f, size / 18);
-        layer()->AddText(font, size, ImVec2(lx + off, ly + off), shadow, line.c_str());
-        layer()->AddText(font, size, ImVec2(lx, ly), color, line.c_str());
-        ly += lineH;
+        const float lx = centred ? x - font_.width(line, size) / 2 : x;
+        layer()->AddText(font, size, ImVec2(lx + off, y + off), shadow, line.c_str());
+        layer()->AddText(font, size, ImVec2(lx, y), color, line.c_str());
+        y += lineH;
     }
 }
 
-void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed) {
+void UiLayer::text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap) {
+    if (s.empty()) return;
+    size *= textScale_;
+    // Words wrapped at `wrap` pixels; each line centred on x when asked, and y then the block's
+    // centre.
+    const FittedText t = fitText(s, wrap > 0 ? wrap : 1e9f, 1e9f, size, [this](const std::string& l, float sz) {
+        return font_.width(l, sz);
+    }, wrap > 0);
+    drawLines(t.lines, x, centred ? y - t.height / 2 : y, t.size, color, centred);
+}
+
+void UiLayer::drawFitted(const FittedText& t, const ui::Rect& box, bool top, unsigned color) {
+    const float y = top ? box.y : box.y + (box.h - t.height) / 2;
+    drawLines(t.lines, box.x + box.w / 2, y, t.size, color, true);
+}
+
+void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed, ObjectId focused) {
     const float s = ui::scaleFor(float(w), float(h));
+    const MeasureText measure = [this](const std::string& l, float size) { return font_.width(l, size); };
+    auto label = [&](const UIElement& e, const ui::Rect& r, unsigned color) {
+        if (e.text.empty()) return;
+        const TextPlace place = textPlace(e, r, s * textScale_);
+        drawFitted(fitText(e.text, place.box.w, place.box.h, place.size, measure), place.box, place.top, color);
+    };
     for (const UIElement* e : ui::visibleElements(engine)) {
         const ui::Rect r = ui::layout(*e, float(w), float(h));
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
-        const float size = kBaseTextSize * e->textScale * s;
         if (auto* button = dynamic_cast<const UIButton*>(e)) {
             Color fill = e->color.a < 0.05f ? Color{0.15f, 0.2f, 0.3f, 0.85f} : e->color;
             const ObjectId id = e->gameObject().id();
@@ -137,22 +110,20 @@ void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, Ob
             const float round = std::min(r.w, r.h) * 0.18f;
             layer()->AddRectFilled(a, b, toImColor(fill), round);
             layer()->AddRect(a, b, IM_COL32(255, 255, 255, button->interactable ? 150 : 60), round, 0, std::max(1.0f, 2 * s));
-            text(e->text, r.x + r.w / 2, r.y + r.h / 2, size, IM_COL32(255, 255, 255, button->interactable ? 255 : 140), true, r.w * 0.92f);
+            if (id == focused) {
+                // A ring outside the button, wide enough to tell at a glance.
+                const float gap = std::max(2.0f, 5 * s), width = std::max(2.0f, 4 * s);
+                layer()->AddRect(ImVec2(a.x - gap, a.y - gap), ImVec2(b.x + gap, b.y + gap), IM_COL32(255, 214, 64, 255),
+                                 round + gap, 0, width);
+            }
+            label(*e, r, IM_COL32(255, 255, 255, button->interactable ? 255 : 140));
         } else if (dynamic_cast<const UIText*>(e)) {
             // A text's colour is the colour of its letters; none given means white.
             const Color c = e->color.a < 0.05f ? Color{1, 1, 1, 1} : Color{e->color.r, e->color.g, e->color.b, 1};
-            text(e->text, r.x + r.w / 2, r.y + r.h / 2, size, toImColor(c), true, r.w);
+            label(*e, r, toImColor(c));
         } else {
             layer()->AddRectFilled(a, b, toImColor(e->color), std::min(r.w, r.h) * 0.04f);
-            // A large panel's text is its title, at the top; a small one's (a lock cover, an
-            // indicator) sits in its middle and fits its width.
-            if (r.h > 3 * size) {
-                text(e->text, r.x + r.w / 2, r.y + size * 0.4f, size * 1.2f, IM_COL32(255, 255, 255, 255), true, r.w);
-            } else {
-                const float fit = std::min(size, size * r.w * 0.9f /
-                                                     std::max(1.0f, static_cast<ImFont*>(font_)->CalcTextSizeA(size, 1e9f, 0, e->text.c_str()).x));
-                text(e->text, r.x + r.w / 2, r.y + r.h / 2, fit, IM_COL32(255, 255, 255, 255), true);
-            }
+            label(*e, r, IM_COL32(255, 255, 255, 255));
         }
     }
 }
@@ -224,12 +195,13 @@ void UiLayer::drawAds(const AdScreenState& ads, int w, int h) {
     text(buf, w / 2.0f, h * 0.56f, 28 * s, IM_COL32(170, 180, 200, 255), true);
 }
 
-void UiLayer::drawHelp(std::span<const HelpRow> helpRows, std::span<const TouchControl> onScreen, int w, int h) {
+void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h) {
     const float s = ui::scaleFor(float(w), float(h));
     const ImVec2 a(w * 0.06f, h * 0.08f), b(w * 0.94f, h * 0.92f);
     layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 238), 18 * s);
     text("Controls", w / 2.0f, a.y + 36 * s, 40 * s, IM_COL32(255, 210, 60, 255), true);
     static const HelpRow windowRows[] = {
+        {"Menus: move, press, back", "Arrows, Enter / Space, Esc", "D-pad / stick, A, B", {}, "tap"},
         {"Settings", "F10", "Back", {}, "the scene's buttons"},
         {"Full screen", "F11, Alt+Enter", "", {}, ""},
         {"Outline, on-screen controls", "F3, F2", "", {}, ""},
@@ -237,8 +209,8 @@ void UiLayer::drawHelp(std::span<const HelpRow> helpRows, std::span<const TouchC
     const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 570 * s, a.x + 900 * s};
     float y = a.y + 90 * s;
     // Every row between the headings and the closing line, however many the bindings make.
-    const float rows = static_cast<float>(helpRows.size() + std::size(windowRows) + 1);
-    const float step = std::min(40 * s, (b.y - 50 * s - y) / rows), size = std::min(22 * s, step * 0.62f);
+    const float count = static_cast<float>(rows.size() + std::size(windowRows) + 1);
+    const float step = std::min(40 * s, (b.y - 50 * s - y) / count), size = std::min(22 * s, step * 0.62f);
     const ImU32 head = IM_COL32(150, 170, 200, 255), body = IM_COL32(240, 240, 240, 255);
     const char* heads[4] = {"", "Keyboard", "Game controller", "On screen"};
     for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, size, head, false);
@@ -255,9 +227,30 @@ void UiLayer::drawHelp(std::span<const HelpRow> helpRows, std::span<const TouchC
         text(screen, col[3], y, size, body, false);
         y += step;
     };
-    for (const HelpRow& row : helpRows) drawRow(row);
+    for (const HelpRow& row : rows) drawRow(row);
     for (const HelpRow& row : windowRows) drawRow(row);
     text("F1 closes this page", w / 2.0f, b.y - 30 * s, 20 * s, head, true);
+}
+
+void UiLayer::drawQuitPrompt(const QuitPrompt& prompt, int w, int h) {
+    const float s = ui::scaleFor(float(w), float(h));
+    layer()->AddRectFilled(ImVec2(0, 0), ImVec2(float(w), float(h)), IM_COL32(0, 0, 0, 150));
+    const ui::Rect box = QuitPrompt::box(float(w), float(h));
+    layer()->AddRectFilled(ImVec2(box.x, box.y), ImVec2(box.x + box.w, box.y + box.h), IM_COL32(14, 18, 28, 245), 16 * s);
+    layer()->AddRect(ImVec2(box.x, box.y), ImVec2(box.x + box.w, box.y + box.h), IM_COL32(255, 255, 255, 90), 16 * s, 0, 2 * s);
+    text("Quit the game?", box.x + box.w / 2, box.y + 70 * s, 40 * s, IM_COL32(255, 255, 255, 255), true);
+    for (int c : {QuitPrompt::Quit, QuitPrompt::Stay}) {
+        const ui::Rect r = QuitPrompt::choiceRect(c, float(w), float(h));
+        const bool chosen = prompt.choice == c;
+        const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
+        layer()->AddRectFilled(a, b, chosen ? IM_COL32(217, 140, 20, 245) : IM_COL32(41, 46, 61, 245), 12 * s);
+        if (chosen) {
+            const float gap = 5 * s;
+            layer()->AddRect(ImVec2(a.x - gap, a.y - gap), ImVec2(b.x + gap, b.y + gap), IM_COL32(255, 214, 64, 255),
+                             12 * s + gap, 0, 4 * s);
+        }
+        text(c == QuitPrompt::Quit ? "QUIT" : "STAY", r.x + r.w / 2, r.y + r.h / 2, 28 * s, IM_COL32(255, 255, 255, 255), true);
+    }
 }
 
 void UiLayer::drawNotice(const std::string& s, int w, int h) {

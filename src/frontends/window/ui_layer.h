@@ -7,7 +7,10 @@
 #include <string>
 
 #include "engine/ads/simulated_ads.h"
+#include "frontends/window/quit_prompt.h"
 #include "frontends/window/sdl_input.h"
+#include "frontends/window/text_fit.h"
+#include "frontends/window/ui_font.h"
 #include "platform/engine.h"
 #include "platform/front_end.h"
 
@@ -22,21 +25,26 @@ public:
 
     void processEvent(const SDL_Event& e);
     void begin();
-    void drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed);
+    // `focused`: the button keys and pads are on, drawn ringed; 0 for none.
+    void drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed, ObjectId focused);
     void drawDashboard(const Dashboard& d, int w, int h);
     void drawOnScreenControls(const Engine& engine, const SdlInput& input, int w, int h);
     void drawAds(const AdScreenState& ads, int w, int h);
     // The game's rows, then the window's own keys; on-screen controls named by their labels.
     void drawHelp(std::span<const HelpRow> rows, std::span<const TouchControl> onScreen, int w, int h);
     void drawNotice(const std::string& text, int w, int h);
+    void drawQuitPrompt(const QuitPrompt& prompt, int w, int h);
     void end();
     // Every text at this many times its size (the player's text size).
     void setTextScale(float scale) { textScale_ = scale; }
 
 private:
     void text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap = 0);
-    void* font_ = nullptr;  // ImFont*
     float textScale_ = 1;
+    // Lines fitted to a box, each centred across it; the block centred in it, or along its top.
+    void drawFitted(const FittedText& t, const ui::Rect& box, bool top, unsigned color);
+    void drawLines(const std::vector<std::string>& lines, float x, float y, float size, unsigned color, bool centred);
+    UiFont font_;
 };
 
 }  // namespace bc

@@ -38,6 +38,8 @@ inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
     app.add_option("--frame-dt", w.frameDt, "Advance the game by this many seconds a frame, whatever the clock")
         ->check(CLI::Range(0.0, 1.0 / 3.0));
     app.add_option("--ad-seconds", w.adSeconds, "How long a simulated full-screen ad stays up");
+    app.add_option("--virtual-pad", w.virtualPadFile,
+                   "Attach a software game controller worked by the lines appended to this file ('a down', 'leftx -1')");
 }
 
 }  // namespace bc

@@ -1,7 +1,9 @@
 #include "frontends/window/window_controls.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
 #include "frontends/window/settings_screen.h"
 #include "frontends/window/ui_layer.h"
@@ -27,10 +29,20 @@ void WindowControls::releaseKeys() { input_.rebind(input_.bound()); }
 
 bool WindowControls::adShown() const { return ads_.screen().overlay != AdOverlay::None; }
 
+bool WindowControls::riding() const {
+    return scene_.driving() && engine_.timeScale() > 0 &&
+           (input_.onScreenControls().empty() || input_.drivingControlsUp(engine_));
+}
+
+void WindowControls::press(UIButton& b, UiSound sound) {
+    scene_.uiSound(sound);
+    b.press();
+}
+
 bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s) {
     UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
     if (!b || adShown()) return false;
-    b->press();
+    press(*b, UiSound::Press);
     return true;
 }
 
@@ -39,7 +51,7 @@ void WindowControls::changeCamera(const SdlWindow::Size& s) {
     else scene_.changeCamera();
 }
 
-void WindowControls::poll(const SdlWindow::Size& size) {
+void WindowControls::poll(const SdlWindow::Size& size, float dt) {
     input_.setOnScreenVisible(touch && scene_.driving() && engine_.timeScale() > 0 && !settings_.isOpen());
     // Releases held back from the last frame reach the screen's UI now.
     for (const SDL_Event& up : std::exchange(heldBack_, {})) ui_.processEvent(up);
@@ -60,6 +72,78 @@ void WindowControls::poll(const SdlWindow::Size& size) {
         else if (r == InputRequest::Settings) pressFor(keys_.settings, size);
         else if (help) help = false;
         else pressFor(keys_.pause, size);
+    }
+    menu_.advance(dt);
+    const auto commands = menu_.take();
+    if ((riding() && !quitPrompt.open) || settings_.isOpen()) {
+        // What moved the focus drives the bike (or works the settings screen) now; nothing of it
+        // carries over to the menus.
+        menu_.release();
+        focusShown = false;
+        focusedButton = 0;
+        return;
+    }
+    keepFocus(size);
+    for (MenuCommand c : commands) command(c, size);
+}
+
+void WindowControls::keepFocus(const SdlWindow::Size& s) {
+    const auto buttons = ui::focusableButtons(engine_, float(s.w), float(s.h));
+    const bool still = std::any_of(buttons.begin(), buttons.end(),
+                                   [&](const UIButton* b) { return b->gameObject().id() == focusedButton; });
+    if (!still) focusedButton = buttons.empty() ? 0 : buttons.front()->gameObject().id();
+}
+
+void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
+    if (help) {
+        if (c == MenuCommand::Back) help = false;
+        return;
+    }
+    if (quitPrompt.open) {
+        const auto before = quitPrompt.choice;
+        const auto outcome = quitPrompt.command(c);
+        if (outcome == QuitPrompt::Outcome::Quit) running = false;
+        scene_.uiSound(c == MenuCommand::Back ? UiSound::Back : before != quitPrompt.choice ? UiSound::Move : UiSound::Press);
+        return;
+    }
+    if (adShown()) return;
+    if (c == MenuCommand::Back) return back(true, s);
+    focusShown = true;
+    const auto buttons = ui::focusableButtons(engine_, float(s.w), float(s.h));
+    auto it = std::find_if(buttons.begin(), buttons.end(),
+                           [&](const UIButton* b) { return b->gameObject().id() == focusedButton; });
+    if (it == buttons.end()) return;
+    if (c == MenuCommand::Press) {
+        press(**it, UiSound::Press);
+        return;
+    }
+    if (UIButton* next = ui::neighbour(buttons, **it, directionOf(c), float(s.w), float(s.h))) {
+        focusedButton = next->gameObject().id();
+        scene_.uiSound(UiSound::Move);
+    }
+}
+
+void WindowControls::back(bool fromPad, const SdlWindow::Size& s) {
+    if (help) {
+        help = false;
+        return;
+    }
+    if (quitPrompt.open) {
+        command(MenuCommand::Back, s);
+        return;
+    }
+    if (adShown()) return;
+    // Esc in a ride: the pause button. A pad's B is the bike's there, so it never gets here.
+    static const std::vector<std::string> kNone;
+    if (UIButton* b = ui::wayBack(engine_, fromPad ? kNone : keys_.escape, float(s.w), float(s.h))) {
+        press(*b, b->cancel ? UiSound::Back : UiSound::Press);
+        return;
+    }
+    // The menu's first page, the only one without a way back; a cover over every button (a
+    // scene on its way) asks nothing.
+    if (!scene_.inPlay() && !ui::focusableButtons(engine_, float(s.w), float(s.h)).empty()) {
+        quitPrompt.ask();
+        scene_.uiSound(UiSound::Press);
     }
 }
 
@@ -82,6 +166,7 @@ void WindowControls::settingsEvent(const SDL_Event& e) {
 
 void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
     ui_.processEvent(e);
+    menu_.handle(e);
     if (e.type == SDL_QUIT) running = false;
     if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -92,12 +177,22 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
             focused = true;
         }
     }
+    if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) focusShown = false;
     SDL_Event scaled = e;
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
         scaled.button.x = static_cast<int>(e.button.x * size.px);
         scaled.button.y = static_cast<int>(e.button.y * size.py);
     }
     const bool onControl = input_.handle(scaled, size.w, size.h);
+    if (quitPrompt.open) {
+        // The question takes every click and key but its own.
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT &&
+            quitPrompt.click(float(scaled.button.x), float(scaled.button.y), float(size.w), float(size.h)) ==
+                QuitPrompt::Outcome::Quit)
+            running = false;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE) back(false, size);
+        return;
+    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) key(e.key, size);
     if (onControl) return;
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
@@ -106,7 +201,10 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
     } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
         // A click lands when it is let go over the button it began on.
         UIButton* b = ui::buttonAt(engine_, scaled.button.x, scaled.button.y, float(size.w), float(size.h));
-        if (b && b->gameObject().id() == pressedButton && !adShown()) b->press();
+        if (b && b->gameObject().id() == pressedButton && !adShown()) {
+            focusedButton = pressedButton;
+            press(*b, UiSound::Press);
+        }
         pressedButton = 0;
     }
 }
@@ -125,10 +223,7 @@ void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& 
         outline = !outline;
         engine_.setGizmosEnabled(outline);
     } else if (k == SDLK_ESCAPE) {
-        const auto& ops = keys_.escape;
-        if (help) help = false;
-        else if (!pressFor(ops, size) && !scene_.inPlay() && ui::buttonsRunning(engine_, ops).empty() && !adShown())
-            running = false;  // the menu's first page, the only one without a way back
+        back(false, size);
     }
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // What the player's keys, clicks and pads do beyond driving: the window's own keys (full screen,
-// help, on-screen controls, outlines), keys and clicks that press the scene's buttons, and the
-// focus that pauses play.
+// help, on-screen controls, outlines), keys and clicks that press the scene's buttons, the focus
+// that keys and pads move over the menus, the question before quitting, the settings screen,
+// and the focus that pauses play.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/ads/simulated_ads.h"
+#include "engine/core/engine_loop.h"
+#include "frontends/window/menu_input.h"
+#include "frontends/window/quit_prompt.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
-#include "engine/core/engine_loop.h"
 
 namespace bc {
 
@@ -22,15 +25,22 @@ public:
     WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
                    const SceneBindings& scene, SettingsScreen& settings, bool touch);
 
-    // Takes every waiting event and what the pads asked for, on a window of `size`.
-    void poll(const SdlWindow::Size& size);
+    // Takes every waiting event and what the pads asked for, on a window of `size`, `dt` real
+    // seconds after the last call.
+    void poll(const SdlWindow::Size& size, float dt);
+
+    // The button the menus' focus is on, while it is shown; 0 for none.
+    ObjectId shownFocus() const { return focusShown ? focusedButton : 0; }
 
     bool running = true;
-    bool focused = true;
+    bool focused = true;  // the window has the system's focus
     bool help = false;
     bool outline = false;
     bool touch = true;
     ObjectId pressedButton = 0;  // the button a click began on
+    ObjectId focusedButton = 0;  // where keys and pads are on the menus
+    bool focusShown = false;     // drawn from a key or pad on, until the mouse moves
+    QuitPrompt quitPrompt;
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
@@ -45,6 +55,15 @@ private:
     // operation.
     void changeCamera(const SdlWindow::Size& size);
     bool adShown() const;
+    // Arrows, the d-pad and the stick steer the bike and Space and A brake it: the menus' keys
+    // rest.
+    bool riding() const;
+    // Keeps the focus on a button keys can reach, the front panel's first when it has left it.
+    void keepFocus(const SdlWindow::Size& size);
+    void command(MenuCommand c, const SdlWindow::Size& size);
+    // Esc or a pad's B: one level back, a ride paused, or the question before quitting.
+    void back(bool fromPad, const SdlWindow::Size& size);
+    void press(UIButton& b, UiSound sound);
 
     EngineLoop& engine_;
     SdlInput& input_;
@@ -57,6 +76,7 @@ private:
     bool settingsShown_ = false;
     std::set<int> downThisFrame_;     // keys that went down in this frame's events
     std::vector<SDL_Event> heldBack_; // their releases, for the next frame
+    MenuInput menu_;
 };
 
 }  // namespace bc

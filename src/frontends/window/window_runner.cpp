@@ -19,6 +19,7 @@
 #include "frontends/window/settings_screen.h"
 #include "frontends/window/window_settings.h"
 #include "frontends/window/ui_layer.h"
+#include "frontends/window/virtual_pad.h"
 #include "frontends/window/window_controls.h"
 #include "frontends/window/window_view.h"
 
@@ -77,6 +78,14 @@ int runWindowed(const WindowOptions& o) {
         return 1;
     }
 
+    std::unique_ptr<VirtualPad> pad;
+    try {
+        if (!o.virtualPadFile.empty()) pad = std::make_unique<VirtualPad>(o.virtualPadFile);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bikechase: %s\n", e.what());
+        return 1;
+    }
+
     SdlInput* in = nullptr;
     OpenAlAudio* audio = nullptr;
     StartedEngine started;
@@ -126,7 +135,8 @@ int runWindowed(const WindowOptions& o) {
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
-        controls.poll(size);
+        if (pad) pad->poll();
+        controls.poll(size, dt);
         in->advanceKeys(dt);
     });
     // Unfocused outside play, time stands still; in play the pause has done that.

@@ -38,6 +38,7 @@ struct WindowOptions {
     struct Given {
         bool fullscreen = false, vsync = false, maxFps = false, touchControls = false, resolutionScale = false;
     } given;
+    std::string virtualPadFile;  // a software game controller worked by the lines of this file
 
     GameEntry game;          // the game's components, its start of a level and its controls
     Pilot* pilot = nullptr;  // a rider in the player's place, through the same controls

@@ -20,10 +20,12 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
     const UIButton* hovered = ui::buttonAt(engine, mx * s.px, my * s.py, float(s.w), float(s.h));
-    ui.drawScene(engine, s.w, s.h, hovered ? hovered->gameObject().id() : 0, controls.pressedButton);
+    ui.drawScene(engine, s.w, s.h, controls.focusShown ? 0 : hovered ? hovered->gameObject().id() : 0, controls.pressedButton,
+                 controls.shownFocus());
     if (const Dashboard* d = scene.dashboard()) ui.drawDashboard(*d, s.w, s.h);
     ui.drawOnScreenControls(engine, input, s.w, s.h);
     ui.drawAds(ads.screen(), s.w, s.h);
+    if (controls.quitPrompt.open) ui.drawQuitPrompt(controls.quitPrompt, s.w, s.h);
     if (controls.help) {
         std::vector<HelpRow> rows = bindingHelpRows(input.table(), input.bound());
         rows.insert(rows.end(), scene.controls().help.begin(), scene.controls().help.end());

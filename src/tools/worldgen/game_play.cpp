@@ -262,7 +262,7 @@ Obj ui() {
     canvas.child(hud);
 
     Obj pause = panel("PausePanel", "PAUSED", false);
-    pause.child(button("ResumeButton", {0, -65, 320, 60}, "RESUME",
+    pause.child(backButton("ResumeButton", {0, -65, 320, 60}, "RESUME",
                        J::array({gpm("onResume"), show("PausePanel", false), show("GamePlayPanel", true)}), kAccent));
     pause.child(button("PauseRestartButton", {0, 5, 320, 60}, "RESTART", J::array({gpm("onRestart")})));
     pause.child(button("PauseSettingsButton", {0, 75, 320, 60}, "SETTINGS", J::array({gpm("onSettings")})));

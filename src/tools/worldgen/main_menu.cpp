@@ -23,21 +23,50 @@ constexpr const char* kPolicyUrl = "https://bikechase.example.com/privacy";
 J menu(const std::string& op) { return call("MenuManager", "MenuManager", op); }
 J menu(const std::string& op, int arg) { return call("MenuManager", "MenuManager", op, arg); }
 
+// The mark under the chosen colour's swatch; each swatch's click moves it there.
+std::string colourMark(int i) { return "ColourMark" + std::to_string(i); }
+float swatchX(int i) { return -270 + 90.0f * static_cast<float>(i - 1); }
+
+// The sound switch: ON and OFF side by side, the one in force lit. The indicator that the menu
+// shows while the sound is on lies over the switch's OFF state.
+constexpr float kSwitchY = 110, kOnX = 157, kOffX = 211, kHalf = 52;
+const Rgba kSwitchTrack{0.1f, 0.11f, 0.14f, 1};
+const Rgba kDim{0.5f, 0.52f, 0.58f, 1};
+
+Obj soundSwitch() {
+    Obj track("SoundSwitch");
+    track.comp(uiPanel({(kOnX + kOffX) / 2, kSwitchY, 2 * kHalf + 4, 44, "top-left"}, kSwitchTrack, 3));
+    track.child(Obj("SoundOnDim").comp(uiText({kOnX, kSwitchY, kHalf, 40, "top-left"}, "ON", 0.8f, kDim, 4)));
+    track.child(Obj("SoundOffLit").comp(uiPanel({kOffX, kSwitchY, kHalf, 40, "top-left"}, {0.78f, 0.2f, 0.14f, 1}, 4, "OFF")));
+    return track;
+}
+
+Obj soundOnIndicator() {
+    Obj on("SoundOnIndicator");
+    on.comp(uiPanel({(kOnX + kOffX) / 2, kSwitchY, 2 * kHalf + 4, 44, "top-left"}, kSwitchTrack, 5));
+    on.child(Obj("SoundOnLit").comp(uiPanel({kOnX, kSwitchY, kHalf, 40, "top-left"}, {0.2f, 0.72f, 0.3f, 1}, 6, "ON")));
+    on.child(Obj("SoundOffDim").comp(uiText({kOffX, kSwitchY, kHalf, 40, "top-left"}, "OFF", 0.8f, kDim, 6)));
+    return on;
+}
+
 Obj firstPage() {
     Obj p("FirstPage");
     p.comp(uiPanel({0, 0, 1280, 720, "stretch"}, {0, 0, 0, 0}, 0));
     p.child(Obj("Title").comp(uiText({0, 70, 800, 90, "top"}, "BIKE CHASE", 3.0f, {1, 0.8f, 0.2f, 1})));
     p.child(button("PlayButton", {0, 250, 300, 80, "bottom"}, "PLAY",
                    J::array({show("FirstPage", false), show("ModePage", true)}), kAccent));
-    for (int i = 0; i < 7; ++i)
-        p.child(button("ColourButton" + std::to_string(i + 1),
-                       {-270 + 90.0f * static_cast<float>(i), 140, 70, 50, "bottom"}, "",
-                       J::array({menu("onSelectCol", i + 1)}), kSwatches[i]));
+    for (int i = 1; i <= 7; ++i) {
+        J onClick = J::array({menu("onSelectCol", i)});
+        for (int k = 1; k <= 7; ++k) onClick.push_back(show(colourMark(k), k == i));
+        p.child(button("ColourButton" + std::to_string(i), {swatchX(i), 140, 70, 50, "bottom"}, "", onClick, kSwatches[i - 1]));
+    }
+    for (int i = 1; i <= 7; ++i)
+        p.child(Obj(colourMark(i)).active(false).comp(uiPanel({swatchX(i), 103, 60, 8, "bottom"}, {1, 1, 1, 1}, 2)));
     // Below the ad banner, which takes the top-left corner.
-    p.child(button("SoundButton", {70, 110, 100, 60, "top-left"}, "SOUND", J::array({menu("onSound")})));
-    // Shown while the sound is on.
-    p.child(Obj("SoundOnIndicator").comp(uiPanel({150, 110, 44, 40, "top-left"}, {0.2f, 0.9f, 0.3f, 0.95f}, 3, "ON")));
-    p.child(button("SettingsButton", {90, 180, 140, 60, "top-left"}, "SETTINGS", J::array({menu("onSettings")})));
+    p.child(button("SoundButton", {70, kSwitchY, 100, 60, "top-left"}, "SOUND", J::array({menu("onSound")})));
+    p.child(soundSwitch());
+    p.child(soundOnIndicator());
+    p.child(button("SettingsButton", {70, 180, 120, 60, "top-left"}, "SETTINGS", J::array({menu("onSettings")})));
     p.child(button("RateButton", {70, 60, 100, 60, "top-right"}, "RATE", J::array({menu("OnRate")})));
     p.child(button("MoreButton", {190, 60, 100, 60, "top-right"}, "MORE", J::array({menu("OnMore")})));
     return p;
@@ -47,8 +76,9 @@ Obj modePage() {
     Obj p("ModePage");
     p.active(false).comp(uiPanel({0, 0, 1280, 720, "stretch"}, kPage, 5));
     p.child(Obj("ModeTitle").comp(uiText({0, 90, 800, 70, "top"}, "CHOOSE A MODE", 2.0f, {1, 1, 1, 1}, 6)));
-    p.child(button("CareerButton", {0, -20, 360, 90}, "CHASE CAREER", J::array({show("LevelsPage", true)}), kAccent));
-    p.child(button("ModeBackButton", {90, 60, 140, 60, "bottom-left"}, "BACK",
+    p.child(button("CareerButton", {0, -20, 360, 90}, "CHASE CAREER",
+                   J::array({show("LevelsPage", true), show("ModePage", false)}), kAccent));
+    p.child(backButton("ModeBackButton", {90, 60, 140, 60, "bottom-left"}, "BACK",
                    J::array({menu("BackBtn"), show("ModePage", false), show("FirstPage", true)})));
     return p;
 }
@@ -60,7 +90,8 @@ Rect levelRect(int n) {
 
 Obj levelsPage() {
     Obj p("LevelsPage");
-    p.active(false).comp(uiPanel({0, 0, 1280, 720, "stretch"}, {0.03f, 0.04f, 0.07f, 0.92f}, 20));
+    // Opaque: the menu may open it over the mode page, which must not show through.
+    p.active(false).comp(uiPanel({0, 0, 1280, 720, "stretch"}, {0.03f, 0.04f, 0.07f, 1}, 20));
     p.child(Obj("LevelsTitle").comp(uiText({0, 70, 800, 70, "top"}, "SELECT A LEVEL", 2.0f, {1, 1, 1, 1}, 21)));
     for (int n = 1; n <= 16; ++n) {
         Obj b("Level" + std::to_string(n) + "Button");
@@ -74,8 +105,8 @@ Obj levelsPage() {
         return c;
     };
     for (int n = 2; n <= 16; ++n) p.child(cover(n));
-    p.child(button("LevelsBackButton", {90, 60, 140, 60, "bottom-left"}, "BACK",
-                   J::array({menu("BackBtn"), show("LevelsPage", false)}), kButton));
+    p.child(backButton("LevelsBackButton", {90, 60, 140, 60, "bottom-left"}, "BACK",
+                   J::array({menu("BackBtn"), show("LevelsPage", false), show("ModePage", true)}), kButton));
     return p;
 }
 
@@ -86,12 +117,13 @@ Obj privacyPanel() {
                                            "We use advertising services that may collect data about your device "
                                            "to show ads. Please read our privacy policy.",
                                            1.0f, {1, 1, 1, 1}, 41)));
+    // First, so that the focus starts on it.
+    p.child(button("AcceptButton", {0, 130, 300, 70}, "ACCEPT", J::array({menu("PPController")}), kAccent));
     Obj link("PolicyLinkButton");
     link.comp(uiButton({0, 40, 360, 60}, "PRIVACY POLICY",
                        J::array({call("PolicyLinkButton", "policypannel", "openlink", kPolicyUrl)}), kButton, 42));
     link.comp(component("policypannel"));
     p.child(link);
-    p.child(button("AcceptButton", {0, 130, 300, 70}, "ACCEPT", J::array({menu("PPController")}), kAccent));
     return p;
 }
 

@@ -198,6 +198,14 @@ Obj button(const std::string& name, Rect r, const std::string& text, J onClick, 
     return b;
 }
 
+Obj backButton(const std::string& name, Rect r, const std::string& text, J onClick, Rgba c) {
+    J u = uiButton(r, text, std::move(onClick), c);
+    u["cancel"] = true;
+    Obj b(name);
+    b.comp(u);
+    return b;
+}
+
 J show(const std::string& panel, bool on) { return call(panel, "UIPanel", "SetActive", on); }
 
 J call(const std::string& target, const std::string& componentType, const std::string& op) {

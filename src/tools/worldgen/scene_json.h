@@ -79,6 +79,8 @@ inline constexpr Rgba kAccent{0.85f, 0.55f, 0.08f, 0.95f};
 
 // An object carrying one button.
 Obj button(const std::string& name, Rect r, const std::string& text, J onClick, Rgba c = kButton);
+// A button that Esc and a pad's B press: the way back out of its panel.
+Obj backButton(const std::string& name, Rect r, const std::string& text, J onClick, Rgba c = kButton);
 // A call that shows or hides a UI panel's object.
 J show(const std::string& panel, bool on);
 // One call of an on-screen event list.

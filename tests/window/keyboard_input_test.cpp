@@ -6,6 +6,7 @@
 
 #include "app/register_all.h"
 #include "frontends/window/key_axis.h"
+#include "window/sdl_events.h"
 #include "frontends/window/sdl_input.h"
 #include "support/headless_engine.h"
 
@@ -75,21 +76,8 @@ TEST(KeyAxis, RisesAndSettlesOverAQuarterSecondAndSnapsThroughZero) {
     EXPECT_EQ(a.value(), 0) << "no time, no movement";
 }
 
-// A key by its place; `printed` is what the layout prints on it.
-SDL_Event key(Uint32 type, SDL_Scancode place, SDL_Keycode printed = SDLK_UNKNOWN) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.scancode = place;
-    e.key.keysym.sym = printed;
-    return e;
-}
-
-SDL_Event padButton(Uint32 type, Uint8 b) {
-    SDL_Event e{};
-    e.type = type;
-    e.cbutton.button = b;
-    return e;
-}
+SDL_Event key(Uint32 type, SDL_Scancode place, SDL_Keycode printed = SDLK_UNKNOWN) { return test::keyAt(type, place, printed); }
+using test::padButton;
 
 // The arrows and WASD of both axes move by the one table; scripts stay direct.
 TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {

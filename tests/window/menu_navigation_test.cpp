@@ -15,6 +15,7 @@
 #include "frontends/window/text_fit.h"
 #include "frontends/window/ui_font.h"
 #include "game/shared_state.h"
+#include "window/sdl_events.h"
 
 namespace bc {
 namespace {
@@ -246,20 +247,8 @@ TEST_F(Menus, LabelsFitTheirTilesAndTilesLieApartAtEveryWindowSize) {
     }
 }
 
-SDL_Event padButton(Uint32 type, SDL_GameControllerButton b) {
-    SDL_Event e{};
-    e.type = type;
-    e.cbutton.button = static_cast<Uint8>(b);
-    return e;
-}
-
-SDL_Event stick(SDL_GameControllerAxis a, float v) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<Uint8>(a);
-    e.caxis.value = static_cast<Sint16>(v * 32767);
-    return e;
-}
+using test::padButton;
+using test::stick;
 
 SDL_Event key(SDL_Keycode k, bool repeat = false, Uint16 mod = 0) {
     SDL_Event e{};

@@ -6,31 +6,14 @@
 #include "app/register_all.h"
 #include "engine/headless/memory_settings.h"
 #include "frontends/window/settings_screen.h"
+#include "window/sdl_events.h"
 
 namespace bc {
 namespace {
 
-SDL_Event keyDown(SDL_Scancode place) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = place;
-    return e;
-}
-
-SDL_Event padButton(SDL_GameControllerButton b) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERBUTTONDOWN;
-    e.cbutton.button = static_cast<Uint8>(b);
-    return e;
-}
-
-SDL_Event padAxis(SDL_GameControllerAxis a, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<Uint8>(a);
-    e.caxis.value = value;
-    return e;
-}
+SDL_Event keyDown(SDL_Scancode place) { return test::keyAt(SDL_KEYDOWN, place); }
+SDL_Event padButton(SDL_GameControllerButton b) { return test::padButton(SDL_CONTROLLERBUTTONDOWN, b); }
+using test::stick;
 
 struct Screen {
     std::vector<Binding> table = gameEntry().controls.bindings;
@@ -63,9 +46,9 @@ TEST(SettingsScreen, TheNextKeyOrControllerInputGoesToTheSlotAndTheStore) {
         {"a function key is the window's", false, {keyDown(SDL_SCANCODE_F11)}, SDL_SCANCODE_LSHIFT, "", true},
         {"a controller button is no key", false, {padButton(SDL_CONTROLLER_BUTTON_Y)}, SDL_SCANCODE_LSHIFT, "", true},
         {"a controller button", true, {padButton(SDL_CONTROLLER_BUTTON_Y)}, 0, "y", false},
-        {"a stick pushed up", true, {padAxis(SDL_CONTROLLER_AXIS_RIGHTY, -30000)}, 0, "-righty", false},
-        {"a stick barely moved", true, {padAxis(SDL_CONTROLLER_AXIS_RIGHTY, -9000)}, 0, "x", true},
-        {"a trigger", true, {padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32000)}, 0, "+lefttrigger", false},
+        {"a stick pushed up", true, {stick(SDL_CONTROLLER_AXIS_RIGHTY, -0.92f)}, 0, "-righty", false},
+        {"a stick barely moved", true, {stick(SDL_CONTROLLER_AXIS_RIGHTY, -0.3f)}, 0, "x", true},
+        {"a trigger", true, {stick(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.98f)}, 0, "+lefttrigger", false},
         {"Back cancels", true, {padButton(SDL_CONTROLLER_BUTTON_BACK)}, 0, "x", false},
         {"Esc cancels a pad slot", true, {keyDown(SDL_SCANCODE_ESCAPE)}, 0, "x", false},
     };

@@ -1,5 +1,7 @@
 #include "missions/MovePlayer.h"
 
+#include <algorithm>
+
 #include "ads/AdsController.h"
 #include "platform/scene_refs.h"
 #include "game/shared_state.h"
@@ -54,6 +56,19 @@ void MovePlayer::start() {
     const LevelRow* row = levelRow(levelNumber);
     if (!row) return;
     for (int k = 0; k < row->count; ++k) targets[static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(k)])]->setActive(true);
+}
+
+int MovePlayer::checkpointCount() const {
+    const LevelRow* row = levelRow(levelNumber);
+    return row ? row->count : 0;
+}
+
+int MovePlayer::checkpointsReached() const { return std::clamp(first - 1, 0, checkpointCount()); }
+
+GameObject* MovePlayer::nextCheckpoint() const {
+    const LevelRow* row = levelRow(levelNumber);
+    if (!row || first < 1 || first > row->count) return nullptr;
+    return targets[static_cast<std::size_t>(row->checkpoints[static_cast<std::size_t>(first - 1)])];
 }
 
 void MovePlayer::onSkipLevel() { unlockNextLevel(engine().settings(), levelNumber); }

@@ -37,6 +37,11 @@ public:
 
     int level() const { return levelNumber; }
     int stage() const { return first; }
+    // The checkpoint the arrow leads to; null before set-up, once the last has been reached and
+    // for a level outside the table.
+    GameObject* nextCheckpoint() const;
+    int checkpointCount() const;     // of the level; 0 outside the table
+    int checkpointsReached() const;  // 0 .. checkpointCount()
 
     // A level skipped by a reward unlocks the next one as completing it would.
     void onSkipLevel();

@@ -87,10 +87,6 @@ struct StoreSwitch {
     int onValue = 1, offValue = 0;
 };
 
-// What a front end tells the game's UI sounds: the focus moved, a button was pressed, a panel
-// was left by its way back.
-enum class UiSound { Move, Press, Back };
-
 // Keys that stand for scene buttons: a key clicks the first shown button whose click runs one
 // of its operations, and does nothing while no such button is shown and can be clicked.
 struct ButtonKeys {
@@ -134,8 +130,6 @@ struct FrontEndControls {
     std::function<void(Engine&, const TouchControl&, bool down)> pressControl;
     // The player asked for the front end's settings screen since the last call; taken once.
     std::function<bool(const Engine&)> takeSettingsRequest;
-    // A sound for the menus: called on each focus move and each press of a scene button.
-    std::function<void(Engine&, UiSound)> uiSound;
 };
 
 }  // namespace bc

@@ -88,6 +88,30 @@ public:
     float frameEmission = 0.5f;
 };
 
+// A translucent glowing column standing on the object's position, upright whatever the
+// object's rotation: a landmark seen over the roofs from far off.
+class Beacon : public Component {
+public:
+    float height = 120;  // metres above the object
+    float radius = 2.5f;
+    Color color{0.3f, 1.0f, 0.5f, 0.35f};
+    float emission = 1.0f;
+};
+
+// The object as a mark on the minimap: a "dot", a "square" or an "arrow" that points along the
+// object's forward axis when `rotates`. `size` is in units of a 1280 x 720 screen. Hidden while
+// disabled or while its object is inactive. A pinned mark that lies off the map is drawn at the
+// map's edge, in its direction, so it is never lost.
+class MapMarker : public Component {
+public:
+    std::string shape = "dot";
+    Color color{1, 1, 1, 1};
+    float size = 12;
+    bool rotates = false;
+    bool pinned = false;
+    int layer = 0;  // drawn in ascending order
+};
+
 // While enabled, the meshes of its object and of everything below it are drawn in this colour
 // and glow, whatever their materials and lights say.
 class MaterialTint : public Component {
@@ -167,6 +191,24 @@ public:
 
 class UIPanel : public UIElement {};
 class UIText : public UIElement {};
+
+// A top view of the level round `follow`, north (+z) up: the footprints of the solid colliders
+// below `world`, then the map markers. `range` is the distance in metres from the centre to the
+// nearer edges.
+class UIMinimap : public UIElement {
+public:
+    GameObject* world = nullptr;
+    GameObject* follow = nullptr;
+    float range = 160;
+};
+
+// An arrow that shows where `direction`'s forward axis runs, seen from above and turned by the
+// heading of the camera that is drawn: up on the screen when it runs the way the camera looks.
+// It stays an arrow at every angle; hidden while `direction` is unset or gone.
+class UIPointer : public UIElement {
+public:
+    GameObject* direction = nullptr;
+};
 
 class UIButton : public UIElement {
 public:

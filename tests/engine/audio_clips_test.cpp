@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/audio/audio_clock.h"
 #include "engine/audio/clip_library.h"
@@ -56,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(AllClips, ClipShape,
                                            ClipCase{"click", 0.02f, 0.2f, false},
                                            ClipCase{"siren", 1.0f, 3.0f, true},
                                            ClipCase{"ground", 0.5f, 2.0f, true},
-                                           ClipCase{"skid", 0.5f, 2.0f, true}),
+                                           ClipCase{"skid", 0.5f, 2.0f, true},
+                                           ClipCase{"ui_press", 0.05f, 0.3f, false},
+                                           ClipCase{"ui_move", 0.02f, 0.2f, false},
+                                           ClipCase{"music_menu", 8.0f, 40.0f, true},
+                                           ClipCase{"music_ride", 8.0f, 40.0f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipLibrary, EngineLoopsSoundAtTheirFundamentalAndRiseIdleLowHigh) {
@@ -68,6 +74,76 @@ TEST(ClipLibrary, EngineLoopsSoundAtTheirFundamentalAndRiseIdleLowHigh) {
         EXPECT_NEAR(f, clip->fundamental, 2.0f) << name;
         EXPECT_GT(f, previous) << name;
         previous = f;
+    }
+}
+
+const audio::Clip& clip(const char* name) {
+    const audio::Clip* c = ClipLibrary::instance().find(name);
+    if (!c) throw std::runtime_error(std::string("no clip ") + name);
+    return *c;
+}
+
+// The wheels' noises are kept to the low and middle band: at the clips' rate nothing can lie
+// above 11 kHz, and with the top octave of that rate nearly empty the device's resampling has
+// nothing to mirror above 12 kHz either.
+TEST(ClipLibrary, TheWheelsHissStaysBelowTheTopOctave) {
+    for (const char* name : {"skid", "ground"}) {
+        const audio::Clip& c = clip(name);
+        EXPECT_LT(audio::bandShare(c.samples.data(), c.samples.size(), audio::kSampleRate, 5500, 12000), 1e-3f) << name;
+        EXPECT_LT(audio::bandShare(c.samples.data(), c.samples.size(), audio::kSampleRate, 8000, 12000), 2e-4f) << name;
+    }
+}
+
+// At the loudest the bike plays it (volume 1), a skid is quieter than any engine loop at the
+// volume the bike rides it with (0.5).
+TEST(ClipLibrary, TheSkidSitsBelowTheEngine) {
+    const audio::Clip& skid = clip("skid");
+    const float skidLevel = audio::rms(skid.samples.data(), skid.samples.size());
+    for (const char* name : {"engine_idle", "engine_low", "engine_high"}) {
+        const audio::Clip& engine = clip(name);
+        EXPECT_LT(skidLevel, 0.5f * audio::rms(engine.samples.data(), engine.samples.size())) << name;
+    }
+}
+
+// Played in a loop, the music's end runs into its start as any sample runs into the next: the
+// step there is no bigger than the steps the music takes anywhere else, and it does not fall
+// silent there.
+TEST(ClipLibrary, MusicLoopsJoinWithoutAClick) {
+    for (const char* name : {"music_menu", "music_ride"}) {
+        const std::vector<float>& v = clip(name).samples;
+        std::vector<float> steps;
+        for (std::size_t i = 1; i < v.size(); ++i) steps.push_back(std::fabs(v[i] - v[i - 1]));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
+        const float usual = steps[steps.size() * 999 / 1000];
+        EXPECT_LE(std::fabs(v.front() - v.back()), usual) << name;
+        const std::size_t w = audio::kSampleRate / 100;  // 10 ms
+        std::vector<float> seam(v.end() - w, v.end());
+        seam.insert(seam.end(), v.begin(), v.begin() + w);
+        const std::vector<float> before(v.end() - 3 * w, v.end() - w);
+        EXPECT_GT(audio::rms(seam.data(), seam.size()), 0.2f * audio::rms(before.data(), before.size())) << name << ": silent at the seam";
+    }
+}
+
+// The music is a progression, not one held tone: each bar's bass is the root of its chord.
+TEST(ClipLibrary, MusicBassFollowsItsChords) {
+    struct Case {
+        const char* name;
+        float bpm;
+        std::vector<float> roots;  // Hz, bar by bar
+    };
+    const Case cases[] = {
+        {"music_menu", 84, {110.0f, 87.31f, 130.81f, 98.0f, 110.0f, 87.31f, 98.0f, 82.41f}},
+        {"music_ride", 120, {82.41f, 130.81f, 98.0f, 73.42f, 82.41f, 130.81f, 98.0f, 73.42f}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float>& v = clip(c.name).samples;
+        const double bar = 4 * 60.0 / c.bpm * audio::kSampleRate;
+        for (std::size_t b = 0; b < c.roots.size(); ++b) {
+            // Over the bar's first half the root sounds longest; the kick's fall ends below this band.
+            const auto from = static_cast<std::size_t>(b * bar), n = static_cast<std::size_t>(bar / 2);
+            const float f = audio::dominantFrequency(v.data() + from, n, audio::kSampleRate, 60, 140);
+            EXPECT_NEAR(f, c.roots[b], c.roots[b] * 0.03f) << c.name << " bar " << b + 1;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -34,13 +35,25 @@ const fs::path& recordingFile() {
     return file;
 }
 
+// A stretch of the recording: what is set on the one sound source, or on the mix, at its start.
 struct Stage {
-    float pitch;
     float seconds;
+    std::function<void(AudioSource&, OpenAlAudio&)> set;
 };
 
-// Plays an engine loop through the stages in real time (the wave driver keeps the clock) and
-// returns the recording.
+Stage pitch(float p, float seconds) {
+    return {seconds, [p](AudioSource& s, OpenAlAudio&) { s.pitch = p; }};
+}
+Stage playing(const char* clip, const char* group, float volume, float seconds) {
+    return {seconds, [=](AudioSource& s, OpenAlAudio&) {
+                s.clip = clip;
+                s.group = group;
+                s.volume = volume;
+            }};
+}
+
+// Plays one looping source (the revving engine unless a stage says otherwise) through the
+// stages in real time (the wave driver keeps the clock) and returns the recording.
 test::WavData record(const std::vector<Stage>& stages, float volume, bool mute) {
     recordingFile();
     test::WavData wav;
@@ -52,17 +65,19 @@ test::WavData record(const std::vector<Stage>& stages, float volume, bool mute) 
             wav.error = "no OpenAL device";
             return wav;
         }
+        OpenAlAudio& mix = *audio;
         h->addSystem(std::move(audio));
         h->setVolume(volume);
-        auto& engine = h->createObject("Engine").addComponent<AudioSource>();
-        engine.clip = "engine_high";
-        engine.loop = true;
-        engine.play();
+        auto& source = h->createObject("Speaker").addComponent<AudioSource>();
+        source.clip = "engine_high";
+        source.group = "engine";
+        source.loop = true;
+        source.play();
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
         double elapsed = 0;
         for (const Stage& s : stages) {
-            engine.pitch = s.pitch;
+            s.set(source, mix);
             const double until = elapsed + s.seconds;
             while ((elapsed = std::chrono::duration<double>(clock::now() - start).count()) < until) {
                 h.run(1);
@@ -83,7 +98,8 @@ std::vector<float> slice(const test::WavData& w, double from, double to) {
 
 TEST(RecordedAudio, DominantFrequencyOfTheEngineRisesWithItsSpeed) {
     // Pitch is what the bike's engine speed sets (low revs 0.6, shift-up revs 1.6).
-    const std::vector<Stage> stages{{0.6f, 1.5f}, {1.0f, 1.5f}, {1.6f, 1.5f}};
+    const float pitches[] = {0.6f, 1.0f, 1.6f};
+    const std::vector<Stage> stages{pitch(pitches[0], 1.5f), pitch(pitches[1], 1.5f), pitch(pitches[2], 1.5f)};
     const test::WavData wav = record(stages, 1.0f, false);
     if (wav.error == "no OpenAL device") GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
     ASSERT_TRUE(wav.error.empty()) << wav.error;
@@ -95,7 +111,7 @@ TEST(RecordedAudio, DominantFrequencyOfTheEngineRisesWithItsSpeed) {
         ASSERT_FALSE(part.empty());
         EXPECT_GT(audio::rms(part.data(), part.size()), 0.02f) << "stage " << i << " is silent";
         const float f = audio::dominantFrequency(part.data(), part.size(), wav.sampleRate, 30, 600, 2);
-        EXPECT_NEAR(f, fundamental * stages[i].pitch, 8.0f) << "stage " << i;
+        EXPECT_NEAR(f, fundamental * pitches[i], 8.0f) << "stage " << i;
         EXPECT_GT(f, previous) << "stage " << i;
         previous = f;
     }
@@ -108,12 +124,55 @@ TEST(RecordedAudio, MutedTheRecordingIsSilent) {
         bool mute;
     };
     for (Case c : {Case{"game volume 0", 0.0f, false}, Case{"--mute", 1.0f, true}}) {
-        const test::WavData wav = record({{1.0f, 1.5f}}, c.volume, c.mute);
+        const test::WavData wav = record({pitch(1.0f, 1.5f)}, c.volume, c.mute);
         if (wav.error == "no OpenAL device") GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
         ASSERT_TRUE(wav.error.empty()) << wav.error;
         ASSERT_GE(wav.seconds(), 1.0) << c.what;
         EXPECT_LT(audio::rms(wav.mono.data(), wav.mono.size()), 1e-4f) << c.what;
     }
+}
+
+float levelOf(const test::WavData& wav, double from, double to) {
+    const auto part = slice(wav, from, to);
+    return audio::rms(part.data(), part.size());
+}
+
+// As a player hears them at the volumes the game plays them with: the engine on top, the skid
+// under it, the music under both; and the skid's hiss stays out of the top of the band.
+TEST(RecordedAudio, EngineOnTopSkidBelowItMusicUnderBothAndNoHissUpTop) {
+    const test::WavData wav = record({playing("engine_high", "engine", 0.5f, 1.5f), playing("skid", "effects", 1.0f, 1.5f),
+                                      playing("music_ride", "music", 0.5f, 3.0f)},
+                                     1.0f, false);
+    if (wav.error == "no OpenAL device") GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
+    ASSERT_TRUE(wav.error.empty()) << wav.error;
+    ASSERT_GE(wav.seconds(), 5.5);
+    const float engine = levelOf(wav, 0.3, 1.3), skid = levelOf(wav, 1.8, 2.8), music = levelOf(wav, 3.3, 5.8);
+    EXPECT_GT(skid, 0.01f) << "the skid is silent";
+    EXPECT_GT(music, 0.01f) << "the music is silent";
+    EXPECT_LT(skid, 0.8f * engine) << "skid " << skid << ", engine " << engine;
+    EXPECT_LT(music, 0.6f * engine) << "music " << music << ", engine " << engine;
+    const auto skidding = slice(wav, 1.8, 2.8);
+    EXPECT_LT(audio::bandShare(skidding.data(), skidding.size(), wav.sampleRate, 12000, 24000), 1e-4f);
+}
+
+// The player's volumes turn what is heard down as they are set, while the game runs.
+TEST(RecordedAudio, GroupAndMasterVolumesSetAtRunTimeScaleWhatIsHeard) {
+    const auto both = [](float master, float group) {
+        return [=](AudioSource&, OpenAlAudio& a) {
+            a.setMasterVolume(master);
+            a.setVolume(audio::VolumeGroup::Engine, group);
+        };
+    };
+    const test::WavData wav = record({{1.5f, both(1, 1)}, {1.5f, both(1, 0.25f)}, {1.5f, both(0.5f, 0.5f)}, {1.5f, both(1, 0)}},
+                                     1.0f, false);
+    if (wav.error == "no OpenAL device") GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
+    ASSERT_TRUE(wav.error.empty()) << wav.error;
+    ASSERT_GE(wav.seconds(), 5.5);
+    const float full = levelOf(wav, 0.4, 1.3);
+    ASSERT_GT(full, 0.02f);
+    EXPECT_NEAR(levelOf(wav, 1.9, 2.8) / full, 0.25f, 0.03f) << "engine group at 0.25";
+    EXPECT_NEAR(levelOf(wav, 3.4, 4.3) / full, 0.25f, 0.03f) << "master and group at 0.5";
+    EXPECT_LT(levelOf(wav, 4.9, 5.8), 1e-4f) << "engine group at 0";
 }
 
 // The real bike on the test track, throttle open: while its engine speeds up in a gear, the
@@ -133,18 +192,20 @@ TEST(RecordedAudio, TheBikesEngineSoundRisesAsItsEngineSpeedsUp) {
         test::HeadlessEngine h;
         installPhysicsAndNavigation(*h);
         installAudioClock(*h);
+        using clock = std::chrono::steady_clock;
         auto audio = std::make_unique<OpenAlAudio>(AudioOptions{});
+        // The recording starts here, so its times count from here; loading the track takes a
+        // while on a busy machine.
+        const auto start = clock::now();
         if (!audio->available()) GTEST_SKIP() << "OpenAL Soft could not open its wave-file driver";
         h->addSystem(std::move(audio));
         h->loadSceneFile(std::string(BC_ASSET_DIR) + "/scenes/test-track.json");
         BikeControl* bike = h->findObjectOfType<BikeControl>();
         ASSERT_NE(bike, nullptr);
         h.input->setAxis("Vertical", 1);
-        using clock = std::chrono::steady_clock;
-        const auto start = clock::now();
-        double t = 0;
+        double t = std::chrono::duration<double>(clock::now() - start).count();
         // The game keeps the wall clock, as in the window: each frame is as long as it took.
-        double last = 0;
+        double last = t;
         while (h->time().time < 8.0 && t < 60.0) {
             t = std::chrono::duration<double>(clock::now() - start).count();
             h.run(1, static_cast<float>(std::max(1e-3, t - last)));

@@ -18,8 +18,10 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/audio/spectrum.h"
 #include "engine/render/ui_layout.h"
 #include "engine/settings/sqlite_settings.h"
+#include "wav_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -578,6 +580,13 @@ TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     img = desktop.shot(shots / "screenshot-pad-riding.png");
     pad("righttrigger -1\n");
     EXPECT_GT(img.difference(still, world), 2) << "the trigger did not ride";
+    // While riding, A is the hand brake and the d-pad is not the menus': the focused pause button
+    // stays unpressed.
+    tap("dpright");
+    tap("a");
+    img = desktop.shot(work / "pad-a-riding.png");
+    EXPECT_TRUE(shows(img, play, "PauseButton")) << "A pressed a button while riding";
+    EXPECT_FALSE(shows(img, play, "ResumeButton")) << "A paused the ride";
 
     tap("start");
     img = desktop.waitFor(work / "pad-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
@@ -669,6 +678,10 @@ TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
     key("Return");
     img = desktop.waitFor(work / "keys-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "Enter on level 1 did not start it";
+    // Space brakes the bike; it presses no button while riding.
+    key("space Right space");
+    img = desktop.shot(work / "keys-space-riding.png");
+    EXPECT_TRUE(shows(img, play, "PauseButton")) << "Space pressed the pause button while riding";
 
     key("Escape");
     img = desktop.waitFor(work / "keys-paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
@@ -683,6 +696,68 @@ TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
     key("Down Down Down Return");  // restart, settings, main menu
     img = desktop.waitFor(work / "keys-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
     EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
+    quit();
+}
+
+// What the menu sounds like, recorded as the player hears it: its music from the start, and
+// each press of a button heard over it. The press sound is bright, where the music has
+// next to nothing, so a short stretch that is mostly bright is a press.
+TEST_F(PlayedInAWindow, TheMenuPlaysMusicAndAPressOfAButtonIsHeard) {
+    const fs::path recording = work / "menu.wav";
+    launch({"--record-audio", recording.string()});
+    const std::string menu = "main-menu.json";
+    Image img = desktop.waitFor(work / "menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice with its accept button";
+    std::this_thread::sleep_for(2s);
+    desktop.click(element(menu, "AcceptButton").rect);
+    img = desktop.waitFor(work / "accepted.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "the notice did not go";
+    std::this_thread::sleep_for(1500ms);
+    quit();
+
+    const test::WavData wav = test::readWav(recording.string());
+    ASSERT_TRUE(wav.error.empty()) << wav.error;
+    // 20 ms windows, every 10 ms: how loud, and how much of it is bright.
+    const std::size_t w = wav.sampleRate / 50, hop = wav.sampleRate / 100;
+    std::vector<float> level, bright;
+    for (std::size_t at = 0; at + w <= wav.mono.size(); at += hop) {
+        level.push_back(audio::rms(wav.mono.data() + at, w));
+        bright.push_back(audio::bandShare(wav.mono.data() + at, w, wav.sampleRate, 3000, 8000));
+    }
+    auto pressAt = [&](std::size_t i) { return level[i] > 0.01f && bright[i] > 0.3f; };
+    std::size_t firstPress = level.size();
+    for (std::size_t i = 0; i < level.size() && firstPress == level.size(); ++i)
+        if (pressAt(i)) firstPress = i;
+    ASSERT_LT(firstPress, level.size()) << "no press was heard in " << wav.seconds() << " s";
+    // The two seconds before the press: the music plays, with nothing of the press in it.
+    ASSERT_GE(firstPress, 200u) << "a press was heard before the button was pressed";
+    std::size_t sounding = 0;
+    for (std::size_t i = firstPress - 200; i < firstPress - 10; ++i) sounding += level[i] > 0.01f;
+    EXPECT_GT(sounding, 180u) << "the menu's music was not playing before the press";
+    // And it plays on after the press.
+    std::size_t after = 0, count = 0;
+    for (std::size_t i = firstPress + 30; i < std::min(level.size(), firstPress + 130); ++i, ++count) after += level[i] > 0.01f;
+    EXPECT_GT(after, count * 9 / 10) << "the music stopped after the press";
+}
+
+// The way shows on the play screen: the minimap in its corner with the bike in the middle and
+// the next checkpoint on it, and the pointer to that checkpoint at the top.
+TEST_F(PlayedInAWindow, TheMinimapAndThePointerShowTheWay) {
+    launch({"--level", "1", "--no-touch-controls"});
+    const std::string play = "game-play.json";
+    Image img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+    const ui::Rect map = element(play, "Minimap").rect;
+    const ui::Rect middle{map.x + map.w / 2 - 20, map.y + map.h / 2 - 20, 40, 40};
+    auto wayShown = [&](const Image& i) {
+        return i.share(middle, 1, 0.85f, 0.1f, 50) > 0.03 && i.share(map, 0.2f, 1, 0.45f, 50) > 0.002 &&
+               i.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50) > 0.1;
+    };
+    img = desktop.waitFor(shots / "screenshot-wayfinding.png", 20s, wayShown);
+    EXPECT_GT(img.share(middle, 1, 0.85f, 0.1f, 50), 0.03) << "no bike mark in the middle of the map";
+    EXPECT_GT(img.share(map, 0.2f, 1, 0.45f, 50), 0.002) << "no checkpoint on the map";
+    EXPECT_GT(img.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50), 0.1) << "no pointer";
+    EXPECT_GT(img.spread(map), 15) << "the map shows no streets";
     quit();
 }
 

@@ -1,11 +1,13 @@
 // The window's settings in the store: read at start, a damaged value told and left alone with
-// the default used, each choice written under its own key and read back.
+// the default used, each choice written under its own key and read back (the volumes as the
+// sound's mix reads them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <variant>
 
 #include "engine/headless/memory_settings.h"
+#include "engine/audio/volume_settings.h"
 #include "frontends/window/window_settings.h"
 
 namespace bc {
@@ -13,7 +15,6 @@ namespace {
 
 TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     MemorySettings store;
-    store.setString("MasterVolume", "0.4");
     store.setInt("FullScreen", 1);
     store.setInt("TextSize", 130);
     struct Damaged {
@@ -22,9 +23,6 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
         const char* warning;
     };
     const Damaged damaged[] = {
-        {"EngineVolume", "1.4", "settings: EngineVolume holds '1.4', not a volume from 0 to 1; using 1"},
-        {"SirenVolume", 1, "settings: SirenVolume holds 1, not a volume from 0 to 1; using 1"},
-        {"MusicVolume", "loud", "settings: MusicVolume holds 'loud', not a volume from 0 to 1; using 0.6"},
         {"ResolutionScale", 20, "settings: ResolutionScale holds 20, not a number from 50 to 100; using 100"},
         {"FrameCap", "fast", "settings: FrameCap holds 'fast', not a number from 0 to 1000; using 60"},
         {"VSync", 2, "settings: VSync holds 2, not 0 or 1; using 1"},
@@ -36,12 +34,9 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     }
     std::vector<std::string> warnings;
     const WindowSettings s = loadWindowSettings(store, warnings);
-    EXPECT_EQ(s.masterVolume, 40);
     EXPECT_TRUE(s.fullscreen);
     EXPECT_EQ(s.textSize, 130);
     const WindowSettings defaults;
-    EXPECT_EQ(s.engineVolume, defaults.engineVolume);
-    EXPECT_EQ(s.musicVolume, 60);
     EXPECT_EQ(s.resolutionScale, defaults.resolutionScale);
     EXPECT_EQ(s.frameCap, defaults.frameCap);
     EXPECT_EQ(s.vsync, defaults.vsync);
@@ -52,7 +47,6 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(warnings, expected);
     EXPECT_EQ(store.getString("FrameCap"), "fast") << "nothing saved is overwritten by reading";
-    EXPECT_EQ(store.getString("EngineVolume"), "1.4");
 }
 
 TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
@@ -73,12 +67,18 @@ TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
     for (const FlagSetting& f : flagSettings()) saveWindowSetting(s, f.key, store);
     saveWindowSetting(s, kQualityKey, store);
     std::vector<std::string> warnings;
-    const WindowSettings back = loadWindowSettings(store, warnings);
-    EXPECT_EQ(warnings.size(), 1u);
+    WindowSettings back = loadWindowSettings(store, warnings);
+    takeVolumes(audio::readStoredMix(store, warnings), back);
+    EXPECT_EQ(warnings.size(), 1u) << "the damaged engine volume";
     EXPECT_EQ(store.getString("EngineVolume"), "1.4");
-    EXPECT_EQ(store.getString("MasterVolume"), "0.35") << "as the sound reads it";
     EXPECT_EQ(back.masterVolume, 35);
     EXPECT_EQ(back.sirenVolume, 0);
+    EXPECT_EQ(back.engineVolume, 100) << "the damaged one at its default";
+    EXPECT_EQ(back.musicVolume, 60) << "music's default sits under the rest";
+    const audio::Mix mix = mixOf(back, audio::Mix{});
+    EXPECT_FLOAT_EQ(mix.master(), 0.35f);
+    EXPECT_FLOAT_EQ(mix.group(audio::VolumeGroup::Siren), 0);
+    EXPECT_FLOAT_EQ(mix.group(audio::VolumeGroup::Music), 0.6f);
     EXPECT_TRUE(back.fullscreen);
     EXPECT_EQ(back.resolutionScale, 70);
     EXPECT_EQ(back.frameCap, 0);

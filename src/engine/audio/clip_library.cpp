@@ -1,59 +1,17 @@
 #include "engine/audio/clip_library.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/assets/asset_name.h"
+#include "engine/audio/music.h"
+#include "engine/audio/synth.h"
 
 namespace bc::audio {
 
 namespace {
-
-constexpr float kTwoPi = 6.28318530718f;
-
-// Our own generator, so that the clips are the same on every run and every machine.
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : s_(seed ? seed : 1u) {}
-    float next() {  // -1 .. 1
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return static_cast<float>(s_ & 0xFFFFFF) / static_cast<float>(0x800000) - 1.0f;
-    }
-
-private:
-    std::uint32_t s_;
-};
-
-std::vector<float> noiseBuffer(std::size_t n, std::uint32_t seed) {
-    Noise rng(seed);
-    std::vector<float> v(n);
-    for (auto& x : v) x = rng.next();
-    return v;
-}
-
-// One-pole low-pass run twice round the buffer, so that a loop of it joins without a step.
-void circularLowPass(std::vector<float>& v, float alpha) {
-    float y = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<float> out(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            y += alpha * (v[i] - y);
-            out[i] = y;
-        }
-        if (pass == 1) v = std::move(out);
-    }
-}
-
-void normalize(std::vector<float>& v, float peak) {
-    float m = 0;
-    for (float x : v) m = std::max(m, std::fabs(x));
-    if (m <= 0) return;
-    for (auto& x : v) x *= peak / m;
-}
-
-std::size_t samplesFor(float seconds) { return static_cast<std::size_t>(std::lround(seconds * kSampleRate)); }
 
 // An engine: a fundamental with decaying harmonics, throbbing with the cylinders' firing.
 // The loop is one second long and every frequency is a whole number of hertz, so it joins.
@@ -142,11 +100,38 @@ Clip ground() {
 }
 
 Clip skid() {
-    Clip c{"skid", sweptTone(1.0f, 1800.0f, 60.0f, 7), true, 1800.0f};
-    auto hiss = noiseBuffer(c.samples.size(), 0x5C1Du);
-    circularLowPass(hiss, 0.5f);
-    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = 0.7f * c.samples[i] + 0.3f * hiss[i];
-    normalize(c.samples, 0.5f);
+    // A tyre's squeal wavering round 1100 Hz over a rush of noise; the noise is band-passed and
+    // everything stays below about 5 kHz, so that the skid does not hiss at the top.
+    Clip c{"skid", sweptTone(1.0f, 1100.0f, 45.0f, 7), true, 1100.0f};
+    auto rush = noiseBuffer(c.samples.size(), 0x5C1Du);
+    auto rumble = rush;
+    circularLowPass(rumble, 0.13f);
+    for (std::size_t i = 0; i < rush.size(); ++i) rush[i] -= rumble[i];
+    for (int pole = 0; pole < 3; ++pole) circularLowPass(rush, 0.35f);
+    normalize(rush, 1.0f);
+    for (std::size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = 0.45f * c.samples[i] + 0.55f * rush[i];
+    normalize(c.samples, 0.25f);
+    return c;
+}
+
+// A sound of the UI: partials that start softly and ring down, each at its own time.
+struct Blip {
+    float hz, at, level, decay;
+};
+Clip uiSound(const char* name, float seconds, std::initializer_list<Blip> blips, float peak) {
+    Clip c{name, std::vector<float>(samplesFor(seconds)), false, 0};
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        float v = 0;
+        for (const Blip& b : blips) {
+            if (t < b.at) continue;
+            const float u = t - b.at;
+            v += b.level * std::min(1.0f, u / 0.003f) * std::exp(-u * b.decay) * std::sin(kTwoPi * b.hz * u);
+        }
+        const float edge = std::min(1.0f, (seconds - t) / 0.01f);
+        c.samples[i] = v * edge;
+    }
+    normalize(c.samples, peak);
     return c;
 }
 
@@ -164,6 +149,12 @@ ClipLibrary::ClipLibrary() {
     clips_.push_back(siren());
     clips_.push_back(ground());
     clips_.push_back(skid());
+    // A press: a quick rising pair of bright notes, above where the music plays. A move of the
+    // focus: one soft, short note.
+    clips_.push_back(uiSound("ui_press", 0.16f, {{2349, 0, 1, 50}, {4698, 0, 0.3f, 80}, {3136, 0.04f, 0.8f, 40}, {6272, 0.04f, 0.15f, 70}}, 0.5f));
+    clips_.push_back(uiSound("ui_move", 0.06f, {{1175, 0, 1, 70}}, 0.3f));
+    clips_.push_back(menuMusic());
+    clips_.push_back(rideMusic());
 }
 
 const ClipLibrary& ClipLibrary::instance() {

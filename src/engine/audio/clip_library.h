@@ -8,6 +8,8 @@
 //   gear_switch, click                     short clicks
 //   siren                                  two-tone police siren (loop)
 //   ground, skid                           rolling noise and tyre squeal (loops)
+//   ui_press, ui_move                      the UI's press and focus-move sounds
+//   music_menu, music_ride                 the music (loops; engine/audio/music.h)
 //
 // Unknown names, and names that are paths, are silent clips of length 0.
 #include <string>

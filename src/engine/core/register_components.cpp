@@ -1,6 +1,7 @@
 #include "engine/core/register_components.h"
 
 #include "engine/assets/asset_name.h"
+#include "engine/audio/audio_mix.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
@@ -25,8 +26,14 @@ void describeAudio(Fields<AudioSource>& f) {
     assetNameField(f, "clip", &AudioSource::clip);
     f.field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)
-        .field("spatialBlend", &AudioSource::spatialBlend).field("group", &AudioSource::group)
-        .op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
+        .field("spatialBlend", &AudioSource::spatialBlend);
+    f.list.push_back({"group", [](void* owner, const Json& v, LoadContext& ctx) {
+                          std::string& group = static_cast<AudioSource*>(owner)->group;
+                          readField(group, v, ctx);
+                          if (!audio::parseVolumeGroup(group))
+                              ctx.fail("'" + group + "' is no volume group (one of " + audio::volumeGroupNames() + ")");
+                      }});
+    f.op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
 }
 void describeLight(Fields<Light>& f) {
     f.field("intensity", &Light::intensity).field("color", &Light::color).field("range", &Light::range)
@@ -48,6 +55,21 @@ void describeGate(Fields<GateOutline>& f) {
         .field("emission", &GateOutline::emission).field("frameColor", &GateOutline::frameColor)
         .field("frameEmission", &GateOutline::frameEmission);
 }
+void describeBeacon(Fields<Beacon>& f) {
+    f.field("height", &Beacon::height).field("radius", &Beacon::radius).field("color", &Beacon::color)
+        .field("emission", &Beacon::emission);
+}
+void describeMarker(Fields<MapMarker>& f) {
+    // A shape the map cannot draw would leave the mark out without a word.
+    f.list.push_back({"shape", [](void* owner, const Json& v, LoadContext& ctx) {
+                          std::string& shape = static_cast<MapMarker*>(owner)->shape;
+                          readField(shape, v, ctx);
+                          if (shape != "dot" && shape != "square" && shape != "arrow")
+                              ctx.fail("unknown map marker shape '" + shape + "' (dot, square or arrow)");
+                      }});
+    f.field("color", &MapMarker::color).field("size", &MapMarker::size)
+        .field("rotates", &MapMarker::rotates).field("pinned", &MapMarker::pinned).field("layer", &MapMarker::layer);
+}
 void describeTint(Fields<MaterialTint>& f) { f.field("color", &MaterialTint::color).field("emission", &MaterialTint::emission); }
 void describeTrail(Fields<TrailMesh>& f) { f.field("color", &TrailMesh::color); }
 void describeAnimator(Fields<Animator>& f) { f.field("controller", &Animator::controller).field("bools", &Animator::bools); }
@@ -66,6 +88,14 @@ void describeButton(Fields<UIButton>& f) {
     f.field("onClick", &UIButton::onClick).field("interactable", &UIButton::interactable)
         .field("cancel", &UIButton::cancel).op("press", &UIButton::press);
 }
+void describeMinimap(Fields<UIMinimap>& f) {
+    describeUI(f);
+    f.field("world", &UIMinimap::world).field("follow", &UIMinimap::follow).field("range", &UIMinimap::range);
+}
+void describePointer(Fields<UIPointer>& f) {
+    describeUI(f);
+    f.field("direction", &UIPointer::direction);
+}
 void describeRig(Fields<ControlRig>& f) { f.field("switches", &ControlRig::switches); }
 
 }  // namespace
@@ -77,6 +107,8 @@ void registerEngineComponents() {
     r.add<ParticleSystem>("ParticleSystem", describeParticles);
     r.add<MeshRenderer>("MeshRenderer", describeMesh);
     r.add<GateOutline>("GateOutline", describeGate);
+    r.add<Beacon>("Beacon", describeBeacon);
+    r.add<MapMarker>("MapMarker", describeMarker);
     r.add<MaterialTint>("MaterialTint", describeTint);
     r.add<TrailMesh>("TrailMesh", describeTrail);
     r.add<Animator>("Animator", describeAnimator);
@@ -84,6 +116,8 @@ void registerEngineComponents() {
     r.add<UIPanel>("UIPanel", describeUI<UIPanel>);
     r.add<UIText>("UIText", describeUI<UIText>);
     r.add<UIButton>("UIButton", describeButton);
+    r.add<UIMinimap>("UIMinimap", describeMinimap);
+    r.add<UIPointer>("UIPointer", describePointer);
     r.add<ControlRig>("ControlRig", describeRig);
 }
 

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/beacon.h"
 #include "platform/physics.h"
 
 namespace bc::render {
@@ -89,6 +90,9 @@ void cullAndSort(FrameView& f) {
     for (auto& item : translucent) f.items.push_back(std::move(item));
 }
 
+// How far into the haze a beacon stands clear: beyond, it is drawn nearer (beacon.h).
+constexpr float kBeaconClearShare = 0.45f;
+
 }  // namespace
 
 Mat4 viewMatrix(Vec3 position, Quat rotation) {
@@ -145,6 +149,8 @@ FrameView collectFrame(const Engine& engine, float aspect) {
             }
         }
         if (const auto* gate = o->getComponent<GateOutline>(); gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
+        if (const auto* beacon = o->getComponent<Beacon>(); beacon && beacon->enabled())
+            translucent.push_back(beaconItem(*o, *beacon, f.camera.position, kBeaconClearShare * f.fogEnd));
         const auto* mr = o->getComponent<MeshRenderer>();
         if (!mr || !mr->enabled()) continue;
         DrawItem item;

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,22 @@ namespace bc {
 
 namespace {
 bool g_alTouched = false;  // OpenAL Soft reads its configuration once, at its first call
+
+// The clips are made at half the device's usual rate; a plain resampler mirrors what they hold
+// into the top of the band as a faint hiss. The best band-limited one it offers, or -1.
+int bandLimitedResampler() {
+    if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return -1;
+    auto nameOf = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+    if (!nameOf) return -1;
+    const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    int best = -1;
+    for (ALint i = 0; i < count; ++i) {
+        const ALchar* name = nameOf(AL_RESAMPLER_NAME_SOFT, i);
+        // They come from the plainest to the finest.
+        if (name && std::string(name).find("Sinc") != std::string::npos) best = i;
+    }
+    return best;
+}
 }
 
 bool OpenAlAudio::routeToWaveFile(const std::string& file) {
@@ -37,6 +54,9 @@ bool OpenAlAudio::routeToWaveFile(const std::string& file) {
 OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     if (!options_.recordFile.empty() && !routeToWaveFile(options_.recordFile))
         std::fprintf(stderr, "bikechase: audio already started; cannot record to %s\n", options_.recordFile.c_str());
+    // The clips are made before the device opens, so that making them holds up no frame and
+    // no recording starts with a gap.
+    audio::ClipLibrary::instance();
     g_alTouched = true;
     // Our own line says it when there is no device; OpenAL Soft's would repeat it.
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);
@@ -56,12 +76,23 @@ OpenAlAudio::OpenAlAudio(const AudioOptions& options) : options_(options) {
     const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
     deviceName_ = name ? name : "";
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    resampler_ = bandLimitedResampler();
+    alGenSources(static_cast<ALsizei>(uiSources_.size()), uiSources_.data());
+    if (alGetError() != AL_NO_ERROR) uiSources_ = {};
+    for (unsigned src : uiSources_) {
+        if (!src) continue;
+        useResampler(src);
+        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+    }
 }
 
 OpenAlAudio::~OpenAlAudio() {
     if (!context_) return;
     for (auto& [key, v] : voices_) release(v);
     voices_.clear();
+    for (unsigned& src : uiSources_)
+        if (src) alDeleteSources(1, &src);
     for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -91,6 +122,20 @@ void OpenAlAudio::release(Voice& v) {
     v.source = 0;
 }
 
+void OpenAlAudio::useResampler(unsigned source) const {
+    if (resampler_ >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, resampler_);
+}
+
+void OpenAlAudio::play(UiSound sound) {
+    const unsigned src = context_ ? uiSources_[nextUiSource_] : 0;
+    if (!src) return;
+    nextUiSource_ = (nextUiSource_ + 1) % uiSources_.size();
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(bufferFor(sound == UiSound::Press ? "ui_press" : "ui_move")));
+    alSourcef(src, AL_GAIN, mix_.gain(audio::VolumeGroup::Ui, 1, gameVolume_));
+    alSourcePlay(src);
+}
+
 void OpenAlAudio::sceneUnloading(Engine&) {
     for (auto& [key, v] : voices_) release(v);
     voices_.clear();
@@ -105,7 +150,8 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
     const Vec3 fwd = -Vec3(inv[2]), up = Vec3(inv[1]);  // in view space the camera looks down -z
     const ALfloat orientation[6] = {fwd.x, fwd.y, -fwd.z, up.x, up.y, -up.z};
     alListenerfv(AL_ORIENTATION, orientation);
-    alListenerf(AL_GAIN, options_.mute ? 0.0f : std::clamp(engine.volume(), 0.0f, 1.0f) * master_);
+    alListenerf(AL_GAIN, options_.mute ? 0.0f : 1.0f);
+    gameVolume_ = engine.volume();
 
     std::map<Key, Voice> kept;
     for (GameObject* o : engine.objects()) {
@@ -121,6 +167,7 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
             if (!v.source) {
                 alGenSources(1, &v.source);
                 if (alGetError() != AL_NO_ERROR) { v.source = 0; continue; }
+                useResampler(v.source);
             }
             const unsigned src = v.source;
             if (v.clip != s->clip) {
@@ -129,8 +176,8 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
                 v.clip = s->clip;
                 v.playCount = -1;
             }
-            const auto group = groups_.find(s->group);
-            alSourcef(src, AL_GAIN, std::max(0.0f, s->volume) * (group == groups_.end() ? 1.0f : group->second));
+            // A group set by code that is none of the mix's plays as an effect.
+            const auto group = audio::parseVolumeGroup(s->group).value_or(audio::VolumeGroup::Effects);
             alSourcef(src, AL_PITCH, std::clamp(s->pitch, 0.05f, 8.0f));
             alSourcei(src, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
             if (s->spatialBlend > 0) {
@@ -147,13 +194,17 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
             ALint state = AL_STOPPED;
             alGetSourcei(src, AL_SOURCE_STATE, &state);
             const bool audible = o->activeInHierarchy() && s->enabled();
+            // play() starts the clip from its beginning, also while it plays.
+            const bool starts = s->isPlaying() && audible && s->playCount() != v.playCount;
+            v.playing = starts ? 0.0f : v.playing + engine.time().unscaledDeltaTime;
+            // Set before it starts, so that nothing of it is heard at another gain.
+            alSourcef(src, AL_GAIN, mix_.gain(group, s->volume, gameVolume_) * audio::fadeIn(group, v.playing));
             if (!s->isPlaying()) {
                 if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(src);
                 v.playCount = s->playCount();
             } else if (!audible) {
                 if (state == AL_PLAYING) alSourcePause(src);
-            } else if (s->playCount() != v.playCount) {
-                // play() starts the clip from its beginning, also while it plays.
+            } else if (starts) {
                 alSourceRewind(src);
                 alSourcePlay(src);
                 v.playCount = s->playCount();

@@ -30,10 +30,6 @@ public:
 
     // The player asked for the settings screen; taken once.
     bool takeSettingsRequest() const { return controls_.takeSettingsRequest && controls_.takeSettingsRequest(engine_); }
-    // The menus' sound for a focus move or a press.
-    void uiSound(UiSound kind) const {
-        if (controls_.uiSound) controls_.uiSound(engine_, kind);
-    }
 
 private:
     EngineLoop& engine_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/render/ui_layout.h"
+#include "frontends/window/im_color.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -16,11 +17,6 @@ namespace bc {
 namespace {
 
 constexpr float kTachometerTop = 6000.0f;  // rpm at the bar's end
-
-ImU32 toImColor(const Color& c, float alphaScale = 1.0f) {
-    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale));
-}
 
 Color lighter(Color c, float k) {
     return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
@@ -101,6 +97,7 @@ void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, Ob
     for (const UIElement* e : ui::visibleElements(engine)) {
         const ui::Rect r = ui::layout(*e, float(w), float(h));
         const ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
+        if (hud_.draw(layer(), engine, *e, r, s)) continue;
         if (auto* button = dynamic_cast<const UIButton*>(e)) {
             Color fill = e->color.a < 0.05f ? Color{0.15f, 0.2f, 0.3f, 0.85f} : e->color;
             const ObjectId id = e->gameObject().id();

@@ -8,6 +8,7 @@
 
 #include "engine/ads/simulated_ads.h"
 #include "frontends/window/quit_prompt.h"
+#include "frontends/window/hud_draw.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/text_fit.h"
 #include "frontends/window/ui_font.h"
@@ -45,6 +46,7 @@ private:
     void drawFitted(const FittedText& t, const ui::Rect& box, bool top, unsigned color);
     void drawLines(const std::vector<std::string>& lines, float x, float y, float size, unsigned color, bool centred);
     UiFont font_;
+    HudDraw hud_;
 };
 
 }  // namespace bc

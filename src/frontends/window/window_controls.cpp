@@ -34,20 +34,25 @@ bool WindowControls::riding() const {
            (input_.onScreenControls().empty() || input_.drivingControlsUp(engine_));
 }
 
+void WindowControls::playUiSound(UiSound sound) const {
+    if (uiSound) uiSound(sound);
+}
+
 void WindowControls::press(UIButton& b, UiSound sound) {
-    scene_.uiSound(sound);
+    playUiSound(sound);
     b.press();
 }
 
-bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s) {
+bool WindowControls::pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& s, bool heard) {
     UIButton* b = ui::clickableButtonFor(engine_, ops, float(s.w), float(s.h));
     if (!b || adShown()) return false;
-    press(*b, UiSound::Press);
+    if (heard) press(*b, UiSound::Press);
+    else b->press();
     return true;
 }
 
 void WindowControls::changeCamera(const SdlWindow::Size& s) {
-    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) b->press();
+    if (UIButton* b = ui::clickableButtonFor(engine_, keys_.camera, float(s.w), float(s.h))) press(*b, UiSound::Press);
     else scene_.changeCamera();
 }
 
@@ -79,7 +84,6 @@ void WindowControls::poll(const SdlWindow::Size& size, float dt) {
         // What moved the focus drives the bike (or works the settings screen) now; nothing of it
         // carries over to the menus.
         menu_.release();
-        focusShown = false;
         focusedButton = 0;
         return;
     }
@@ -103,12 +107,13 @@ void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
         const auto before = quitPrompt.choice;
         const auto outcome = quitPrompt.command(c);
         if (outcome == QuitPrompt::Outcome::Quit) running = false;
-        scene_.uiSound(c == MenuCommand::Back ? UiSound::Back : before != quitPrompt.choice ? UiSound::Move : UiSound::Press);
+        playUiSound(c == MenuCommand::Back ? UiSound::Back : before != quitPrompt.choice ? UiSound::Move : UiSound::Press);
         return;
     }
     if (adShown()) return;
     if (c == MenuCommand::Back) return back(true, s);
     focusShown = true;
+    keepFocus(s);  // a press before may have changed the page
     const auto buttons = ui::focusableButtons(engine_, float(s.w), float(s.h));
     auto it = std::find_if(buttons.begin(), buttons.end(),
                            [&](const UIButton* b) { return b->gameObject().id() == focusedButton; });
@@ -119,7 +124,7 @@ void WindowControls::command(MenuCommand c, const SdlWindow::Size& s) {
     }
     if (UIButton* next = ui::neighbour(buttons, **it, directionOf(c), float(s.w), float(s.h))) {
         focusedButton = next->gameObject().id();
-        scene_.uiSound(UiSound::Move);
+        playUiSound(UiSound::Move);
     }
 }
 
@@ -143,7 +148,7 @@ void WindowControls::back(bool fromPad, const SdlWindow::Size& s) {
     // scene on its way) asks nothing.
     if (!scene_.inPlay() && !ui::focusableButtons(engine_, float(s.w), float(s.h)).empty()) {
         quitPrompt.ask();
-        scene_.uiSound(UiSound::Press);
+        playUiSound(UiSound::Press);
     }
 }
 
@@ -172,12 +177,18 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused = false;
             // A game in play pauses through its pause button, if one is shown; elsewhere time stands.
-            pressFor(keys_.focusLoss, size);
+            pressFor(keys_.focusLoss, size, false);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             focused = true;
         }
     }
-    if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) focusShown = false;
+    // The pointer entering the window reports itself as a move; only a move of the player's
+    // hides the focus.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_ENTER) pointerEntered_ = true;
+    else if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
+        if (!pointerEntered_) focusShown = false;
+        pointerEntered_ = false;
+    }
     SDL_Event scaled = e;
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
         scaled.button.x = static_cast<int>(e.button.x * size.px);

@@ -14,6 +14,7 @@
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
+#include "frontends/window/ui_sound.h"
 
 namespace bc {
 
@@ -39,8 +40,9 @@ public:
     bool touch = true;
     ObjectId pressedButton = 0;  // the button a click began on
     ObjectId focusedButton = 0;  // where keys and pads are on the menus
-    bool focusShown = false;     // drawn from a key or pad on, until the mouse moves
+    bool focusShown = true;      // drawn until the mouse moves, and again from a key or pad on
     QuitPrompt quitPrompt;
+    UiSoundHook uiSound;         // heard on each focus move and each press of a scene button
 
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
@@ -49,8 +51,9 @@ private:
     void settingsEvent(const SDL_Event& e);
     // Keys held as the screen opens or closes are let go: their releases go elsewhere.
     void releaseKeys();
-    // A key that stands for buttons clicks the one it finds, when a click would land.
-    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size);
+    // A key that stands for buttons clicks the one it finds, when a click would land; `heard`
+    // false presses it without the press sound (the window's own pause on losing the focus).
+    bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size, bool heard = true);
     // What the camera key does: the scene's camera button if one is shown, else the game's camera
     // operation.
     void changeCamera(const SdlWindow::Size& size);
@@ -64,6 +67,7 @@ private:
     // Esc or a pad's B: one level back, a ride paused, or the question before quitting.
     void back(bool fromPad, const SdlWindow::Size& size);
     void press(UIButton& b, UiSound sound);
+    void playUiSound(UiSound sound) const;
 
     EngineLoop& engine_;
     SdlInput& input_;
@@ -77,6 +81,7 @@ private:
     std::set<int> downThisFrame_;     // keys that went down in this frame's events
     std::vector<SDL_Event> heldBack_; // their releases, for the next frame
     MenuInput menu_;
+    bool pointerEntered_ = false;
 };
 
 }  // namespace bc

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/audio/volume_settings.h"
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
 #include "frontends/window/frame_record.h"
@@ -28,7 +29,7 @@ namespace bc {
 namespace {
 
 // The window's backends: the player's input, the desktop's services, the sound.
-FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input, OpenAlAudio*& audio) {
+FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input) {
     FrontEndBackends b;
     auto in = std::make_unique<SdlInput>(o.game.controls.onScreen, o.game.controls.bindings);
     input = in.get();
@@ -38,9 +39,7 @@ FrontEndBackends windowBackends(const WindowOptions& o, SdlInput*& input, OpenAl
     services->setKeepAwakeHook([] { SDL_DisableScreenSaver(); });
     b.services = std::move(services);
     b.adSeconds = o.adSeconds;
-    auto sound = std::make_unique<OpenAlAudio>(AudioOptions{o.recordAudioFile, o.mute});
-    audio = sound.get();
-    b.systems.push_back(std::move(sound));
+    b.systems.push_back(std::make_unique<OpenAlAudio>(AudioOptions{o.recordAudioFile, o.mute}));
     return b;
 }
 
@@ -87,16 +86,22 @@ int runWindowed(const WindowOptions& o) {
     }
 
     SdlInput* in = nullptr;
-    OpenAlAudio* audio = nullptr;
     StartedEngine started;
     try {
-        started = startEngine(o.game, windowBackends(o, in, audio), {o.dataDir, o.memorySettings});
+        started = startEngine(o.game, windowBackends(o, in), {o.dataDir, o.memorySettings});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bikechase: %s\n", e.what());
         return 2;
     }
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
+    // The player's volumes, as the settings screen last stored them.
+    OpenAlAudio* sound = engine.system<OpenAlAudio>();
+    if (sound) {
+        std::vector<std::string> warnings;
+        sound->setMix(audio::readStoredMix(engine.settings(), warnings));
+        for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
+    }
     in->setEngine(&engine);
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
@@ -111,6 +116,7 @@ int runWindowed(const WindowOptions& o) {
     // The player's choices, read once; a damaged one is told and left as it is.
     std::vector<std::string> warnings;
     WindowSettings settings = loadWindowSettings(engine.settings(), warnings);
+    if (sound) takeVolumes(sound->mix(), settings);
     std::vector<BoundAction> bound = loadBindings(o.game.controls.bindings, engine.settings(), warnings);
     for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     overrideForTheRun(o, settings);
@@ -118,12 +124,10 @@ int runWindowed(const WindowOptions& o) {
     SettingsScreen settingsScreen(settings, o.game.controls.bindings, bound, o.game.controls.switches, engine.settings(), {});
     ScaledFrame frame;
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, settingsScreen, settings.touchControls);
+    if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen};
     auto apply = [&] {
-        audio->setVolumes(settings.masterVolume / 100.0f, {{"engine", settings.engineVolume / 100.0f},
-                                                             {"effects", settings.effectsVolume / 100.0f},
-                                                             {"siren", settings.sirenVolume / 100.0f},
-                                                             {"music", settings.musicVolume / 100.0f}});
+        if (sound) sound->setMix(mixOf(settings, sound->mix()));
         window.setFullscreen(settings.fullscreen);
         SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
         controls.touch = settings.touchControls;

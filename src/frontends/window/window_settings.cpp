@@ -1,10 +1,10 @@
 #include "frontends/window/window_settings.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
+
+#include "engine/audio/volume_settings.h"
 
 namespace bc {
 
@@ -32,23 +32,15 @@ std::string held(const SettingsStore& store, std::string_view key) {
     return std::to_string(store.getInt(key));
 }
 
-// A volume in percent as the store keeps it: "0.75".
-std::string volumeText(int percent) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.3g", percent / 100.0);
-    return text;
+// The sound's group of a volume's key; none for the master's.
+std::optional<audio::VolumeGroup> groupOf(std::string_view key) {
+    for (std::size_t i = 0; i < audio::kVolumeGroupCount; ++i)
+        if (audio::volumeKey(static_cast<audio::VolumeGroup>(i)) == key) return static_cast<audio::VolumeGroup>(i);
+    return std::nullopt;
 }
 
-// A stored volume as percent; nothing unless the text is a number from 0 to 1.
-std::optional<int> storedVolume(const SettingsStore& store, std::string_view key) {
-    const auto text = store.getString(key);
-    if (!text) return std::nullopt;
-    float v = NAN;
-    const char* end = text->data() + text->size();
-    auto [ptr, ec] = std::from_chars(text->data(), end, v);
-    if (ec != std::errc() || ptr != end || !(v >= 0 && v <= 1)) return std::nullopt;
-    return static_cast<int>(std::lround(v * 100));
-}
+float fraction(int percent) { return percent / 100.0f; }
+int percent(float fraction) { return static_cast<int>(std::lround(fraction * 100)); }
 
 }  // namespace
 
@@ -62,11 +54,7 @@ WindowSettings loadWindowSettings(const SettingsStore& store, std::vector<std::s
     };
     for (const IntSetting& i : kInts) {
         if (!store.hasKey(i.key)) continue;
-        if (i.volume) {
-            if (auto v = storedVolume(store, i.key)) s.*i.member = *v;
-            else damaged(i.key, "a volume from 0 to 1", volumeText(s.*i.member));
-            continue;
-        }
+        if (i.volume) continue;
         const int v = store.getInt(i.key);
         if (!store.getString(i.key) && v >= i.low && v <= i.high) s.*i.member = v;
         else damaged(i.key, "a number from " + std::to_string(i.low) + " to " + std::to_string(i.high), std::to_string(s.*i.member));
@@ -85,6 +73,23 @@ WindowSettings loadWindowSettings(const SettingsStore& store, std::vector<std::s
     return s;
 }
 
+void takeVolumes(const audio::Mix& mix, WindowSettings& s) {
+    for (const IntSetting& i : kInts)
+        if (i.volume) {
+            const auto g = groupOf(i.key);
+            s.*i.member = percent(g ? mix.group(*g) : mix.master());
+        }
+}
+
+audio::Mix mixOf(const WindowSettings& s, audio::Mix mix) {
+    for (const IntSetting& i : kInts) {
+        if (!i.volume) continue;
+        if (const auto g = groupOf(i.key)) mix.setGroup(*g, fraction(s.*i.member));
+        else mix.setMaster(fraction(s.*i.member));
+    }
+    return mix;
+}
+
 void saveWindowSetting(const WindowSettings& s, std::string_view key, SettingsStore& store) {
     for (const IntSetting& i : kInts) {
         if (i.key != key) continue;
@@ -92,7 +97,7 @@ void saveWindowSetting(const WindowSettings& s, std::string_view key, SettingsSt
             store.setInt(key, s.*i.member);
             continue;
         }
-        store.setString(key, volumeText(s.*i.member));
+        audio::storeVolume(store, groupOf(key), fraction(s.*i.member));
     }
     for (const FlagSetting& f : kFlags)
         if (f.key == key) store.setInt(key, s.*f.member ? 1 : 0);

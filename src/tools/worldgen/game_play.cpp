@@ -10,6 +10,22 @@ namespace worldgen {
 namespace {
 
 const Rgba kPanel{0.05f, 0.06f, 0.09f, 0.88f};
+// The way-finding colours: the bike, the next checkpoint (as its gate glows), the police.
+const Rgba kBikeMark{1, 0.85f, 0.1f, 1};
+const Rgba kGateMark{0.2f, 1, 0.45f, 1};
+const Rgba kPoliceMark{1, 0.2f, 0.25f, 1};
+
+J mapMarker(const std::string& shape, Rgba c, float size, bool rotates, bool pinned, int layer, bool enabled = true) {
+    J m = component("MapMarker");
+    m["shape"] = shape;
+    m["color"] = color(c);
+    m["size"] = num(size);
+    m["rotates"] = rotates;
+    m["pinned"] = pinned;
+    m["layer"] = layer;
+    if (!enabled) m["enabled"] = false;
+    return m;
+}
 
 // A city piece. Boxes are one scaled object (colliders and meshes both take the object's
 // scale); water and slow-motion zones keep their volume unscaled and draw a thin surface.
@@ -57,6 +73,14 @@ Obj cityRoot(const City& city) {
         Obj gate("Checkpoint" + std::to_string(i));
         // Held inactive: the mission controller wakes the level's own checkpoints.
         gate.templ("CheckpointGate").active(false).pos(cp.position).rot({0, cp.yaw, 0});
+        // Shown on the next checkpoint alone, by the play screen's readout.
+        gate.comp(mapMarker("square", kGateMark, 16, false, true, 1, false));
+        J beacon = component("Beacon");
+        beacon["height"] = 140;
+        beacon["radius"] = 4;
+        beacon["color"] = color({kGateMark.r, kGateMark.g, kGateMark.b, 0.45f});
+        beacon["enabled"] = false;
+        gate.comp(beacon);
         root.child(gate);
     }
     return root;
@@ -66,9 +90,10 @@ J hitGround(const std::string& tag, bool dusty, Rgba c) {
     return J{{"tag", tag}, {"grounded", dusty}, {"brakeSound", "skid"}, {"groundSound", "ground"}, {"brakeColor", color(c)}};
 }
 
-Obj sound(const std::string& name, const std::string& clip, float volume, bool loop, bool play = false) {
+Obj sound(const std::string& name, const std::string& clip, const std::string& group, float volume, bool loop,
+          bool play = false) {
     Obj o(name);
-    o.comp(audio(clip, volume, loop, play, 0));
+    o.comp(audio(clip, group, volume, loop, play, 0));
     return o;
 }
 
@@ -140,6 +165,13 @@ Obj bike(const City& city) {
     anim["rider"] = refTo("Rider");
     b.comp(anim);
     b.comp(component("WheelSkidmarks"));
+    J hud = component("MissionHud");
+    hud["levelText"] = refTo("LevelText");
+    hud["checkpointText"] = refTo("CheckpointText");
+    hud["distanceText"] = refTo("DistanceText");
+    hud["timeText"] = refTo("TimeText");
+    b.comp(hud);
+    b.comp(mapMarker("arrow", kBikeMark, 18, true, false, 3));
 
     // The look. The rider's and the body's animators play the crash ("Blast").
     b.child(bikeMainBody("", true, true).pos({0, -lift, -0.5f * BikeDims::kWheelBase}));
@@ -150,13 +182,13 @@ Obj bike(const City& city) {
     b.child(brake);
     b.child(Obj("HeadLight").pos({0, 0.98f - lift, 0.75f}).comp(light(2, {1, 0.96f, 0.85f, 1}, 30)));
 
-    b.child(sound("EngineIdle", "engine_idle", 0.5f, true, true));
-    b.child(sound("EngineLow", "engine_low", 0, true, true));
-    b.child(sound("EngineHigh", "engine_high", 0, true, true));
-    b.child(sound("HitSound", "crash", 0.6f, false));
-    b.child(sound("NitroSound", "nitro", 0, true));
-    b.child(sound("GearSound", "gear_switch", 0.7f, false));
-    b.child(sound("CrashSound", "explosion", 1, false));
+    b.child(sound("EngineIdle", "engine_idle", "engine", 0.5f, true, true));
+    b.child(sound("EngineLow", "engine_low", "engine", 0, true, true));
+    b.child(sound("EngineHigh", "engine_high", "engine", 0, true, true));
+    b.child(sound("HitSound", "crash", "effects", 0.6f, false));
+    b.child(sound("NitroSound", "nitro", "effects", 0, true));
+    b.child(sound("GearSound", "gear_switch", "effects", 0.7f, false));
+    b.child(sound("CrashSound", "explosion", "effects", 1, false));
 
     for (int s = -1; s <= 1; s += 2) {
         Obj ex(s < 0 ? "ExhaustLeft" : "ExhaustRight");
@@ -172,13 +204,9 @@ Obj bike(const City& city) {
     b.child(Obj("ViewpointHigh").pos({0, 9 - lift, -12}).rot({30, 0, 0}));
     b.child(Obj("ViewpointSide").pos({-4.5f, 1.4f - lift, 0.6f}).rot({5, 80, 0}));
 
-    // Points at the checkpoint to reach next.
-    Obj arrow("Arrow");
-    arrow.pos({0, 2.5f - lift, 0.6f});
-    arrow.child(part("ArrowShaft", "box", {0, 0, -0.35f}, {0.2f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.3f, 1}));
-    arrow.child(Obj("ArrowHead").pos({0, 0, 0.4f}).rot({90, 0, 0}).scale({0.6f, 0.6f, 0.3f})
-                    .comp(meshGlow("cone", {0.1f, 0.95f, 0.3f, 1}, 0.5f)));
-    b.child(arrow);
+    // Points at the checkpoint to reach next; the play screen's pointer draws it, flat on the
+    // screen, so it reads at every angle.
+    b.child(Obj("Arrow").pos({0, 2.5f - lift, 0.6f}));
 
     Obj boom("Explosion");
     boom.active(false).pos({0, 0.8f - lift, 0});
@@ -197,6 +225,7 @@ Obj police(const City& city, std::size_t i) {
     fp["player"] = refTo("Bike");
     fp["policeSiren"] = refTo(name);
     car.comp(fp);
+    car.comp(mapMarker("dot", kPoliceMark, 13, false, false, 2));
     return car;
 }
 
@@ -257,6 +286,23 @@ Obj ui() {
                      J::array({gpm("onPause"), show("PausePanel", true), show("GamePlayPanel", false)})));
     hud.child(button("ViewButton", {260, 50, 90, 60, "top-right"}, "VIEW", J::array({gpm("onChangeCamera")})));
     hud.child(Obj("Hint").comp(uiText({0, 30, 460, 40, "top"}, "Follow the arrow - lose the police!", 0.9f)));
+    // Way-finding: the map in the top-left corner, below the ad banner, with the level's readout
+    // under it; the arrow to the next checkpoint and its distance at the top.
+    J map = uiPanel({140, 185, 240, 240, "top-left"}, {0.07f, 0.08f, 0.1f, 0.8f}, 1);
+    map["type"] = "UIMinimap";
+    map["world"] = refTo("City");
+    map["follow"] = refTo("Bike");
+    map["range"] = 150;
+    hud.child(Obj("Minimap").comp(map));
+    const Rgba readout{0.95f, 0.97f, 1, 1};
+    hud.child(Obj("LevelText").comp(uiText({140, 326, 240, 30, "top-left"}, "", 0.8f, {1, 0.85f, 0.3f, 1})));
+    hud.child(Obj("CheckpointText").comp(uiText({140, 354, 240, 30, "top-left"}, "", 0.75f, readout)));
+    hud.child(Obj("TimeText").comp(uiText({140, 382, 240, 30, "top-left"}, "", 0.75f, readout)));
+    J pointer = uiPanel({0, 108, 96, 96, "top"}, kGateMark, 1);
+    pointer["type"] = "UIPointer";
+    pointer["direction"] = refTo("Arrow");
+    hud.child(Obj("Pointer").comp(pointer));
+    hud.child(Obj("DistanceText").comp(uiText({0, 174, 220, 36, "top"}, "", 1.1f, readout)));
     // The kit's hand-brake control shows while this is active (it hides while reversing).
     hud.child(Obj("BrakeButton").comp(uiPanel({170, 240, 140, 80, "bottom-left"}, {0, 0, 0, 0}, 0)));
     canvas.child(hud);
@@ -332,6 +378,7 @@ J gamePlayScene(const City& city) {
     roots.push_back(cameras());
     roots.push_back(crashCamera());
     roots.push_back(ui());
+    roots.push_back(sound("Music", "music_ride", "music", 0.5f, true, true));
     return scene("Game Play", roots);
 }
 

@@ -179,6 +179,7 @@ J mainMenuScene() {
     roots.push_back(Obj("Showroom").pos({0, -0.05f, 0}).rot({0, 0, 90}).scale({0.1f, 6, 6})
                         .comp(mesh("cylinder", {{0.2f, 0.2f, 0.23f, 1}})));
     roots.push_back(displayedBike());
+    roots.push_back(Obj("Music").comp(audio("music_menu", "music", 0.8f, true, true)));
 
     Obj canvas("Canvas");
     canvas.child(firstPage());

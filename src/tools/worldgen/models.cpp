@@ -113,7 +113,7 @@ J policeCarTemplate() {
     agent["radius"] = num(1.2f);
     agent["height"] = num(1.6f);
     car.comp(agent);
-    car.comp(audio("siren", 0.8f, true, false, 1));
+    car.comp(audio("siren", "siren", 0.8f, true, false, 1));
     car.child(part("Chassis", "box", {0, 0.5f, 0}, {2.0f, 0.56f, 4.4f}, kBlack));
     car.child(part("Doors", "box", {0, 0.72f, -0.1f}, {2.02f, 0.3f, 2.4f}, kWhite));
     car.child(part("Bonnet", "box", {0, 0.86f, 1.45f}, {1.9f, 0.16f, 1.4f}, kWhite));

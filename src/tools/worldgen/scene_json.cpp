@@ -115,9 +115,10 @@ J sphereCollider(V3 center, float radius, bool enabled) {
     return c;
 }
 
-J audio(const std::string& clip, float volume, bool loop, bool playOnAwake, float spatial) {
+J audio(const std::string& clip, const std::string& group, float volume, bool loop, bool playOnAwake, float spatial) {
     J a = component("AudioSource");
     a["clip"] = clip;
+    a["group"] = group;
     a["volume"] = num(volume);
     if (loop) a["loop"] = true;
     if (playOnAwake) a["playOnAwake"] = true;

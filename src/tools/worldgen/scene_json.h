@@ -58,7 +58,9 @@ J mesh(const std::string& meshName, std::initializer_list<Rgba> materials, bool 
 J meshGlow(const std::string& meshName, Rgba c, float emission);
 J boxCollider(V3 center, V3 size, bool trigger = false);
 J sphereCollider(V3 center, float radius, bool enabled = true);
-J audio(const std::string& clip, float volume, bool loop, bool playOnAwake = false, float spatial = 0);
+// `group` is the volume group the player's mix puts it in: "engine", "effects", "siren", "music".
+J audio(const std::string& clip, const std::string& group, float volume, bool loop, bool playOnAwake = false,
+        float spatial = 0);
 J light(float intensity, Rgba c, float range);
 J animator(const std::string& controller, bool enabled);
 J particles(const std::string& kind, bool emitting, float rate, Rgba c, float size, float life, float speed);

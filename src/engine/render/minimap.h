@@ -1,0 +1,56 @@
+#pragma once
+// What the minimap and the on-screen pointer show, read from the engine's state without
+// drawing anything: the level's footprints, where each map marker lands, which way the
+// pointer turns. The window draws this; tests read it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/ui_layout.h"
+#include "platform/engine.h"
+#include "platform/presentation.h"
+
+namespace bc::render {
+
+// The ground footprint of a solid collider, as world (x, z) corners in order.
+struct MapArea {
+    glm::vec2 corners[4];
+    Color color;
+    float top = 0;  // highest world y of the collider
+};
+
+// The footprints of the solid box and mesh colliders below `world` (itself included), lowest
+// top first so that roofs cover the ground round them. Each takes the main colour of the first
+// mesh on its object or below it; colliders without a mesh are left out.
+std::vector<MapArea> mapAreas(const GameObject& world);
+
+// The map's placement on the screen: `centre` (world) at the middle of `rect`.
+struct MapFrame {
+    ui::Rect rect;
+    Vec3 centre{0, 0, 0};
+    float pixelsPerMetre = 1;
+
+    glm::vec2 toScreen(Vec3 world) const;
+};
+
+// The frame of a minimap laid out in `rect`: round its `follow` object, or its `world`
+// object when it follows nothing.
+MapFrame mapFrame(const UIMinimap& map, const ui::Rect& rect);
+
+struct MapMark {
+    const MapMarker* marker = nullptr;
+    glm::vec2 at{0, 0};      // pixels
+    float heading = 0;       // radians, clockwise from up on the screen
+    float size = 0;          // pixels
+    bool atEdge = false;     // a pinned marker held at the map's edge
+};
+
+// The shown markers that fall on the map (pinned ones always), in ascending layer and scene
+// order within a layer; `uiScale` turns their sizes into pixels.
+std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float uiScale);
+
+// The turn of a pointer's arrow in degrees, clockwise from straight up, in (-180, 180]; none
+// while the pointer has no live, active direction object.
+std::optional<float> pointerAngle(const Engine& engine, const UIPointer& pointer);
+
+}  // namespace bc::render

@@ -1,0 +1,33 @@
+#pragma once
+// The way-finding readout of the play screen, beside the mission controller on the bike: the
+// level, the checkpoints reached of all, the distance to the next one and the time ridden. It
+// also shows the map marker and the beacon of the next checkpoint, and of no other.
+#include "missions/MovePlayer.h"
+#include "platform/presentation.h"
+#include "platform/reflect.h"
+
+namespace bc {
+
+class MissionHud : public Component {
+public:
+    UIText* levelText = nullptr;
+    UIText* checkpointText = nullptr;
+    UIText* distanceText = nullptr;
+    UIText* timeText = nullptr;
+
+    void start() override;
+    void update() override;
+
+    static void describe(Fields<MissionHud>& f);
+
+private:
+    void showOnlyNext(const GameObject* next);
+
+    MovePlayer* mission = nullptr;
+    // What the texts show, so that they are written only when it changes.
+    int shownLevel = -1, shownReached = -1, shownDistance = -2;
+    long shownTenths = -1;
+    double finishedAt = -1;  // game time when the last checkpoint was reached
+};
+
+}  // namespace bc

@@ -25,7 +25,8 @@ public:
 
     // The turns of one frame, for a front end that times them apart.
     void input(float dt) { if (input_) input_(dt); }
-    void pilot() { if (pilot_) pilot_->frame(); }
+    // The pilot waits, as the engine's frames do, while the scene's long work runs.
+    void pilot() { if (pilot_ && !engine_.backgroundWork()) pilot_->frame(); }
     void step(float dt);
     void frame(float dt) {
         input(dt);

@@ -7,6 +7,7 @@
 #include "engine/core/engine_loop.h"
 #include "engine/core/engine_parts.h"
 #include "engine/headless/memory_settings.h"
+#include "engine/navigation/navigation_system.h"
 #include "engine/physics/register.h"
 #include "engine/settings/sqlite_settings.h"
 
@@ -46,6 +47,7 @@ StartedEngine startEngine(const GameEntry& game, FrontEndBackends backends, cons
     s.engine = std::make_unique<EngineLoop>(std::move(parts));
     s.engine->addSystem(std::move(ads.clock));
     installPhysicsAndNavigation(*s.engine);
+    s.engine->system<NavigationSystem>()->setBuildInBackground(options.backgroundWork);
     installAudioClock(*s.engine);
     for (auto& system : backends.systems) s.engine->addSystem(std::move(system));
     return s;

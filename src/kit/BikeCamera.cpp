@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/engine.h"
 #include "platform/mathf.h"
@@ -12,12 +13,48 @@ namespace bc {
 namespace {
 
 constexpr float kWallMargin = 0.3f;  // metres kept between the camera and a wall before it
+constexpr float kNearRadius = 0.25f; // half the near plane's width, with room to spare
+constexpr float kMovingMargin = 1.0f;  // metres more before what moves on its own
+constexpr float kTwoPi = 6.2831853f;
 
-// Bodies and agents cross the view and go; the camera looks past them.
 bool movesOnItsOwn(const GameObject* o) {
     for (; o; o = o->transform().parent())
         if (o->getComponent<RigidBody>() || o->getComponent<NavMeshAgent>()) return true;
     return false;
+}
+
+// The distance along the ray to the first solid thing but the bike, or `length`. A car is
+// kept further off: it moves on after the camera has been placed for the frame.
+float clearHit(Engine& engine, const GameObject& bike, Vec3 origin, Vec3 d, float length) {
+    RaycastHit hit;
+    if (!raycast(engine, origin, d, length, hit, false, &bike)) return length;
+    return movesOnItsOwn(hit.object) ? std::max(hit.distance - kMovingMargin, 0.0f) : hit.distance;
+}
+
+// `forward` flattened onto the level; `fallback` when it points straight up or down.
+Vec3 levelHeading(Vec3 forward, Vec3 fallback) {
+    forward.y = 0;
+    const float len = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    return len > 1e-4f ? forward / len : fallback;
+}
+
+// `offset` turned about the vertical, if need be, to lie no more than `maxDegrees` from `back`.
+Vec3 withinBearing(Vec3 offset, Vec3 back, float maxDegrees) {
+    const float across = std::hypot(offset.x, offset.z);
+    if (across < 1e-4f) return offset;
+    const float toward = std::atan2(back.x, back.z);
+    const float off = std::remainder(std::atan2(offset.x, offset.z) - toward, kTwoPi);
+    const float limit = glm::radians(std::max(maxDegrees, 0.0f));
+    if (std::fabs(off) <= limit) return offset;
+    const float yaw = toward + std::copysign(limit, off);
+    return {std::sin(yaw) * across, offset.y, std::cos(yaw) * across};
+}
+
+// `from` turned the fraction `k` of the way to `to` about the vertical.
+Vec3 trailHeading(Vec3 from, Vec3 to, float k) {
+    const float target = std::atan2(to.x, to.z);
+    const float yaw = target - std::remainder(target - std::atan2(from.x, from.z), kTwoPi) * (1 - k);
+    return {std::sin(yaw), 0, std::cos(yaw)};
 }
 
 }  // namespace
@@ -31,8 +68,10 @@ std::string gearText(const BikeControl& bike) {
 void BikeCamera::describe(Fields<BikeCamera>& f) {
     using C = BikeCamera;
     f.required("bike", &C::bike).field("cameraObject", &C::cameraObject).field("distance", &C::distance)
-        .field("height", &C::height).field("lookHeight", &C::lookHeight).field("followSpeed", &C::followSpeed)
-        .field("turnSpeed", &C::turnSpeed).field("view", &C::view)
+        .field("height", &C::height).field("lookHeight", &C::lookHeight).field("lookAhead", &C::lookAhead)
+        .field("followSpeed", &C::followSpeed).field("turnSpeed", &C::turnSpeed).field("maxLag", &C::maxLag)
+        .field("maxLagAngle", &C::maxLagAngle).field("pivotHeight", &C::pivotHeight)
+        .field("recoverSpeed", &C::recoverSpeed).field("view", &C::view)
         .op("BikeAccelForward", &C::BikeAccelForward).op("BikeAccelBack", &C::BikeAccelBack)
         .op("BikeSteer", &C::BikeSteer).op("BikeHandBrake", &C::BikeHandBrake).op("BikeShift", &C::BikeShift)
         .op("SwitchView", &C::SwitchView);
@@ -47,6 +86,8 @@ void BikeCamera::start() {
     refreshDashboard();
     follow(0, true);
 }
+
+void BikeCamera::onActivated() { follow(0, true); }
 
 void BikeCamera::update() {
     refreshDashboard();
@@ -70,49 +111,85 @@ void BikeCamera::refreshDashboard() {
 
 Transform& BikeCamera::cameraTransform() const { return cameraObject->transform(); }
 
+Vec3 BikeCamera::pivot() const { return bike->gameObject().transform().position() + kUp * pivotHeight; }
+
 void BikeCamera::follow(float dt, bool snap) {
     Transform& cam = cameraTransform();
     const Transform& b = bike->gameObject().transform();
-    if (view > 0) {
+    // The bike's heading on the level, whatever its pitch or roll.
+    const Vec3 heading = levelHeading(b.forward(), chaseHeading_);
+    const Vec3 from = awayFromWalls(pivot(), heading);
+    Vec3 wanted;
+    Quat rotation;
+    std::optional<Vec3> aim;
+    GameObject* point = view > 0 ? bike->bikeSetting.cameraSwitchView[view - 1] : nullptr;
+    if (point) {
         // Viewpoints ride with the bike, so the camera sits on them without lag.
-        GameObject* point = bike->bikeSetting.cameraSwitchView[view - 1];
-        if (point) {
-            cam.setPositionAndRotation(point->transform().position(), point->transform().rotation());
-            return;
-        }
+        wanted = point->transform().position();
+        rotation = point->transform().rotation();
+    } else {
+        // Chase: behind the heading, which it follows with a lag.
+        chaseHeading_ = snap ? heading
+                             : withinBearing(trailHeading(chaseHeading_, heading, mathf::clamp01(dt * turnSpeed)), heading,
+                                             maxLagAngle);
+        const Vec3 desired = b.position() - chaseHeading_ * distance + kUp * height;
+        chasePosition_ = snap ? desired : chasePosition_ + (desired - chasePosition_) * mathf::clamp01(dt * followSpeed);
+        const Vec3 gap = chasePosition_ - desired;
+        const float lag = glm::length(gap);
+        if (lag > maxLag) chasePosition_ = desired + gap * (std::max(maxLag, 0.0f) / lag);
+        // However it trails, it stays within the lag angle of straight behind the bike.
+        chasePosition_ = b.position() + withinBearing(chasePosition_ - b.position(), -heading, maxLagAngle);
+        wanted = chasePosition_;
+        const GameObject* rider = bike->bikeSetting.bikerMan;
+        aim = (rider ? rider->transform().position() : b.position() + kUp * lookHeight) + heading * lookAhead;
     }
-    // Chase: behind the bike's heading on the level, whatever its pitch or roll.
-    Vec3 heading = b.forward();
-    heading.y = 0;
-    const float len = std::sqrt(heading.x * heading.x + heading.z * heading.z);
-    heading = len > 1e-4f ? heading / len : kForward;
-    const Vec3 desired = b.position() - heading * distance + kUp * height;
-    const GameObject* rider = bike->bikeSetting.bikerMan;
-    const Vec3 aim = rider ? rider->transform().position() : b.position() + kUp * lookHeight;
 
-    const Vec3 pos = clearOfWalls(aim, snap ? desired : cam.position() + (desired - cam.position()) * mathf::clamp01(dt * followSpeed));
-    Vec3 look = aim - pos;
-    if (glm::dot(look, look) < 1e-8f) look = heading;
-    const Quat wanted = lookRotation(look, kUp);
-    const Quat rot = snap ? wanted : glm::slerp(cam.rotation(), wanted, mathf::clamp01(dt * turnSpeed));
-    cam.setPositionAndRotation(pos, rot);
+    // Walls between the pivot and the wanted place bring the camera forward at once; it moves
+    // back out at a bounded speed, so that passing a pillar does not make it jump.
+    const Vec3 along = wanted - from;
+    const float full = glm::length(along);
+    const float clear = clearReach(from, wanted);
+    const float blocked = full - clear;
+    shortfall_ = snap ? blocked : std::max(blocked, shortfall_ - std::max(dt, 0.0f) * recoverSpeed);
+    shortfall_ = std::clamp(shortfall_, 0.0f, full);
+    const Vec3 pos = full > 1e-5f ? from + along * ((full - shortfall_) / full) : wanted;
+    if (aim) {
+        Vec3 look = *aim - pos;
+        if (glm::dot(look, look) < 1e-8f) look = chaseHeading_;
+        rotation = lookRotation(look, kUp);
+    }
+    cam.setPositionAndRotation(pos, rotation);
 }
 
-// Where the camera would look from inside a wall or a building, it comes forward to just
-// before it, towards what it aims at.
-Vec3 BikeCamera::clearOfWalls(Vec3 aim, Vec3 pos) const {
-    const Vec3 along = pos - aim;
+// A bike scraping along a wall has its pivot almost in it; the rays start a little way out.
+Vec3 BikeCamera::awayFromWalls(Vec3 p, Vec3 heading) const {
+    const Vec3 side = glm::cross(heading, kUp);
+    const float room = kNearRadius + kWallMargin;
+    Vec3 out = p;
+    for (Vec3 d : {side, -side, heading, -heading, kUp})
+        out -= d * (room - clearHit(engine(), bike->gameObject(), p, d, room));
+    return out;
+}
+
+// The camera's near plane is a small sphere: rays fan out from the pivot to its middle and to
+// four points around it, each a margin past it, and the camera stops a margin short of the
+// nearest hit. A car between the camera and the bike counts as a wall: the bike stays in sight.
+float BikeCamera::clearReach(Vec3 from, Vec3 to) const {
+    const Vec3 along = to - from;
     const float total = glm::length(along);
-    if (total <= kWallMargin) return pos;
+    if (total < 1e-5f) return total;
     const Vec3 d = along / total;
-    float travelled = 0;
-    for (int tries = 0; tries < 4 && travelled < total; ++tries) {
-        RaycastHit hit;
-        if (!raycast(engine(), aim + d * travelled, d, total - travelled, hit, false, &bike->gameObject())) return pos;
-        if (!movesOnItsOwn(hit.object)) return aim + d * std::max(travelled + hit.distance - kWallMargin, 0.0f);
-        travelled += hit.distance + 0.05f;
+    Vec3 side = glm::cross(d, kUp);
+    side = glm::dot(side, side) > 1e-6f ? glm::normalize(side) : kRight;
+    const Vec3 up = glm::cross(side, d);
+    float reach = total;
+    for (Vec3 offset : {Vec3{0, 0, 0}, side * kNearRadius, -side * kNearRadius, up * kNearRadius, -up * kNearRadius}) {
+        const Vec3 ray = to + d * kWallMargin + offset - from;
+        const float length = glm::length(ray);
+        const float hit = clearHit(engine(), bike->gameObject(), from, ray / length, length);
+        reach = std::min(reach, hit / length * (total + kWallMargin) - kWallMargin);
     }
-    return pos;
+    return std::clamp(reach, 0.0f, total);
 }
 
 }  // namespace bc

@@ -18,8 +18,15 @@ public:
     float distance = 5.5f;     // behind the bike, metres
     float height = 2.2f;       // above it
     float lookHeight = 1.0f;   // aim above the bike's origin when there is no rider
+    float lookAhead = 2.0f;    // the aim leads the bike by this along its heading, so a turn is seen early
     float followSpeed = 5.0f;  // fraction of the gap closed per second
-    float turnSpeed = 8.0f;
+    float turnSpeed = 3.0f;    // fraction of the heading's change followed per second
+    float maxLag = 2.0f;       // the chase position trails its wanted place by at most this, metres
+    float maxLagAngle = 30.0f; // and the heading it sits behind trails the bike's by at most this, degrees
+    // The point above the bike's middle the camera is kept in sight of: walls between it and the
+    // wanted place bring the camera forward.
+    float pivotHeight = 0.8f;
+    float recoverSpeed = 6.0f;  // metres per second the camera moves back out once a wall is passed
     // 0 is the chase view; k >= 1 sits on the bike's k-th camera viewpoint.
     int view = 0;
 
@@ -35,16 +42,27 @@ public:
     void SwitchView();
 
     int viewCount() const;
+    // The point the camera keeps in sight, above the bike's middle.
+    Vec3 pivot() const;
     static void describe(Fields<BikeCamera>& f);
 
 private:
     void awake() override;
     void start() override;
+    // A view switched on again starts where it belongs, not where it was last shown.
+    void onActivated() override;
     void update() override;
     void refreshDashboard();
     void follow(float dt, bool snap);
-    Vec3 clearOfWalls(Vec3 aim, Vec3 pos) const;
+    Vec3 awayFromWalls(Vec3 p, Vec3 heading) const;
+    // How far from `from` towards `to` the camera's near plane stays clear of the static world.
+    float clearReach(Vec3 from, Vec3 to) const;
     Transform& cameraTransform() const;
+
+    // The chase state: the heading the camera sits behind and where it would stand with no wall.
+    Vec3 chaseHeading_{0, 0, 1};
+    Vec3 chasePosition_{0, 0, 0};
+    float shortfall_ = 0;  // how far short of the wanted place walls hold the camera, eased off
 };
 
 }  // namespace bc

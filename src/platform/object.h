@@ -36,6 +36,7 @@ public:
     // say so, so that the loop stops making them.
     virtual void awake() {}                           // the object is created (or first activated)
     virtual void start() {}                           // before the first frame call
+    virtual void onActivated() {}                     // the object became active in the hierarchy, after awake
     virtual void update() { callsUpdate_ = false; }   // every frame
     virtual void fixedUpdate() { callsFixedUpdate_ = false; }  // every physics step
     virtual void onCollisionEnter(GameObject& other) {}  // a new pair of touching bodies

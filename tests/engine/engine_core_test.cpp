@@ -18,6 +18,7 @@ struct Counter : Component {
     void start() override { ++starts; if (order) order->push_back("start"); }
     void update() override { ++updates; if (order) order->push_back("update"); }
     void fixedUpdate() override { ++fixed; if (order) order->push_back("fixed"); }
+    void onActivated() override { if (order) order->push_back("activated"); }
 };
 
 struct Sequencer : Component {
@@ -175,7 +176,30 @@ TEST(Lifecycle, AwakeStartThenPhysicsStepsThenFrameCalls) {
     o.setActive(true);
     EXPECT_EQ(c.awakes, 1);
     h.run(1, 0.02f);
-    EXPECT_EQ(order, (std::vector<std::string>{"awake", "start", "fixed", "update"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"awake", "activated", "start", "fixed", "update"}));
+}
+
+TEST(Lifecycle, ComingOnAgainIsToldAtOnceToWhatCameOnWithTheParent) {
+    test::HeadlessEngine h;
+    std::vector<std::string> parentSaw, childSaw, offSaw;
+    GameObject& parent = h->createObject("parent");
+    GameObject& child = h->createObject("child");
+    GameObject& off = h->createObject("off");
+    child.transform().setParent(&parent);
+    off.transform().setParent(&parent);
+    off.setActive(false);
+    parent.addComponent<Counter>().order = &parentSaw;
+    child.addComponent<Counter>().order = &childSaw;
+    off.addComponent<Counter>().order = &offSaw;
+    h.run(1, 0.02f);
+    parentSaw.clear();
+    childSaw.clear();
+    parent.setActive(false);
+    parent.setActive(true);
+    // Inside the call, before any frame; not to a child that stays off.
+    EXPECT_EQ(parentSaw, std::vector<std::string>{"activated"});
+    EXPECT_EQ(childSaw, std::vector<std::string>{"activated"});
+    EXPECT_TRUE(offSaw.empty());
 }
 
 TEST(Lifecycle, DestructionHappensAtTheEndOfTheFrameAndTwiceIsHarmless) {

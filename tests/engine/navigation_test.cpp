@@ -1,6 +1,8 @@
 // Navigation: the mesh from the static colliders, its cache, path queries and crowd agents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <DetourNavMesh.h>
 
 #include <cmath>
@@ -423,13 +425,21 @@ TEST(NavigationMesh, DegenerateGeometryIsBuiltOrRefusedWithAReason) {
         nav::Geometry g{c.vertices, c.triangles};
         std::string error;
         nav::hashInput(g, {});  // resolves the settings from the same bounds
-        const auto data = nav::buildNavMeshData(g, {}, error);
+        std::vector<float> progress;
+        const auto data = nav::buildNavMeshData(g, {}, error, [&](float f) { progress.push_back(f); });
         if (*c.error) {
             EXPECT_TRUE(data.empty());
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         } else {
             EXPECT_FALSE(data.empty()) << error;
+            // The progress a build tells runs from 0 to 1 and never back; only a mesh reaches 1.
+            ASSERT_GE(progress.size(), 2u);
+            EXPECT_EQ(progress.back(), 1.0f);
         }
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0.0f);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        if (data.empty()) EXPECT_LT(progress.back(), 1.0f);
     }
 }
 

@@ -119,8 +119,9 @@ TEST_F(ChaseCamera, StartsBehindAndAboveLookingAtTheRider) {
     EXPECT_NEAR(t.position().x, -cam.distance, 1e-4f);
     EXPECT_NEAR(t.position().y, cam.height, 1e-4f);
     EXPECT_NEAR(t.position().z, 0, 1e-4f);
-    const Vec3 toRider = glm::normalize(r.rider->transform().position() - t.position());
-    EXPECT_NEAR(glm::dot(t.forward(), toRider), 1, 1e-3f);
+    // The aim leads the rider along the bike's heading.
+    const Vec3 aim = r.rider->transform().position() + Vec3{cam.lookAhead, 0, 0};
+    EXPECT_NEAR(glm::dot(t.forward(), glm::normalize(aim - t.position())), 1, 1e-4f);
 }
 
 TEST_F(ChaseCamera, FollowsSmoothly) {
@@ -131,16 +132,36 @@ TEST_F(ChaseCamera, FollowsSmoothly) {
     r.root->transform().setPosition({0, 0, 10});
     r.step();
     const float moved = cam.gameObject().transform().position().z - start.z;
-    EXPECT_GT(moved, 0.5f);
-    EXPECT_LT(moved, 5);  // not all the way in one frame
+    EXPECT_LT(moved, 10 - 0.5f);  // not all the way in one frame
+    EXPECT_NEAR(moved, 10 - cam.maxLag, 1e-3f);  // but never further behind than its lag allows
+    r.step();
+    EXPECT_GT(cam.gameObject().transform().position().z - start.z, moved);
     r.step(300);
     EXPECT_NEAR(cam.gameObject().transform().position().z, 10 - cam.distance, 1e-2f);
 }
 
-TEST_F(ChaseCamera, ComesForwardOfAWallBehindTheBikeButLooksPastThingsThatMove) {
+TEST_F(ChaseCamera, TrailsASharpTurnByNoMoreThanItsLagAngle) {
+    BikeRig r;
+    BikeCamera& cam = cameraFor(r);
+    r.step();
+    r.root->transform().setRotation(fromEuler(0, 90, 0));  // now facing +x
+    auto behind = [&] {  // degrees between where the camera stands and straight behind the bike
+        Vec3 d = cam.gameObject().transform().position() - r.root->transform().position();
+        d.y = 0;
+        return glm::degrees(std::acos(glm::dot(glm::normalize(d), Vec3{-1, 0, 0})));
+    };
+    r.step();
+    EXPECT_GT(behind(), 5.0f) << "it swung round at once";
+    EXPECT_LE(behind(), cam.maxLagAngle + 0.5f);
+    r.step(300);
+    EXPECT_LT(behind(), 0.5f);
+}
+
+TEST_F(ChaseCamera, ComesForwardOfAWallOrACarBehindTheBike) {
     struct Case { const char* what; bool agent; float cameraZ; };
-    // The wall's near face is at z = -2.75; the camera would stand at -5.5 behind the bike.
-    for (Case c : {Case{"a wall", false, -2.75f + 0.3f}, Case{"a police car", true, -5.5f}}) {
+    // The near face is at z = -2.75; the camera would stand at -5.5 behind the bike. A car is
+    // kept a metre further off, as it moves on after the camera has been placed.
+    for (Case c : {Case{"a wall", false, -2.75f + 0.3f}, Case{"a police car", true, -2.75f + 1.3f}}) {
         BikeRig r;
         r.h->addSystem(std::make_unique<PhysicsSystem>());  // the rig has none of its own
         GameObject& wall = r.h->createObject("Wall");
@@ -151,8 +172,8 @@ TEST_F(ChaseCamera, ComesForwardOfAWallBehindTheBikeButLooksPastThingsThatMove) 
         r.step();
         const Transform& t = cam.gameObject().transform();
         EXPECT_NEAR(t.position().z, c.cameraZ, 0.05f) << c.what;
-        const Vec3 toRider = glm::normalize(r.rider->transform().position() - t.position());
-        EXPECT_NEAR(glm::dot(t.forward(), toRider), 1, 1e-3f) << c.what;  // still aimed at the rider
+        const Vec3 aim = r.rider->transform().position() + Vec3{0, 0, cam.lookAhead};
+        EXPECT_NEAR(glm::dot(t.forward(), glm::normalize(aim - t.position())), 1, 1e-4f) << c.what;  // still aimed past the rider
     }
 }
 

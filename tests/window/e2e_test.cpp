@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -282,10 +283,11 @@ protected:
             std::cerr << "--- the game's output ---\n" << ss.str().substr(0, 4000) << "\n";
         }
     }
-    void launch(std::vector<std::string> extra) {
+    void launch(std::vector<std::string> extra, std::vector<std::string> env = {}) {
         std::vector<std::string> args{bikechase(), "--data-dir", (work / "data").string(), "--ad-seconds", "0.5"};
         args.insert(args.end(), extra.begin(), extra.end());
-        game = spawn(args, (work / "game.log").string(), {"DISPLAY=" + desktop.display()});
+        env.push_back("DISPLAY=" + desktop.display());
+        game = spawn(args, (work / "game.log").string(), env);
         ASSERT_GT(game, 0);
         ASSERT_EQ(desktop.x("timeout 60 xdotool search --sync --name 'Bike Chase'"), 0) << "no window";
         desktop.park();
@@ -805,6 +807,58 @@ TEST_F(PlayedFullScreen, FullScreenFillsTheScreenAndClicksLandWhereTheButtonsSho
     desktop.x("xdotool key F11");
     std::this_thread::sleep_for(1s);
     EXPECT_NE(geometry().find("Geometry: 1280x720"), std::string::npos) << "F11 did not go back to the window: " << geometry();
+    quit();
+}
+
+// The bar shown while the street map is built: the share of it filled, or -1 when the frame
+// shows something else.
+double barFilled(const Image& img) {
+    const float k = ui::scaleFor(float(kW), float(kH));
+    const float barW = std::min(720 * k, kW * 0.8f), barH = 28 * k;
+    const ui::Rect bar{kW * 0.5f - barW * 0.5f, kH * 0.55f, barW, barH};
+    const ui::Rect corner{0, 0, 200, 150};
+    if (img.share(corner, 14 / 255.0f, 16 / 255.0f, 22 / 255.0f, 6) < 0.99) return -1;
+    const double orange = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 1, 170 / 255.0f, 40 / 255.0f, 30);
+    const double empty = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 50 / 255.0f, 54 / 255.0f, 64 / 255.0f, 12);
+    return orange + empty > 0.9 ? orange : -1;
+}
+
+TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel) {
+    // No map shipped and none cached: the level's map has to be built.
+    const fs::path assets = work / "assets";
+    fs::create_directories(assets);
+    for (const char* folder : {"scenes", "templates", "config"})
+        fs::copy(kSource / "assets" / folder, assets / folder, fs::copy_options::recursive);
+    launch({"--level", "1", "--memory-settings"},
+           {"BIKECHASE_ASSETS=" + assets.string(), "BC_CACHE_DIR=" + (work / "cache").string()});
+    const std::string play = "game-play.json";
+    std::vector<double> fills;
+    double kept = 1;
+    Image img;
+    for (auto until = std::chrono::steady_clock::now() + 120s; std::chrono::steady_clock::now() < until;) {
+        const Image next = desktop.shot(work / "shot.png");
+        if (next.w != kW) continue;
+        const double filled = barFilled(next);
+        if (filled < 0 && !fills.empty()) break;
+        if (filled >= 0) {
+            // The picture kept is the one with the bar nearest half full.
+            if (fills.empty() || std::fabs(filled - 0.5) < kept) {
+                kept = std::fabs(filled - 0.5);
+                fs::copy_file(work / "shot.png", shots / "screenshot-street-map.png", fs::copy_options::overwrite_existing);
+            }
+            fills.push_back(filled);
+            // Keys pressed well before the level starts are not taken: no pause panel later.
+            if (filled <= 0.5) desktop.x("xdotool key p");
+        }
+        img = next;
+    }
+    ASSERT_FALSE(fills.empty()) << "no bar while the map was built";
+    // The window drew on while the map was built: the bar moved, and only forward.
+    EXPECT_GT(fills.back(), fills.front()) << "the bar stood still";
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    img = desktop.waitFor(shots / "screenshot-street-map-done.png", 30s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    EXPECT_TRUE(shows(img, play, "PauseButton")) << "the level did not follow the bar, or a key pressed before it paused it";
+    EXPECT_TRUE(fs::exists(work / "cache")) << "the map built was not kept";
     quit();
 }
 

@@ -20,7 +20,7 @@ struct World {
     static constexpr float kDt = 1.0f / 60.0f;
 
     // Each world is a fresh launch: the process-wide flags go back to their defaults.
-    World() : game(gameEntry(), {"", true}), engine(game.engine()), input(game.input()) {
+    explicit World(StartOptions options = {"", true}) : game(gameEntry(), options), engine(game.engine()), input(game.input()) {
         MovePlayer::levelCompleted = MovePlayer::levelFailed = MovePlayer::slow = false;
         MenuManager::sound = MenuManager::activeLevelsPanel = false;
         MenuManager::color = {};

@@ -112,6 +112,16 @@ void EngineLoop::runAwake(GameObject& o) {
 void EngineLoop::objectActivated(GameObject& o) {
     if (loadingDepth_ > 0) return;
     runAwake(o);
+    tellActivated(o);
+}
+
+// Each object that came on with `o`, parents first; a call may switch objects on or off.
+void EngineLoop::tellActivated(GameObject& o) {
+    if (!o.activeInHierarchy() || o.destroyed_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i)
+        if (Component* c = o.components_[i].get(); c->enabled_ && o.activeInHierarchy()) c->onActivated();
+    const std::vector<GameObject*> children(o.transform_.children_.begin(), o.transform_.children_.end());
+    for (GameObject* child : children) tellActivated(*child);
 }
 
 void EngineLoop::destroy(GameObject* object) {
@@ -330,7 +340,15 @@ void EngineLoop::fixedStep() {
     if (afterPhysicsStep_) afterPhysicsStep_();
 }
 
+std::optional<float> EngineLoop::backgroundWork() {
+    std::optional<float> least;
+    for (auto& s : systems_)
+        if (const auto w = s->backgroundWork()) least = least ? std::min(*least, *w) : *w;
+    return least;
+}
+
 void EngineLoop::frame(float realDt) {
+    if (backgroundWork()) return;
     // Real-time waits and the ad services live on the wall clock, so a hitch counts in full
     // there; game time takes at most kMaxFrameTime of it, so physics never has to catch up.
     const float real = std::max(realDt, 0.0f);

@@ -55,8 +55,13 @@ public:
     void setGizmosEnabled(bool on) { gizmos_ = on; }
     // One frame of `realDt` seconds: physics steps, frame calls, sequences, destruction,
     // a pending scene load. Rendering is the front end's business afterwards. The real clock
-    // takes all of `realDt`, game time at most kMaxFrameTime of it.
+    // takes all of `realDt`, game time at most kMaxFrameTime of it. While a system's work for
+    // the scene runs on another thread, a frame does nothing and no clock moves: the scene
+    // starts once it is ready, as it would had the work been done at once.
     void frame(float realDt);
+    // How far the systems' work on other threads has come (the least of them), 0 to 1; nothing
+    // when there is none. Takes the results of work that has ended.
+    std::optional<float> backgroundWork();
     // Called after each physics step (the trace is written there).
     void setAfterPhysicsStep(std::function<void()> f) { afterPhysicsStep_ = std::move(f); }
     // Called after a scene has been loaded and its objects created.
@@ -87,6 +92,7 @@ private:
     void compactRoutines();
     void registerObject(GameObject* o);
     void runAwake(GameObject& o);
+    void tellActivated(GameObject& o);
     void runPendingStarts();
     // Once per component, before its first use: the first of its required references that is
     // empty, as "field 'F' ...", or nothing when all are set or they were checked before.

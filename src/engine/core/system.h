@@ -1,5 +1,7 @@
 #pragma once
 // An engine system (physics, navigation, audio, input) hooks into the loop at fixed points.
+#include <optional>
+
 #include "platform/object.h"
 
 namespace bc {
@@ -23,6 +25,9 @@ public:
     virtual void activeChanged(Engine&, GameObject&) {}
     virtual void reparented(Engine&, GameObject&) {}
     virtual void objectDestroyed(Engine&, GameObject&) {}  // at the end of the frame it was destroyed in
+    // Long work for the scene running on another thread (a navigation-mesh build): how far it
+    // has come, 0 to 1, while it runs; nothing once it is done and its result taken.
+    virtual std::optional<float> backgroundWork() { return std::nullopt; }
 };
 
 }  // namespace bc

@@ -6,8 +6,10 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <unordered_map>
 
@@ -173,12 +175,48 @@ struct NavigationSystem::Impl {
         return false;
     }
 
+    // A build running on another thread, and how far it has come.
+    struct Built {
+        std::vector<unsigned char> data;
+        std::string error;
+    };
+    bool buildInBackground = false;
+    std::future<Built> job;
+    std::shared_ptr<std::atomic<float>> jobProgress;
+    Engine* jobEngine = nullptr;
+
     void ensureBuilt() {
         if (Engine* e = pendingBuild) rebuild(*e);
+        if (job.valid()) finishBuild();
+    }
+
+    // Waits for the build on the other thread and takes its mesh, as a build here would.
+    void finishBuild() {
+        Built built = job.get();
+        job = {};
+        if (Engine* e = std::exchange(jobEngine, nullptr)) install(*e, built.data, built.error);
+    }
+
+    // The running build's progress; once it is done, its mesh is taken and nothing is said.
+    std::optional<float> backgroundWork() {
+        if (!job.valid()) return std::nullopt;
+        if (job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            finishBuild();
+            return std::nullopt;
+        }
+        return jobProgress->load();
+    }
+
+    // A scene leaving drops the build made for it.
+    void dropBuild() {
+        if (job.valid()) job.wait();
+        job = {};
+        jobEngine = nullptr;
     }
 
     void rebuild(Engine& engine) {
         pendingBuild = nullptr;
+        dropBuild();
         dropAgents();
         crowd.reset();
         query.reset();
@@ -188,7 +226,7 @@ struct NavigationSystem::Impl {
         const nav::BuildSettings settings = NavigationSystem::settingsFor(engine);
         crowdRadius = std::max(settings.agentRadius, 0.1f);
 
-        const nav::Geometry geometry = NavigationSystem::collectGeometry(engine);
+        nav::Geometry geometry = NavigationSystem::collectGeometry(engine);
         if (geometry.empty()) return;
         const std::uint64_t hash = nav::hashInput(geometry, settings);
         hashUsed = hash;
@@ -202,19 +240,40 @@ struct NavigationSystem::Impl {
             source = NavMeshSource::Shipped;
         } else if (loadFromCache(hash, data)) {
             source = NavMeshSource::Cache;
+        } else if (buildInBackground) {
+            // The same build on another thread: the mesh is the same, only the frames go on.
+            jobProgress = std::make_shared<std::atomic<float>>(0.0f);
+            jobEngine = &engine;
+            job = std::async(std::launch::async, [geometry = std::move(geometry), settings, progress = jobProgress] {
+                Built b;
+                b.data = nav::buildNavMeshData(geometry, settings, b.error, [&](float f) { progress->store(f); });
+                return b;
+            });
+            return;
         } else {
             std::string error;
             data = nav::buildNavMeshData(geometry, settings, error);
-            if (data.empty()) {
-                // Not the game's debug log: that one carries only the game's own lines.
-                std::fprintf(stderr, "navigation mesh not built: %s\n", error.c_str());
-                return;
-            }
-            // A folder that cannot be written costs a rebuild, no more.
-            if (!cacheDir.empty()) nav::storeCached(cacheDir, hash, data);
-            if (!initMesh(data)) return;
-            source = NavMeshSource::Built;
+            install(engine, data, error);
+            return;
         }
+        makeQueryAndCrowd(engine);
+    }
+
+    // Takes a mesh just built: caches it and makes the queries and the crowd on it.
+    void install(Engine& engine, const std::vector<unsigned char>& data, const std::string& error) {
+        if (data.empty()) {
+            // Not the game's debug log: that one carries only the game's own lines.
+            std::fprintf(stderr, "navigation mesh not built: %s\n", error.c_str());
+            return;
+        }
+        // A folder that cannot be written costs a rebuild, no more.
+        if (!cacheDir.empty()) nav::storeCached(cacheDir, hashUsed, data);
+        if (!initMesh(data)) return;
+        source = NavMeshSource::Built;
+        makeQueryAndCrowd(engine);
+    }
+
+    void makeQueryAndCrowd(Engine& engine) {
         query.reset(dtAllocNavMeshQuery());
         int agents = 0;
         for (GameObject* o : engine.objects()) agents += static_cast<int>(o->getComponents<NavMeshAgent>().size());
@@ -375,6 +434,7 @@ struct NavigationSystem::Impl {
     }
 
     void update(Engine& engine) {
+        if (job.valid()) finishBuild();
         if (agentsDirty) {
             rescanAgents(engine);
             if (!agents.empty()) ensureBuilt();
@@ -481,6 +541,7 @@ void NavigationSystem::sceneLoaded(Engine& engine) {
 
 void NavigationSystem::sceneUnloading(Engine&) {
     impl_->pendingBuild = nullptr;
+    impl_->dropBuild();
     impl_->dropAgents();
     impl_->agents.clear();
     impl_->agentsDirty = true;
@@ -500,6 +561,10 @@ void NavigationSystem::objectDestroyed(Engine&, GameObject& o) {
 void NavigationSystem::afterUpdate(Engine& engine) { impl_->update(engine); }
 
 void NavigationSystem::rebuild(Engine& engine) { impl_->rebuild(engine); }
+
+void NavigationSystem::setBuildInBackground(bool on) { impl_->buildInBackground = on; }
+
+std::optional<float> NavigationSystem::backgroundWork() { return impl_->backgroundWork(); }
 
 bool NavigationSystem::hasNavMesh() const {
     impl_->ensureBuilt();

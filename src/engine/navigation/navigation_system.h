@@ -5,6 +5,7 @@
 // DetourCrowd, stepped after the frame calls with the frame's scaled time.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/system.h"
@@ -31,6 +32,11 @@ public:
 
     // Rebuilds the mesh from the scene's current static colliders (or reads it from the cache).
     void rebuild(Engine& engine);
+    // A scene's build runs on another thread, and the engine's frames wait for it while the
+    // front end goes on drawing; off (the default), it runs at once. The mesh is the same. A
+    // query made while it runs waits for it.
+    void setBuildInBackground(bool on);
+    std::optional<float> backgroundWork() override;
     bool hasNavMesh() const;
     bool loadedFromCache() const;  // from the user's cache
     NavMeshSource source() const;  // where the current mesh came from

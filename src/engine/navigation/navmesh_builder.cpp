@@ -78,7 +78,13 @@ BuildSettings resolveSettings(const Geometry& g, BuildSettings s) {
     return s;
 }
 
-std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, std::string& error) {
+std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, std::string& error,
+                                            const BuildProgress& progress) {
+    // The shares of a city's build time each stage ends at, roughly as measured.
+    auto reached = [&](float share) {
+        if (progress) progress(share);
+    };
+    reached(0);
     const int nv = static_cast<int>(g.vertices.size() / 3);
     const int nt = static_cast<int>(g.triangles.size() / 3);
     if (nt == 0) {
@@ -127,24 +133,37 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    reached(0.3f);
 
     Owned<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
         error = "could not build the walkable regions";
         return {};
     }
+    reached(0.42f);
+    if (!rcBuildDistanceField(&ctx, *chf)) {
+        error = "could not build the walkable regions";
+        return {};
+    }
+    reached(0.5f);
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        error = "could not build the walkable regions";
+        return {};
+    }
+    reached(0.9f);
     Owned<rcContourSet> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
         error = "could not trace the region contours";
         return {};
     }
+    reached(0.93f);
     Owned<rcPolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         error = "could not build the polygons";
         return {};
     }
+    reached(0.95f);
     Owned<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
         error = "could not build the height detail";
@@ -189,6 +208,7 @@ std::vector<unsigned char> buildNavMeshData(const Geometry& g, BuildSettings s, 
     }
     std::vector<unsigned char> out(data, data + size);
     dtFree(data);
+    reached(1);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Building a Detour navigation mesh from triangles with Recast.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,13 @@ struct BuildSettings {
 // The settings a build really uses: coarser cells when the map would not fit one tile.
 BuildSettings resolveSettings(const Geometry& geometry, BuildSettings settings);
 
+// How far a build has come, 0 to 1, told between its stages (on the thread that builds).
+using BuildProgress = std::function<void(float)>;
+
 // Detour tile data for a single-tile navigation mesh; empty with `error` set when nothing
 // walkable comes out.
-std::vector<unsigned char> buildNavMeshData(const Geometry& geometry, BuildSettings settings, std::string& error);
+std::vector<unsigned char> buildNavMeshData(const Geometry& geometry, BuildSettings settings, std::string& error,
+                                            const BuildProgress& progress = {});
 
 // Names the geometry, the settings as resolved and the builder's version, for the cache.
 std::uint64_t hashInput(const Geometry& geometry, const BuildSettings& settings);

@@ -238,4 +238,13 @@ void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& 
     }
 }
 
+void WindowControls::pollClosingAndFocus() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
+    }
+}
+
 }  // namespace bc

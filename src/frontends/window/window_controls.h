@@ -26,6 +26,8 @@ public:
     WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
                    const SceneBindings& scene, SettingsScreen& settings, bool touch);
 
+    // While the scene has not started: its buttons wait, only closing and focus are taken.
+    void pollClosingAndFocus();
     // Takes every waiting event and what the pads asked for, on a window of `size`, `dt` real
     // seconds after the last call.
     void poll(const SdlWindow::Size& size, float dt);

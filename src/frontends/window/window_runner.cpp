@@ -88,7 +88,7 @@ int runWindowed(const WindowOptions& o) {
     SdlInput* in = nullptr;
     StartedEngine started;
     try {
-        started = startEngine(o.game, windowBackends(o, in), {o.dataDir, o.memorySettings});
+        started = startEngine(o.game, windowBackends(o, in), {o.dataDir, o.memorySettings, true});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bikechase: %s\n", e.what());
         return 2;
@@ -140,6 +140,10 @@ int runWindowed(const WindowOptions& o) {
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
         if (pad) pad->poll();
+        if (engine.backgroundWork()) {
+            controls.pollClosingAndFocus();
+            return;
+        }
         controls.poll(size, dt);
         in->advanceKeys(dt);
     });
@@ -166,7 +170,7 @@ int runWindowed(const WindowOptions& o) {
         }
         record.simulated();
 
-        view.draw(engine, controls, size, record);
+        view.draw(engine, controls, size, record, engine.backgroundWork());
         const double runTime = engine.time().realtimeSinceStartup;
         if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;
         SDL_GL_SwapWindow(window.window);

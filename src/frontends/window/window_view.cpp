@@ -5,12 +5,25 @@
 
 #include "engine/render/ui_layout.h"
 #include "frontends/window/bound_actions.h"
+#include "frontends/window/progress_bar.h"
 #include "platform/presentation.h"
 
 namespace bc {
 
 void WindowView::draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
-                      FrameRecord& record) {
+                      FrameRecord& record, std::optional<float> work) {
+    if (work) {
+        // The scene has not started: its cameras stand where the file put them.
+        glViewport(0, 0, s.w, s.h);
+        glClearColor(0.05f, 0.06f, 0.09f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        record.drawn();
+        ui.begin();
+        drawProgressBar("Preparing the streets...", *work, s.w, s.h);
+        ui.end();
+        record.uiDone();
+        return;
+    }
     const ScaledFrame::Size drawn = frame.begin(s.w, s.h, sceneScale);
     renderer.draw(engine, drawn.w, drawn.h, controls.outline);
     frame.end(s.w, s.h);

@@ -1,6 +1,8 @@
 #pragma once
 // What a frame shows: the scene, then the UI over it (the scene's canvases, the dashboard, the
 // on-screen controls, the simulated ads, the help or a notice, the settings screen).
+#include <optional>
+
 #include "engine/ads/simulated_ads.h"
 #include "frontends/window/frame_record.h"
 #include "frontends/window/gl_renderer.h"
@@ -24,7 +26,9 @@ struct WindowView {
     SettingsScreen& settings;
     float sceneScale = 1;  // of the window's pixels the scene is drawn at
 
-    void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record);
+    // `work`: how far the scene's long work has come while it runs; the frame then shows that alone.
+    void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record,
+              std::optional<float> work = std::nullopt);
 };
 
 }  // namespace bc

@@ -134,7 +134,7 @@ Obj bike(const City& city) {
     setting["hitGround"] = J::array({hitGround("street", false, {0.55f, 0.55f, 0.55f, 0.8f}),
                                      hitGround("dust", true, {0.62f, 0.5f, 0.33f, 0.9f})});
     setting["bikerMan"] = refTo("Rider");
-    setting["cameraSwitchView"] = J::array({refTo("ViewpointCockpit"), refTo("ViewpointHigh"), refTo("ViewpointSide")});
+    setting["cameraSwitchView"] = J::array({refTo("ViewpointLow"), refTo("ViewpointHigh"), refTo("ViewpointSide")});
     setting["MainBody"] = refTo("MainBody");
     setting["bikeSteer"] = refTo("BikeSteer");
     bc["bikeSetting"] = setting;
@@ -200,7 +200,8 @@ Obj bike(const City& city) {
     b.child(Obj("WheelEffect").comp(particles("dust", false, 40, {0.6f, 0.6f, 0.6f, 0.8f}, 0.4f, 0.8f, 1.5f)));
 
     // The kit's camera sits on these for views 1 to 3.
-    b.child(Obj("ViewpointCockpit").pos({0, 1.55f - lift, 0.1f}));
+    // Low behind the rear wheel, looking a little up at the rider.
+    b.child(Obj("ViewpointLow").pos({0, 0.75f - lift, -3.2f}).rot({-6, 0, 0}));
     b.child(Obj("ViewpointHigh").pos({0, 9 - lift, -12}).rot({30, 0, 0}));
     b.child(Obj("ViewpointSide").pos({-4.5f, 1.4f - lift, 0.6f}).rot({5, 80, 0}));
 

@@ -16,6 +16,7 @@
 #include "engine/settings/sqlite_settings.h"
 #include "game/shared_state.h"
 #ifdef BC_HAVE_WINDOW
+#include "frontends/window/bound_actions.h"
 #include "frontends/window/window_cli.h"
 #endif
 
@@ -72,6 +73,8 @@ int runCommandLine(int argc, char** argv) {
     app.add_option("--trace", windowTrace, "Write a JSON Lines trace, one line per physics step");
     Autopilot windowPilot;
     window.game = gameEntry();
+    bool bindingsTable = false;
+    app.add_flag("--bindings-table", bindingsTable, "Print the default key and controller bindings as a markdown table");
 #endif
 
     SimOptions sim;
@@ -133,6 +136,10 @@ int runCommandLine(int argc, char** argv) {
         return guarded("bikechase sim", [&] { return runSim(sim); });
     }
 #ifdef BC_HAVE_WINDOW
+    if (bindingsTable) {
+        std::cout << bindingsMarkdown(window.game.controls.bindings);
+        return 0;
+    }
     if (windowAutopilot) window.pilot = &windowPilot;
     // Every ride is recorded, unless nothing of the run is to be kept.
     std::unique_ptr<RideRecorder> recorder;

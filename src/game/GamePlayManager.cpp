@@ -26,7 +26,8 @@ void GamePlayManager::describe(Fields<GamePlayManager>& f) {
         .op("onResume", &GamePlayManager::onResume)
         .op("onRestart", &GamePlayManager::onRestart)
         .op("onMainMenu", &GamePlayManager::onMainMenu)
-        .op("onNextLevel", &GamePlayManager::onNextLevel);
+        .op("onNextLevel", &GamePlayManager::onNextLevel)
+        .op("onSettings", &GamePlayManager::onSettings);
 }
 
 void GamePlayManager::start() {

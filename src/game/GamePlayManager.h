@@ -24,6 +24,9 @@ public:
     void onRestart();
     void onMainMenu();
     void onNextLevel();
+    // Asks the front end for its settings screen, over the pause panel.
+    void onSettings() { settingsAsked = true; }
+    bool settingsAsked = false;
     Routine Pause_Ads();
     Routine Home_Next_Ads(std::string scene);
 

@@ -39,7 +39,8 @@ void MenuManager::describe(Fields<MenuManager>& f) {
         .op("OnLevel_Select", &MenuManager::OnLevel_Select)
         .op("BackBtn", &MenuManager::BackBtn)
         .op("OnRate", &MenuManager::OnRate)
-        .op("OnMore", &MenuManager::OnMore);
+        .op("OnMore", &MenuManager::OnMore)
+        .op("onSettings", &MenuManager::onSettings);
 }
 
 void MenuManager::start() {

@@ -40,6 +40,9 @@ public:
     void BackBtn();
     void OnRate();
     void OnMore();
+    // Asks the front end for its settings screen.
+    void onSettings() { settingsAsked = true; }
+    bool settingsAsked = false;
     Routine LevelSelectionAds();
     Routine BackBtnAds();
 

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "ads/ads_keys.h"
 #include "game/GamePlayManager.h"
+#include "game/MenuManager.h"
 #include "platform/loaded_carriers.h"
 
 namespace bc {
@@ -10,6 +12,16 @@ namespace bc {
 namespace {
 
 using PlayControls = LoadedCarriers<GamePlayManager>;
+using Menus = LoadedCarriers<MenuManager>;
+
+// Takes the first raised request of the carriers' components.
+template <class C>
+bool takeRequest(const Engine& engine, const LoadedCarriers<C>& carriers) {
+    C* asking = carriers.first(engine, [](const C& c) { return c.settingsAsked; });
+    if (!asking) return false;
+    asking->settingsAsked = false;
+    return true;
+}
 
 // The play controller while it is active and enabled: the game is in play.
 GamePlayManager* playControl(const Engine& engine, const PlayControls& carriers) {
@@ -25,13 +37,23 @@ void addGameControls(FrontEndControls& c) {
     c.buttonKeys.escape = {"onPause"};
     c.buttonKeys.focusLoss = {"onPause"};
     c.buttonKeys.camera = {"onChangeCamera"};
+    c.buttonKeys.settings = {"onSettings"};
     auto carriers = std::make_shared<PlayControls>();
-    c.sceneLoaded.push_back([carriers](const Engine& engine) { carriers->find(engine); });
+    auto menus = std::make_shared<Menus>();
+    c.sceneLoaded.push_back([carriers, menus](const Engine& engine) {
+        carriers->find(engine);
+        menus->find(engine);
+    });
+    c.takeSettingsRequest = [carriers, menus](const Engine& engine) {
+        return takeRequest(engine, *menus) || takeRequest(engine, *carriers);
+    };
     c.inPlay = [carriers](const Engine& engine) { return playControl(engine, *carriers) != nullptr; };
     c.changeCamera = [carriers](Engine& engine) {
         if (GamePlayManager* g = playControl(engine, *carriers)) g->onChangeCamera();
     };
-    c.help.push_back({"Pause, resume", "P, Esc", "Start", {}, "the scene's buttons"});
+    c.help.push_back({"Pause, resume, back a page", "Esc", "", {}, "the scene's buttons"});
+    // The settings screen's switch for the simulated ads: on while "isAdsPlay" holds 0.
+    c.switches.push_back({"Simulated ads", storeKeys::isAdsPlay, 0, 1});
 }
 
 }  // namespace bc

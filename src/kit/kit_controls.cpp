@@ -48,24 +48,26 @@ void addKitControls(FrontEndControls& c) {
         NoInput none;
         pressTouchControl(control, down, none, riddenCamera(engine, *carriers));
     };
-    // The arrows and WASD ramp the axes; a controller's left stick steers, its triggers and
-    // stick ride; the hand brake, boost, reverse and gears sit on its face and shoulder buttons.
-    c.bindings.axisKeys = {{"Horizontal", {keys::Left, 'a'}, {keys::Right, 'd'}},
-                           {"Vertical", {keys::Down, 's'}, {keys::Up, 'w'}}};
-    c.bindings.buttonKeys = {{"Jump", keys::Space}};
-    c.bindings.padButtons = {{"a", keys::Space}, {"x", keys::LeftShift}, {"b", keys::O},
-                             {"rightshoulder", keys::PageUp}, {"leftshoulder", keys::PageDown}};
-    c.bindings.padAxes = {{"Horizontal", "leftx", 1}, {"Vertical", "lefty", -1},
-                          {"Vertical", "righttrigger", 1}, {"Vertical", "lefttrigger", -1}};
-    c.help.insert(c.help.end(), {
-        {"Throttle, brake", "Up / Down, W / S", "Left stick, triggers", {"throttle", "backPedal"}, ""},
-        {"Steer", "Left / Right, A / D", "Left stick", {"steerLeft", "steerRight"}, ""},
-        {"Hand brake", "Space", "A", {"handBrake"}, ""},
-        {"Boost", "Shift", "X", {"boost"}, ""},
-        {"Reverse (standing)", "O", "B", {"reverse"}, ""},
-        {"Gear up, down", "Page Up, Page Down", "RB, LB", {"gearUp", "gearDown"}, ""},
-        {"Camera", "C", "Y", {"camera"}, ""},
-    });
+    // The one bindings table: the input layer, the settings screen, the help page and the
+    // README's table all read it. The arrows and WASD ramp the axes; a controller's left stick
+    // steers, its triggers and stick ride; the hand brake, boost, reverse and gears sit on its
+    // face and shoulder buttons.
+    namespace sc = scancodes;
+    using FA = FrontEndAction;
+    c.bindings = {
+        {"throttle", "Throttle", "Vertical", 1, "", 0, FA::None, {sc::Up, sc::W}, {"+righttrigger", "-lefty"}, {"throttle"}},
+        {"brake", "Brake, back", "Vertical", -1, "", 0, FA::None, {sc::Down, sc::S}, {"+lefttrigger", "+lefty"}, {"backPedal"}},
+        {"steerLeft", "Steer left", "Horizontal", -1, "", 0, FA::None, {sc::Left, sc::A}, {"-leftx", ""}, {"steerLeft"}},
+        {"steerRight", "Steer right", "Horizontal", 1, "", 0, FA::None, {sc::Right, sc::D}, {"+leftx", ""}, {"steerRight"}},
+        // The hand brake also holds Space, which a waiting car reads as the start.
+        {"handBrake", "Hand brake", "", 0, "Jump", keys::Space, FA::None, {sc::Space, 0}, {"a", ""}, {"handBrake"}},
+        {"boost", "Boost", "", 0, "", keys::LeftShift, FA::None, {sc::LeftShift, sc::RightShift}, {"x", ""}, {"boost"}},
+        {"reverse", "Reverse (standing)", "", 0, "", keys::O, FA::None, {sc::O, 0}, {"b", ""}, {"reverse"}},
+        {"gearUp", "Gear up", "", 0, "", keys::PageUp, FA::None, {sc::PageUp, 0}, {"rightshoulder", ""}, {"gearUp"}},
+        {"gearDown", "Gear down", "", 0, "", keys::PageDown, FA::None, {sc::PageDown, 0}, {"leftshoulder", ""}, {"gearDown"}},
+        {"camera", "Camera", "", 0, "", 0, FA::Camera, {sc::C, 0}, {"y", ""}, {"camera"}},
+        {"pause", "Pause, resume", "", 0, "", 0, FA::Pause, {sc::P, 0}, {"start", ""}, {}},
+    };
 }
 
 }  // namespace bc

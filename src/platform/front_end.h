@@ -4,6 +4,7 @@
 // for, the rows of its help page, and the operations it asks of the game (the camera, whether a
 // round is on, the dashboard, the handlers of the on-screen controls). Any operation may be left
 // empty.
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -51,31 +52,39 @@ struct Dashboard {
     bool automatic = true;
 };
 
-// How a keyboard and a game controller feed the touch controls' names. Keys are the touch
-// controls' key codes (platform/input.h); a controller's buttons and axes go by the names
-// controllers commonly give them ("a", "leftshoulder", "leftx", "righttrigger").
-struct AxisKeys {
-    std::string_view axis;
-    std::vector<int> negative, positive;  // held, they move the axis towards that end
+// Keys by their place on the keyboard, whatever its layout: USB HID usage ids, the numbers
+// keyboards report and SDL's scancodes.
+namespace scancodes {
+inline constexpr int A = 4, C = 6, D = 7, O = 18, P = 19, S = 22, W = 26;
+inline constexpr int Return = 40, Escape = 41, Space = 44;
+inline constexpr int PageUp = 75, PageDown = 78, Right = 79, Left = 80, Down = 81, Up = 82;
+inline constexpr int LeftShift = 225, RightShift = 229;
+}  // namespace scancodes
+
+// What the front end does itself for an action, beyond feeding the touch controls' names.
+enum class FrontEndAction { None, Pause, Camera };
+
+// One action the player can bind: what it feeds while held, its default keys by place and its
+// default controller inputs. A controller input is a button by the name controllers commonly
+// give it ("a", "leftshoulder") or one half of an axis, signed ("+righttrigger", "-leftx").
+struct Binding {
+    std::string_view id;     // stable: the settings store keeps rebindings under it
+    std::string_view label;
+    std::string_view axis;   // held, it moves this axis towards `axisEnd` (-1 or 1)
+    float axisEnd = 0;
+    std::string_view button; // held, it holds this button
+    int key = 0;             // held, it holds this key code (platform/input.h)
+    FrontEndAction action = FrontEndAction::None;
+    std::array<int, 2> keys{};               // scancodes; 0 for none
+    std::array<std::string_view, 2> pad{};   // empty for none
+    std::vector<std::string_view> controls;  // its on-screen controls, by id, for the help page
 };
-struct ButtonKey {
-    std::string_view button;
-    int key;  // held, it holds the button
-};
-struct PadButtonKey {
-    std::string_view padButton;
-    int key;  // the key the controller's button holds
-};
-struct PadAxis {
-    std::string_view axis;
-    std::string_view padAxis;
-    float sign;  // the controller's axis adds this much of itself to the named axis
-};
-struct InputBindings {
-    std::vector<AxisKeys> axisKeys;
-    std::vector<ButtonKey> buttonKeys;
-    std::vector<PadButtonKey> padButtons;
-    std::vector<PadAxis> padAxes;
+
+// A switch of the settings store that the settings screen offers: `onValue` while on.
+struct StoreSwitch {
+    std::string_view label;
+    std::string_view key;
+    int onValue = 1, offValue = 0;
 };
 
 // Keys that stand for scene buttons: a key clicks the first shown button whose click runs one
@@ -85,6 +94,7 @@ struct ButtonKeys {
     std::vector<std::string> escape;     // Esc, when the front panel has no way back
     std::vector<std::string> focusLoss;  // the window losing focus
     std::vector<std::string> camera;     // C and a pad's Y
+    std::vector<std::string> settings;   // F10 and a pad's Back
 };
 
 // A row of the help page: what it does, its keys and pad buttons, and its on-screen controls by
@@ -98,7 +108,10 @@ struct HelpRow {
 // Copies share what the operations found in the scene.
 struct FrontEndControls {
     std::span<const TouchControl> onScreen;
-    InputBindings bindings;
+    // Every action a key or a controller can be bound to, in the order the help page and the
+    // settings screen list them.
+    std::vector<Binding> bindings;
+    std::vector<StoreSwitch> switches;
     ButtonKeys buttonKeys;
     std::vector<HelpRow> help;
 
@@ -115,6 +128,8 @@ struct FrontEndControls {
     std::function<const Dashboard*(const Engine&)> dashboard;
     // The handler of an on-screen control pressed (down) or let go.
     std::function<void(Engine&, const TouchControl&, bool down)> pressControl;
+    // The player asked for the front end's settings screen since the last call; taken once.
+    std::function<bool(const Engine&)> takeSettingsRequest;
 };
 
 }  // namespace bc

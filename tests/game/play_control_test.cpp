@@ -168,10 +168,19 @@ TEST_F(PlayControlTest, TheFrontEndsOperationsWorkThePlayControls) {
     const ComponentType* play = ComponentRegistry::instance().find("GamePlayManager");
     const ComponentType* menu = ComponentRegistry::instance().find("MenuManager");
     ASSERT_TRUE(play && menu);
-    for (const auto* ops : {&c.buttonKeys.pause, &c.buttonKeys.escape, &c.buttonKeys.focusLoss, &c.buttonKeys.camera}) {
+    for (const auto* ops : {&c.buttonKeys.pause, &c.buttonKeys.escape, &c.buttonKeys.focusLoss, &c.buttonKeys.camera,
+                             &c.buttonKeys.settings}) {
         EXPECT_FALSE(ops->empty());
         for (const std::string& op : *ops) EXPECT_TRUE(play->findOp(op) || menu->findOp(op)) << op;
     }
+
+    // The pause panel's settings button asks the front end for its settings screen, once.
+    EXPECT_FALSE(c.takeSettingsRequest(*e));
+    ASSERT_TRUE(play->findOp("onSettings"));
+    ASSERT_TRUE(menu->findOp("onSettings"));
+    gpm->onSettings();
+    EXPECT_TRUE(c.takeSettingsRequest(*e));
+    EXPECT_FALSE(c.takeSettingsRequest(*e)) << "taken once";
 }
 
 TEST_F(PlayControlTest, AnOutOfRangeCyclePositionChangesNothing) {

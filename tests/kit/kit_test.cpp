@@ -473,17 +473,16 @@ TEST_F(TouchTable, CameraButtonSwitchesOncePerPress) {
 
 using KitFrontEnd = KitTest;
 
-// What the kit hands a front end: every help row names controls of its table, the handlers
+// What the kit hands a front end: every binding's on-screen controls are in its table, the handlers
 // reach the bike only once a camera found at the scene's load shows one, and the dashboard is
 // that camera's.
-TEST_F(KitFrontEnd, HelpRowsNameTheTableAndHandlersReachTheShownBike) {
+TEST_F(KitFrontEnd, BindingsNameTheTableAndHandlersReachTheShownBike) {
     FrontEndControls c;
     addKitControls(c);
     EXPECT_EQ(c.onScreen.data(), touchLayout().data());
-    ASSERT_FALSE(c.help.empty());
-    for (const HelpRow& row : c.help) {
-        SCOPED_TRACE(row.action);
-        EXPECT_FALSE(row.controls.empty());
+    ASSERT_FALSE(c.bindings.empty());
+    for (const Binding& row : c.bindings) {
+        SCOPED_TRACE(row.id);
         for (std::string_view id : row.controls) EXPECT_NE(findTouchControl(id), nullptr) << id;
     }
 

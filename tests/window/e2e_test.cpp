@@ -21,6 +21,7 @@
 
 #include "engine/audio/spectrum.h"
 #include "engine/render/ui_layout.h"
+#include "engine/settings/sqlite_settings.h"
 #include "wav_file.h"
 
 #pragma GCC diagnostic push
@@ -171,7 +172,8 @@ struct Element {
     float r = 0, g = 0, b = 0;
 };
 
-Element element(const std::string& sceneFile, const std::string& name) {
+// On a screen of w x h pixels.
+Element element(const std::string& sceneFile, const std::string& name, int w = kW, int h = kH) {
     std::ifstream in(kSource / "assets/scenes" / sceneFile);
     const Json doc = Json::parse(in);
     std::function<const Json*(const Json&)> find = [&](const Json& list) -> const Json* {
@@ -189,7 +191,7 @@ Element element(const std::string& sceneFile, const std::string& name) {
         if (type.rfind("UI", 0) != 0) continue;
         Element e;
         e.rect = ui::place(c.value("anchor", "center"), c.value("x", 0.0f), c.value("y", 0.0f), c.value("width", 100.0f),
-                           c.value("height", 40.0f), kW, kH);
+                           c.value("height", 40.0f), float(w), float(h));
         if (c.contains("color")) {
             e.r = c["color"][0];
             e.g = c["color"][1];
@@ -205,14 +207,16 @@ ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.03f + 2, r.y + r.h * 0
 
 class Desktop {
 public:
-    bool start(std::string& why) {
+    // A screen of w x h pixels.
+    bool start(std::string& why, int w = kW, int h = kH) {
+        w_ = w;
         int fds[2];
         if (::pipe(fds) != 0) { why = "no pipe"; return false; }
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -252,7 +256,7 @@ public:
         Image img;
         do {
             img = shot(file);
-            if (img.w == kW && ok(img)) return img;
+            if (img.w == w_ && ok(img)) return img;
             std::this_thread::sleep_for(300ms);
         } while (std::chrono::steady_clock::now() < until);
         return img;
@@ -261,6 +265,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+    int w_ = kW;
 };
 
 class PlayedInAWindow : public ::testing::Test {
@@ -272,7 +277,7 @@ protected:
         if (capture(bikechase() + " --help 2>&1").find("--screenshot") == std::string::npos)
             GTEST_SKIP() << bikechase() << " has no window options (--screenshot) yet";
         std::string why;
-        ASSERT_TRUE(desktop.start(why)) << why;
+        ASSERT_TRUE(desktop.start(why, screenW, screenH)) << why;
         work = fs::temp_directory_path() / ("bc-e2e-" + std::to_string(::getpid()));
         fs::remove_all(work);
         fs::create_directories(work);
@@ -310,8 +315,18 @@ protected:
     }
 
     Desktop desktop;
+    int screenW = kW, screenH = kH;
     fs::path work, shots;
     pid_t game = -1;
+};
+
+// A screen larger than the window the game opens.
+class PlayedFullScreen : public PlayedInAWindow {
+protected:
+    PlayedFullScreen() {
+        screenW = 1920;
+        screenH = 1080;
+    }
 };
 
 TEST_F(PlayedInAWindow, MenuToLevelOneRidePauseResumeAndCrash) {
@@ -450,6 +465,97 @@ TEST_F(PlayedInAWindow, PauseKeyWorksThePauseButtonsAndNothingOnTheGameOverPanel
     quit();
 }
 
+// The settings screen by keys alone: F10 on the menu shows it and Esc closes it; over the pause
+// panel (its settings button reached with the arrows) the master volume goes down and the
+// throttle moves to I; resumed, I rides. A second run reads both, and a damaged stored value is
+// told, left in the store and replaced by its default.
+TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARestart) {
+    launch({});
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    auto key = [&](const std::string& keys) {
+        desktop.x("xdotool key --delay 150 " + keys);
+        std::this_thread::sleep_for(300ms);
+    };
+    const ui::Rect panel{100, 60, 1080, 600};
+    Image img = desktop.waitFor(work / "menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    key("Return");
+    img = desktop.waitFor(work / "first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "SettingsButton")) << "no settings button on the menu";
+    const Image first = img;
+    key("F10");
+    img = desktop.waitFor(work / "menu-settings.png", 10s, [&](const Image& i) { return i.difference(first, panel) > 10; });
+    ASSERT_GT(img.difference(first, panel), 10) << "F10 showed no settings screen on the menu";
+    key("Escape");
+    img = desktop.waitFor(work / "menu-again.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Esc did not close the settings screen";
+    ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "Esc closing the settings screen reached the menu";
+    key("Return");  // the focus is on play
+    img = desktop.waitFor(work / "modes.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+    ASSERT_TRUE(shows(img, menu, "CareerButton")) << "no mode page";
+    key("Return");
+    img = desktop.waitFor(work / "levels.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+    ASSERT_TRUE(shows(img, menu, "Level1Button")) << "no level list";
+    key("Return");
+    img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+
+    key("p");
+    img = desktop.waitFor(work / "paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseSettingsButton")) << "no settings button on the pause panel";
+    std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
+    const Image paused = desktop.shot(work / "paused-still.png");
+    key("Down Down Return");  // resume, restart, settings
+    img = desktop.waitFor(work / "settings.png", 10s, [&](const Image& i) { return i.difference(paused, panel) > 10; });
+    ASSERT_GT(img.difference(paused, panel), 10) << "the pause panel's settings button showed no settings screen";
+    // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
+    // first key: Enter, then the new key.
+    key("Left Left Left Left Left");
+    for (int i = 0; i < 13; ++i) key("Down");
+    key("Return i");
+    desktop.shot(shots / "screenshot-settings.png");
+    key("Escape");  // closes the screen
+    img = desktop.waitFor(work / "settings-closed.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Esc did not close the settings screen onto the pause panel";
+    key("Escape");  // resumes
+    img = desktop.waitFor(work / "resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Esc did not resume";
+
+    const ui::Rect world{0, 120, float(kW), 360};
+    auto ridesWith = [&](const std::string& key, const std::string& name) {
+        desktop.x("xdotool keydown " + key);
+        std::this_thread::sleep_for(2500ms);
+        const Image before = desktop.shot(work / (name + "-before.png"));
+        std::this_thread::sleep_for(1500ms);
+        const Image after = desktop.shot(work / (name + "-after.png"));
+        desktop.x("xdotool keyup " + key);
+        return after.difference(before, world);
+    };
+    EXPECT_GT(ridesWith("i", "rebound"), 2) << "the new throttle key does not ride";
+    quit();
+
+    const fs::path data = work / "data";
+    {
+        auto store = SqliteSettings::open(data);
+        EXPECT_EQ(store->getString("MasterVolume"), "0.75");
+        EXPECT_EQ(store->getInt("Binding.throttle.Key1"), 12) << "the throttle's first key is not I by its place";
+        store->setString("FrameCap", "fast");
+    }
+    launch({"--level", "1"});
+    img = desktop.waitFor(work / "level-again.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start the second time";
+    EXPECT_GT(ridesWith("i", "rebound-again"), 2) << "the second run did not read the new throttle key";
+    quit();
+    std::ifstream log(work / "game.log");
+    std::stringstream ss;
+    ss << log.rdbuf();
+    EXPECT_NE(ss.str().find("bikechase: settings: FrameCap holds 'fast', not a number from 0 to 1000; using 60"), std::string::npos)
+        << "no word of the damaged value";
+    auto store = SqliteSettings::open(data);
+    EXPECT_EQ(store->getString("FrameCap"), "fast") << "the damaged value was overwritten";
+    EXPECT_EQ(store->getString("MasterVolume"), "0.75");
+}
+
 // A player with a game controller only: through the notice and the menu to level 1 with A,
 // a ride on the trigger, Start to pause and to resume, B to resume, and back to the menu from
 // the pause panel.
@@ -512,6 +618,7 @@ TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     img = desktop.waitFor(work / "pad-paused-again.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
     ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Start did not pause again";
     std::this_thread::sleep_for(2500ms);
+    tap("dpdown");
     tap("dpdown");
     tap("dpdown");
     desktop.shot(shots / "screenshot-pad-pause-focus.png");
@@ -598,7 +705,7 @@ TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
     key("p");
     img = desktop.waitFor(work / "keys-paused-2.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
     std::this_thread::sleep_for(2500ms);
-    key("Down Down Return");  // main menu
+    key("Down Down Down Return");  // restart, settings, main menu
     img = desktop.waitFor(work / "keys-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
     EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
     quit();
@@ -739,6 +846,38 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTh
     img2 = desktop.shot(shots / "screenshot-ghost.png");
     desktop.x("xdotool keyup Up");
     EXPECT_GT(img2.ghostShare({0, 100, float(kW), 460}), 0.001) << "no ghost to be seen";
+    quit();
+}
+
+// Full screen takes the whole screen at its own size: the frame fills it and a click lands on
+// the button drawn under it. F11 goes back to the window's size and place.
+TEST_F(PlayedFullScreen, FullScreenFillsTheScreenAndClicksLandWhereTheButtonsShow) {
+    launch({"--fullscreen"});
+    const std::string menu = "main-menu.json";
+    auto big = [&](const std::string& name) { return element(menu, name, screenW, screenH); };
+    auto showsBig = [&](const Image& i, const std::string& name) {
+        const Element e = big(name);
+        return i.share(inner(e.rect), e.r, e.g, e.b) >= 0.5;
+    };
+    Image img = desktop.waitFor(work / "full.png", 60s, [&](const Image& i) { return showsBig(i, "AcceptButton"); });
+    ASSERT_EQ(img.w, screenW);
+    ASSERT_TRUE(showsBig(img, "AcceptButton")) << "the privacy notice is not where a full-screen frame has it";
+    EXPECT_GT(img.share(big("Title").rect, 1, 0.8f, 0.2f, 60), 0.05) << "no title where a full-screen frame has it";
+    EXPECT_GT(img.spread({0, float(screenH) * 0.8f, float(screenW), float(screenH) * 0.2f}), 3)
+        << "the bottom of the screen is empty: the frame does not fill it";
+    const ui::Rect accept = big("AcceptButton").rect;
+    desktop.x("xdotool mousemove " + std::to_string(int(accept.x + accept.w / 2)) + " " +
+              std::to_string(int(accept.y + accept.h / 2)) + " click 1");
+    desktop.x("xdotool mousemove 960 1070");
+    img = desktop.waitFor(work / "full-accepted.png", 10s, [&](const Image& i) { return showsBig(i, "PlayButton"); });
+    EXPECT_TRUE(showsBig(img, "PlayButton")) << "the click on the accept button did not land on it";
+    auto geometry = [&] {
+        return capture("DISPLAY=" + desktop.display() + " xdotool search --name 'Bike Chase' getwindowgeometry");
+    };
+    EXPECT_NE(geometry().find("Geometry: 1920x1080"), std::string::npos) << geometry();
+    desktop.x("xdotool key F11");
+    std::this_thread::sleep_for(1s);
+    EXPECT_NE(geometry().find("Geometry: 1280x720"), std::string::npos) << "F11 did not go back to the window: " << geometry();
     quit();
 }
 

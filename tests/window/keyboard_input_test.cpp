@@ -1,11 +1,12 @@
-// The window's keyboard and pad, without a window: keys ramp the axes, a pad's Start asks
-// for the pause or the resume alike, scripts and the autopilot stay direct.
+// The window's keyboard and pad, without a window: keys by place ramp the axes, rebinding moves
+// an action, Start and P ask for the pause or the resume alike, scripts stay direct.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/register_all.h"
 #include "frontends/window/key_axis.h"
+#include "window/sdl_events.h"
 #include "frontends/window/sdl_input.h"
 #include "support/headless_engine.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // The keys and controller parts the game hands the window.
-InputBindings gameBindings() { return gameEntry().controls.bindings; }
+std::vector<Binding> gameBindings() { return gameEntry().controls.bindings; }
 
 // Keys held for a while: which ends, and for how many frames.
 struct Hold {
@@ -75,33 +76,23 @@ TEST(KeyAxis, RisesAndSettlesOverAQuarterSecondAndSnapsThroughZero) {
     EXPECT_EQ(a.value(), 0) << "no time, no movement";
 }
 
-SDL_Event key(Uint32 type, SDL_Keycode k) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = k;
-    return e;
-}
-
-SDL_Event padButton(Uint32 type, Uint8 b) {
-    SDL_Event e{};
-    e.type = type;
-    e.cbutton.button = b;
-    return e;
-}
+SDL_Event key(Uint32 type, SDL_Scancode place, SDL_Keycode printed = SDLK_UNKNOWN) { return test::keyAt(type, place, printed); }
+using test::padButton;
 
 // The arrows and WASD of both axes move by the one table; scripts stay direct.
 TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {
     struct Case {
-        SDL_Keycode key;
+        SDL_Scancode key;
         const char* axis;
         float sign;
     };
     const Case cases[] = {
-        {SDLK_RIGHT, "Horizontal", 1}, {SDLK_d, "Horizontal", 1}, {SDLK_LEFT, "Horizontal", -1}, {SDLK_a, "Horizontal", -1},
-        {SDLK_UP, "Vertical", 1},      {SDLK_w, "Vertical", 1},   {SDLK_DOWN, "Vertical", -1},   {SDLK_s, "Vertical", -1},
+        {SDL_SCANCODE_RIGHT, "Horizontal", 1}, {SDL_SCANCODE_D, "Horizontal", 1}, {SDL_SCANCODE_LEFT, "Horizontal", -1},
+        {SDL_SCANCODE_A, "Horizontal", -1},    {SDL_SCANCODE_UP, "Vertical", 1},  {SDL_SCANCODE_W, "Vertical", 1},
+        {SDL_SCANCODE_DOWN, "Vertical", -1},   {SDL_SCANCODE_S, "Vertical", -1},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(SDL_GetKeyName(k.key)) + " on " + k.axis);
+        SCOPED_TRACE(std::string(SDL_GetScancodeName(k.key)) + " on " + k.axis);
         SdlInput in({}, gameBindings());
         KeyAxis reference;
         in.handle(key(SDL_KEYDOWN, k.key), 1280, 720);
@@ -124,18 +115,53 @@ TEST(SdlInput, KeyboardAxesRampAlikeAndScriptedAxesStayDirect) {
     EXPECT_EQ(in.axis("Vertical"), -0.5f);
 }
 
-// Start asks for the pause and, pressed again, for the resume: the window presses whichever
-// of the two buttons is shown.
-TEST(SdlInput, PadStartAsksForPauseOrResumeOnEveryPress) {
-    SdlInput in;
+// Start and P ask for the pause and, pressed again, for the resume: the window presses
+// whichever of the two buttons is shown. Y and C ask for the camera.
+TEST(SdlInput, PauseAndCameraBindingsAskOnEveryPress) {
+    SdlInput in({}, gameBindings());
     for (int press = 0; press < 2; ++press) {
         in.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START), 1280, 720);
         in.handle(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START), 1280, 720);
-        EXPECT_EQ(in.takeRequests(), std::vector<PadRequest>{PadRequest::PauseOrResume}) << "press " << press;
+        in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_P), 1280, 720);
+        in.handle(key(SDL_KEYUP, SDL_SCANCODE_P), 1280, 720);
+        EXPECT_EQ(in.takeRequests(), (std::vector<InputRequest>{InputRequest::PauseOrResume, InputRequest::PauseOrResume}))
+            << "press " << press;
     }
     in.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y), 1280, 720);
-    EXPECT_EQ(in.takeRequests(), std::vector<PadRequest>{PadRequest::ChangeCamera});
+    in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_C), 1280, 720);
+    EXPECT_EQ(in.takeRequests(), (std::vector<InputRequest>{InputRequest::ChangeCamera, InputRequest::ChangeCamera}));
     EXPECT_TRUE(in.takeRequests().empty()) << "taken once";
+    SdlInput bare;
+    bare.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START), 1280, 720);
+    EXPECT_TRUE(bare.takeRequests().empty()) << "no bindings, no requests";
+}
+
+// Keys go by place: on a layout that prints Z where W sits, that key still rides; rebound,
+// the new key rides and the old one no longer does.
+TEST(SdlInput, KeysGoByPlaceAndRebindingMovesTheAction) {
+    SdlInput in({}, gameBindings());
+    in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W, SDLK_z), 1280, 720);
+    in.advanceKeys(0.5f);
+    EXPECT_EQ(in.axis("Vertical"), 1) << "the key in W's place, whatever it prints";
+    in.handle(key(SDL_KEYUP, SDL_SCANCODE_W, SDLK_z), 1280, 720);
+    in.advanceKeys(0.5f);
+
+    std::vector<BoundAction> bound = in.bound();
+    std::size_t throttle = 0, boost = 0;
+    for (std::size_t i = 0; i < in.table().size(); ++i) {
+        if (in.table()[i].id == "throttle") throttle = i;
+        if (in.table()[i].id == "boost") boost = i;
+    }
+    bound[throttle].keys = {SDL_SCANCODE_I, 0};
+    bound[boost].pad = {parsePadInput("+righttrigger"), {}};
+    in.rebind(bound);
+    in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W), 1280, 720);
+    in.advanceKeys(0.5f);
+    EXPECT_EQ(in.axis("Vertical"), 0) << "the old key";
+    in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_I), 1280, 720);
+    in.advanceKeys(0.5f);
+    EXPECT_EQ(in.axis("Vertical"), 1) << "the new key";
+    EXPECT_THROW(in.rebind({}), std::invalid_argument);
 }
 
 // The game's table says which key a controller's button holds and which key holds a button.
@@ -152,7 +178,8 @@ TEST(SdlInput, ControllerButtonsAndKeysHoldWhatTheGamesBindingsSay) {
         {"pad B", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B), keys::O, nullptr},
         {"pad RB", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), keys::PageUp, nullptr},
         {"pad LB", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), keys::PageDown, nullptr},
-        {"Space", key(SDL_KEYDOWN, SDLK_SPACE), key(SDL_KEYUP, SDLK_SPACE), keys::Space, "Jump"},
+        {"Space", key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), key(SDL_KEYUP, SDL_SCANCODE_SPACE), keys::Space, "Jump"},
+        {"Right Shift", key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT), key(SDL_KEYUP, SDL_SCANCODE_RSHIFT), keys::LeftShift, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,17 +198,20 @@ TEST(SdlInput, ControllerButtonsAndKeysHoldWhatTheGamesBindingsSay) {
     }
     SdlInput bare;
     bare.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), 1280, 720);
-    bare.handle(key(SDL_KEYDOWN, SDLK_SPACE), 1280, 720);
+    bare.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), 1280, 720);
     EXPECT_FALSE(bare.buttonHeld("Jump")) << "no bindings, no button";
-    EXPECT_TRUE(bare.keyHeld(keys::Space)) << "keys pass through as their codes";
+    EXPECT_FALSE(bare.keyHeld(keys::Space)) << "no bindings, no key";
 
-    InputBindings bad;
-    bad.padButtons = {{"trigger9", keys::Space}};
+    Binding jump;
+    jump.id = "jump";
+    jump.pad = {"trigger9", ""};
+    std::vector<Binding> bad{jump};
     try {
         SdlInput in({}, bad);
         FAIL() << "no error";
     } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("'trigger9'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("jump: no controller button or signed axis 'trigger9'"), std::string::npos)
+            << e.what();
     }
 }
 

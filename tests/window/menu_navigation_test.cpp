@@ -15,6 +15,7 @@
 #include "frontends/window/text_fit.h"
 #include "frontends/window/ui_font.h"
 #include "game/shared_state.h"
+#include "window/sdl_events.h"
 
 namespace bc {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(Menus, TheFocusStaysOnTheFrontPanelsReachableButtons) {
         {"the privacy notice over the first page", 1, {}, {}, {"AcceptButton", "PolicyLinkButton"}, ""},
         {"the first page", 1, {}, {"PrivacyPanel"},
          {"PlayButton", "ColourButton1", "ColourButton2", "ColourButton3", "ColourButton4", "ColourButton5", "ColourButton6",
-          "ColourButton7", "SoundButton", "RateButton", "MoreButton"},
+          "ColourButton7", "SoundButton", "SettingsButton", "RateButton", "MoreButton"},
          ""},
         {"the mode page", 1, {"ModePage"}, {"PrivacyPanel", "FirstPage"}, {"CareerButton", "ModeBackButton"}, "ModeBackButton"},
         // Covered levels are out of reach.
@@ -98,6 +99,7 @@ TEST_F(Menus, ArrowsMoveTheFocusToTheNearestButtonThatWay) {
         {"PlayButton", D::Down, "ColourButton4"}, {"ColourButton4", D::Up, "PlayButton"},
         {"ColourButton4", D::Left, "ColourButton3"}, {"ColourButton4", D::Right, "ColourButton5"},
         {"ColourButton1", D::Down, ""}, {"SoundButton", D::Right, "MoreButton"},
+        {"SoundButton", D::Down, "SettingsButton"}, {"SettingsButton", D::Up, "SoundButton"},
         {"MoreButton", D::Right, "RateButton"}, {"RateButton", D::Down, "ColourButton7"},
         // A wide button is reached from beside its middle.
         {"ColourButton7", D::Up, "PlayButton"}, {"ColourButton1", D::Up, "PlayButton"},
@@ -125,7 +127,7 @@ TEST_F(Menus, ThePlayPanelsGoBackOnlyFromThePause) {
     };
     const Case cases[] = {
         {"GamePlayPanel", {"PauseButton", "ViewButton"}, ""},
-        {"PausePanel", {"ResumeButton", "PauseRestartButton", "PauseMenuButton"}, "ResumeButton"},
+        {"PausePanel", {"ResumeButton", "PauseRestartButton", "PauseSettingsButton", "PauseMenuButton"}, "ResumeButton"},
         {"GameOverPanel", {"OverRestartButton", "OverMenuButton", "WatchVideoButton"}, ""},
         {"LevelCompletePanel", {"NextLevelButton", "DoneRestartButton", "DoneMenuButton"}, ""},
     };
@@ -139,7 +141,8 @@ TEST_F(Menus, ThePlayPanelsGoBackOnlyFromThePause) {
     show("LevelCompletePanel", false);
     show("PausePanel", true);
     EXPECT_EQ(toward("ResumeButton", D::Down), "PauseRestartButton");
-    EXPECT_EQ(toward("PauseMenuButton", D::Up), "PauseRestartButton");
+    EXPECT_EQ(toward("PauseRestartButton", D::Down), "PauseSettingsButton");
+    EXPECT_EQ(toward("PauseMenuButton", D::Up), "PauseSettingsButton");
     EXPECT_EQ(toward("PauseMenuButton", D::Down), "");
 }
 
@@ -244,20 +247,8 @@ TEST_F(Menus, LabelsFitTheirTilesAndTilesLieApartAtEveryWindowSize) {
     }
 }
 
-SDL_Event padButton(Uint32 type, SDL_GameControllerButton b) {
-    SDL_Event e{};
-    e.type = type;
-    e.cbutton.button = static_cast<Uint8>(b);
-    return e;
-}
-
-SDL_Event stick(SDL_GameControllerAxis a, float v) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<Uint8>(a);
-    e.caxis.value = static_cast<Sint16>(v * 32767);
-    return e;
-}
+using test::padButton;
+using test::stick;
 
 SDL_Event key(SDL_Keycode k, bool repeat = false, Uint16 mod = 0) {
     SDL_Event e{};

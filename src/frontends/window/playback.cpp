@@ -72,7 +72,7 @@ bool playBack(const WindowOptions& o, SdlWindow& window, GlRenderer& renderer, U
                         break;
                     case SDLK_DOWN: case SDLK_MINUS: case SDLK_KP_MINUS: speed = std::max(speed - 1, 0); break;
                     case SDLK_c: scene.changeCamera(); break;
-                    case SDLK_F11: window.toggleFullscreen(); break;
+                    case SDLK_F11: window.setFullscreen(!window.fullscreen()); break;
                     default: break;
                 }
             }

@@ -28,6 +28,9 @@ public:
         if (controls_.pressControl) controls_.pressControl(engine_, control, down);
     }
 
+    // The player asked for the settings screen; taken once.
+    bool takeSettingsRequest() const { return controls_.takeSettingsRequest && controls_.takeSettingsRequest(engine_); }
+
 private:
     EngineLoop& engine_;
     const FrontEndControls& controls_;

@@ -12,58 +12,16 @@ namespace bc {
 namespace {
 
 constexpr long long kMouseFinger = -1;
-
-// The touch controls' key codes for the keys that have no character.
-int specialCode(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_UP: return keys::Up;
-        case SDLK_DOWN: return keys::Down;
-        case SDLK_RIGHT: return keys::Right;
-        case SDLK_LEFT: return keys::Left;
-        case SDLK_INSERT: return 277;
-        case SDLK_HOME: return 278;
-        case SDLK_END: return 279;
-        case SDLK_PAGEUP: return keys::PageUp;
-        case SDLK_PAGEDOWN: return keys::PageDown;
-        case SDLK_RSHIFT: return keys::RightShift;
-        case SDLK_LSHIFT: return keys::LeftShift;
-        case SDLK_RCTRL: return 305;
-        case SDLK_LCTRL: return 306;
-        case SDLK_RALT: return 307;
-        case SDLK_LALT: return 308;
-        default: return 0;
-    }
-}
-
-float padAxis(SDL_GameController* pad, SDL_GameControllerAxis a) {
-    const float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
-    return std::fabs(v) < 0.15f ? 0.0f : std::clamp(v, -1.0f, 1.0f);  // dead zone
-}
+constexpr float kHeld = 0.5f;  // a controller axis bound to a button or key holds it from here
 
 }  // namespace
 
-SdlInput::SdlInput(std::span<const TouchControl> onScreen, InputBindings bindings)
-    : controls_(onScreen), bindings_(std::move(bindings)) {
-    for (const AxisKeys& a : bindings_.axisKeys) keyAxes_.emplace_back(&a, KeyAxis{});
-    for (const PadButtonKey& b : bindings_.padButtons) {
-        const std::string name(b.padButton);
-        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
-        if (button == SDL_CONTROLLER_BUTTON_INVALID) throw std::invalid_argument("input bindings: no controller button '" + name + "'");
-        padButtons_.emplace_back(button, b.key);
-    }
-    for (const PadAxis& a : bindings_.padAxes) {
-        const std::string name(a.padAxis);
-        const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
-        if (axis == SDL_CONTROLLER_AXIS_INVALID) throw std::invalid_argument("input bindings: no controller axis '" + name + "'");
-        padAxes_.emplace_back(&a, axis);
-    }
+SdlInput::SdlInput(std::span<const TouchControl> onScreen, std::vector<Binding> table)
+    : controls_(onScreen), table_(std::move(table)), bound_(defaultBindings(table_)) {
+    for (const Binding& b : table_)
+        if (!b.axis.empty() && std::none_of(keyAxes_.begin(), keyAxes_.end(), [&](auto& a) { return a.first == b.axis; }))
+            keyAxes_.emplace_back(b.axis, KeyAxis{});
     openControllers();
-}
-
-int SdlInput::padButtonKey(Uint8 b) const {
-    for (const auto& [button, key] : padButtons_)
-        if (button == b) return key;
-    return 0;
 }
 
 SdlInput::~SdlInput() {
@@ -78,18 +36,41 @@ void SdlInput::openControllers() {
             if (auto* p = SDL_GameControllerOpen(i)) pads_.push_back(p);
 }
 
-int SdlInput::keyCodeOf(SDL_Keycode k) {
-    if (k >= 32 && k < 127) return static_cast<int>(k);
-    return specialCode(k);
+void SdlInput::rebind(std::vector<BoundAction> bound) {
+    if (bound.size() != table_.size()) throw std::invalid_argument("input bindings: one entry per action is wanted");
+    bound_ = std::move(bound);
+    scancodesHeld_.clear();
+    padButtonsHeld_.clear();
+}
+
+float SdlInput::pressed(std::size_t i) const {
+    const BoundAction& b = bound_[i];
+    for (int k : b.keys)
+        if (k && scancodesHeld_.count(k)) return 1;
+    float v = 0;
+    for (const PadInput& in : b.pad) {
+        if (in.button != SDL_CONTROLLER_BUTTON_INVALID && padButtonsHeld_.count(in.button)) return 1;
+        for (auto* p : pads_) v = std::max(v, in.axisValue(p));
+    }
+    return v;
+}
+
+void SdlInput::actionDown(std::size_t i) {
+    const Binding& row = table_[i];
+    if (row.key) keysDown_.insert(row.key);
+    if (row.action == FrontEndAction::Camera) requests_.push_back(InputRequest::ChangeCamera);
+    if (row.action == FrontEndAction::Pause) requests_.push_back(InputRequest::PauseOrResume);
 }
 
 float SdlInput::axis(std::string_view name) const {
     float v = 0;
-    for (const auto& [binding, ramp] : keyAxes_)
-        if (binding->axis == name) v += ramp.value();
+    for (const auto& [axis, ramp] : keyAxes_)
+        if (axis == name) v += ramp.value();
+    // Controllers act at once; keys go through the ramp above.
     for (auto* p : pads_)
-        for (const auto& [binding, axis] : padAxes_)
-            if (binding->axis == name) v += binding->sign * padAxis(p, axis);
+        for (std::size_t i = 0; i < table_.size(); ++i)
+            if (table_[i].axis == name)
+                for (const PadInput& in : bound_[i].pad) v += table_[i].axisEnd * in.axisValue(p);
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Axis && c->name == name) v += c->axisValue;
     v += scripted_.axis(name);
@@ -97,15 +78,21 @@ float SdlInput::axis(std::string_view name) const {
 }
 
 void SdlInput::advanceKeys(float dt) {
-    auto anyHeld = [&](const std::vector<int>& codes) {
-        return std::any_of(codes.begin(), codes.end(), [&](int code) { return keysHeld_.count(code) > 0; });
-    };
-    for (auto& [binding, ramp] : keyAxes_) ramp.advance(anyHeld(binding->negative), anyHeld(binding->positive), dt);
+    for (auto& [axis, ramp] : keyAxes_) {
+        bool negative = false, positive = false;
+        for (std::size_t i = 0; i < table_.size(); ++i) {
+            if (table_[i].axis != axis) continue;
+            const BoundAction& b = bound_[i];
+            const bool held = (b.keys[0] && scancodesHeld_.count(b.keys[0])) || (b.keys[1] && scancodesHeld_.count(b.keys[1]));
+            (table_[i].axisEnd < 0 ? negative : positive) |= held;
+        }
+        ramp.advance(negative, positive, dt);
+    }
 }
 
 bool SdlInput::buttonHeld(std::string_view name) const {
-    for (const ButtonKey& b : bindings_.buttonKeys)
-        if (b.button == name && keysHeld_.count(b.key)) return true;
+    for (std::size_t i = 0; i < table_.size(); ++i)
+        if (table_[i].button == name && pressed(i) >= kHeld) return true;
     if (scripted_.buttonHeld(name)) return true;
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Button && c->name == name) return true;
@@ -113,7 +100,9 @@ bool SdlInput::buttonHeld(std::string_view name) const {
 }
 
 bool SdlInput::keyHeld(int keyCode) const {
-    if (keysHeld_.count(keyCode) || scripted_.keyHeld(keyCode)) return true;
+    if (scripted_.keyHeld(keyCode)) return true;
+    for (std::size_t i = 0; i < table_.size(); ++i)
+        if (table_[i].key == keyCode && pressed(i) >= kHeld) return true;
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Key && c->key == keyCode) return true;
     return false;
@@ -167,31 +156,30 @@ void SdlInput::up(const TouchControl& c) { pendingHandlers_.emplace_back(&c, fal
 bool SdlInput::handle(const SDL_Event& e, int w, int h) {
     switch (e.type) {
         case SDL_KEYDOWN: {
-            if (e.key.repeat) return false;
-            const int code = keyCodeOf(e.key.keysym.sym);
-            if (code) {
-                keysHeld_.insert(code);
-                keysDown_.insert(code);
-            }
+            // By the key's place, whatever the layout prints on it.
+            const int code = e.key.keysym.scancode;
+            if (e.key.repeat || !code) return false;
+            scancodesHeld_.insert(code);
+            for (std::size_t i = 0; i < bound_.size(); ++i)
+                if (bound_[i].keys[0] == code || bound_[i].keys[1] == code) actionDown(i);
             return false;
         }
         case SDL_KEYUP:
-            keysHeld_.erase(keyCodeOf(e.key.keysym.sym));
+            scancodesHeld_.erase(e.key.keysym.scancode);
             return false;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
             openControllers();
             return false;
-        case SDL_CONTROLLERBUTTONDOWN:
-            if (int code = padButtonKey(e.cbutton.button)) {
-                keysHeld_.insert(code);
-                keysDown_.insert(code);
-            }
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) requests_.push_back(PadRequest::ChangeCamera);
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) requests_.push_back(PadRequest::PauseOrResume);
-            return false;
         case SDL_CONTROLLERBUTTONUP:
-            if (int code = padButtonKey(e.cbutton.button)) keysHeld_.erase(code);
+            padButtonsHeld_.erase(e.cbutton.button);
+            return false;
+        case SDL_CONTROLLERBUTTONDOWN:
+            padButtonsHeld_.insert(e.cbutton.button);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) requests_.push_back(InputRequest::Settings);
+            for (std::size_t i = 0; i < bound_.size(); ++i)
+                for (const PadInput& in : bound_[i].pad)
+                    if (in.button == e.cbutton.button) actionDown(i);
             return false;
         case SDL_FINGERDOWN: {
             const TouchControl* c = controlAt(e.tfinger.x * w, e.tfinger.y * h, w, h);
@@ -257,7 +245,7 @@ void SdlInput::runHandlers(Engine& engine, const std::function<void(Engine&, con
     for (auto& [c, isDown] : pending) press(engine, *c, isDown);
 }
 
-std::vector<PadRequest> SdlInput::takeRequests() {
+std::vector<InputRequest> SdlInput::takeRequests() {
     auto r = std::move(requests_);
     requests_.clear();
     return r;

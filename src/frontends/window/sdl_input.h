@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/window/bound_actions.h"
 #include "frontends/window/key_axis.h"
 #include "engine/headless/scripted_input.h"
 #include "engine/render/ui_layout.h"
@@ -20,14 +21,14 @@ namespace bc {
 
 class Engine;
 
-// What a pad's buttons ask of the scene beyond driving.
-enum class PadRequest { ChangeCamera, PauseOrResume };
+// What the bound keys and buttons ask of the scene beyond driving.
+enum class InputRequest { ChangeCamera, PauseOrResume, Settings };
 
 class SdlInput : public TouchControls {
 public:
-    // `onScreen` and `bindings`: the on-screen controls and the keys and controller parts the
-    // game gives. Throws std::invalid_argument for a controller part of no known name.
-    explicit SdlInput(std::span<const TouchControl> onScreen = {}, InputBindings bindings = {});
+    // `onScreen` and `table`: the on-screen controls and the actions the game gives, bound to
+    // the table's defaults. Throws std::invalid_argument for a controller input of no known name.
+    explicit SdlInput(std::span<const TouchControl> onScreen = {}, std::vector<Binding> table = {});
     ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -44,8 +45,14 @@ public:
     // Calls the game's handler for each on-screen control pressed and let go since the last
     // call (what mode touch reads).
     void runHandlers(Engine& engine, const std::function<void(Engine&, const TouchControl&, bool)>& press);
-    // What the pad asked for since the last call, taken once.
-    std::vector<PadRequest> takeRequests();
+    const std::vector<Binding>& table() const { return table_; }
+    const std::vector<BoundAction>& bound() const { return bound_; }
+    // The player's keys and controller inputs, one entry per row of the table; what is held
+    // now is let go.
+    void rebind(std::vector<BoundAction> bound);
+
+    // What the bindings asked for since the last call, taken once.
+    std::vector<InputRequest> takeRequests();
     // Once a frame, by the frame's time: the keyboard axes move towards the keys held.
     void advanceKeys(float dt);
 
@@ -67,29 +74,27 @@ public:
     // Input set by code (an input script, the autopilot), merged with the player's.
     ScriptedInput& scripted() { return scripted_; }
 
-    // The game's key code of an SDL key: letters and digits as their characters, the
-    // arrows, shifts and page keys as the engine's codes; 0 for keys the game has no code for.
-    static int keyCodeOf(SDL_Keycode k);
-
 private:
     void down(const TouchControl& c);
     void up(const TouchControl& c);
     const TouchControl* controlAt(float px, float py, int windowW, int windowH) const;
     void openControllers();
-    int padButtonKey(Uint8 button) const;  // 0: none
+    // How far action `i` is pressed now, 0 .. 1, by any of its keys and controller inputs.
+    float pressed(std::size_t i) const;
+    // Action `i` went down: its key's press and its request.
+    void actionDown(std::size_t i);
 
     std::span<const TouchControl> controls_;
-    std::set<int> keysHeld_, keysDown_;
+    std::set<int> scancodesHeld_, padButtonsHeld_, keysDown_;
     // Fingers (and the mouse as finger -1) on on-screen controls.
     std::map<long long, const TouchControl*> fingers_;
     std::vector<SDL_GameController*> pads_;
     std::vector<std::pair<const TouchControl*, bool>> pendingHandlers_;
-    std::vector<PadRequest> requests_;
-    InputBindings bindings_;
-    // Keyboard axes ramp; pad sticks, on-screen axes and scripts stay direct.
-    std::vector<std::pair<const AxisKeys*, KeyAxis>> keyAxes_;
-    std::vector<std::pair<SDL_GameControllerButton, int>> padButtons_;
-    std::vector<std::pair<const PadAxis*, SDL_GameControllerAxis>> padAxes_;
+    std::vector<InputRequest> requests_;
+    std::vector<Binding> table_;
+    std::vector<BoundAction> bound_;
+    // Keyboard axes ramp, one per axis name; pad sticks, on-screen axes and scripts stay direct.
+    std::vector<std::pair<std::string_view, KeyAxis>> keyAxes_;
     const Engine* engine_ = nullptr;
     ScriptedInput scripted_;
     bool onScreen_ = false;

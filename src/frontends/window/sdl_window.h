@@ -16,7 +16,9 @@ public:
     // Opens the window as `options` ask; says what went wrong on standard error and returns
     // false when it cannot (no display, no OpenGL 3.3).
     bool open(const WindowOptions& options);
-    void toggleFullscreen();
+    // Desktop full screen: the window takes the whole screen at the screen's own size.
+    void setFullscreen(bool on);
+    bool fullscreen() const;
 
     // The drawable's size in pixels, and how many pixels a window unit (mouse, fingers) is.
     struct Size {
@@ -30,6 +32,7 @@ public:
 
 private:
     bool sdlUp_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
 };
 
 }  // namespace bc

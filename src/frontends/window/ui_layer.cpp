@@ -22,7 +22,8 @@ Color lighter(Color c, float k) {
     return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
 }
 
-ImDrawList* layer() { return ImGui::GetForegroundDrawList(); }
+// Behind ImGui's own windows (the settings screen), which sit over everything the scene shows.
+ImDrawList* layer() { return ImGui::GetBackgroundDrawList(); }
 
 }  // namespace
 
@@ -31,6 +32,7 @@ UiLayer::UiLayer(SDL_Window* window, void* glContext) {
     ImGui::CreateContext(font_.atlas());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the UI is kept between runs
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window, glContext);
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -70,6 +72,7 @@ void UiLayer::drawLines(const std::vector<std::string>& lines, float x, float y,
 
 void UiLayer::text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap) {
     if (s.empty()) return;
+    size *= textScale_;
     // Words wrapped at `wrap` pixels; each line centred on x when asked, and y then the block's
     // centre.
     const FittedText t = fitText(s, wrap > 0 ? wrap : 1e9f, 1e9f, size, [this](const std::string& l, float sz) {
@@ -88,7 +91,7 @@ void UiLayer::drawScene(const Engine& engine, int w, int h, ObjectId hovered, Ob
     const MeasureText measure = [this](const std::string& l, float size) { return font_.width(l, size); };
     auto label = [&](const UIElement& e, const ui::Rect& r, unsigned color) {
         if (e.text.empty()) return;
-        const TextPlace place = textPlace(e, r, s);
+        const TextPlace place = textPlace(e, r, s * textScale_);
         drawFitted(fitText(e.text, place.box.w, place.box.h, place.size, measure), place.box, place.top, color);
     };
     for (const UIElement* e : ui::visibleElements(engine)) {
@@ -196,26 +199,30 @@ void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchContr
     text("Controls", w / 2.0f, a.y + 36 * s, 40 * s, IM_COL32(255, 210, 60, 255), true);
     static const HelpRow windowRows[] = {
         {"Menus: move, press, back", "Arrows, Enter / Space, Esc", "D-pad / stick, A, B", {}, "tap"},
+        {"Settings", "F10", "Back", {}, "the scene's buttons"},
         {"Full screen", "F11, Alt+Enter", "", {}, ""},
         {"Outline, on-screen controls", "F3, F2", "", {}, ""},
     };
-    const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 600 * s, a.x + 830 * s};
+    const float col[4] = {a.x + 30 * s, a.x + 330 * s, a.x + 570 * s, a.x + 900 * s};
     float y = a.y + 90 * s;
+    // Every row between the headings and the closing line, however many the bindings make.
+    const float count = static_cast<float>(rows.size() + std::size(windowRows) + 1);
+    const float step = std::min(40 * s, (b.y - 50 * s - y) / count), size = std::min(22 * s, step * 0.62f);
     const ImU32 head = IM_COL32(150, 170, 200, 255), body = IM_COL32(240, 240, 240, 255);
     const char* heads[4] = {"", "Keyboard", "Game controller", "On screen"};
-    for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, 22 * s, head, false);
-    y += 40 * s;
+    for (int i = 0; i < 4; ++i) text(heads[i], col[i], y, size, head, false);
+    y += step;
     auto drawRow = [&](const HelpRow& row) {
         std::string screen;
         for (std::string_view id : row.controls)
             for (const TouchControl& c : onScreen)
                 if (c.id == id) screen += (screen.empty() ? "" : " ") + std::string(c.label);
         if (screen.empty()) screen = row.onScreen;
-        text(row.action, col[0], y, 22 * s, body, false);
-        text(row.keyboard, col[1], y, 22 * s, body, false);
-        text(row.pad, col[2], y, 22 * s, body, false);
-        text(screen, col[3], y, 22 * s, body, false);
-        y += 40 * s;
+        text(row.action, col[0], y, size, body, false);
+        text(row.keyboard, col[1], y, size, body, false);
+        text(row.pad, col[2], y, size, body, false);
+        text(screen, col[3], y, size, body, false);
+        y += step;
     };
     for (const HelpRow& row : rows) drawRow(row);
     for (const HelpRow& row : windowRows) drawRow(row);

@@ -38,9 +38,12 @@ public:
     // A line in a band near the top, leaving the scene in view.
     void drawCaption(const std::string& text, int w, int h);
     void end();
+    // Every text at this many times its size (the player's text size).
+    void setTextScale(float scale) { textScale_ = scale; }
 
 private:
     void text(const std::string& s, float x, float y, float size, unsigned color, bool centred, float wrap = 0);
+    float textScale_ = 1;
     // Lines fitted to a box, each centred across it; the block centred in it, or along its top.
     void drawFitted(const FittedText& t, const ui::Rect& box, bool top, unsigned color);
     void drawLines(const std::vector<std::string>& lines, float x, float y, float size, unsigned color, bool centred);

@@ -1,18 +1,31 @@
 #include "frontends/window/window_controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
+#include "frontends/window/settings_screen.h"
 #include "frontends/window/ui_layer.h"
 #include "platform/presentation.h"
 
 namespace bc {
 
 WindowControls::WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui,
-                               const AdSimulation& ads, const SceneBindings& scene, bool touchControls)
+                               const AdSimulation& ads, const SceneBindings& scene, SettingsScreen& settings,
+                               bool touchControls)
     : touch(touchControls), engine_(engine), input_(input), window_(window), ui_(ui), ads_(ads), scene_(scene),
-      keys_(scene.controls().buttonKeys) {}
+      keys_(scene.controls().buttonKeys), settings_(settings) {}
+
+namespace {
+
+bool fullscreenKey(const SDL_KeyboardEvent& k) {
+    return k.keysym.sym == SDLK_F11 || ((k.keysym.mod & KMOD_ALT) && k.keysym.sym == SDLK_RETURN);
+}
+
+}  // namespace
+
+void WindowControls::releaseKeys() { input_.rebind(input_.bound()); }
 
 bool WindowControls::adShown() const { return ads_.screen().overlay != AdOverlay::None; }
 
@@ -49,18 +62,32 @@ void WindowControls::changeCamera(const SdlWindow::Size& s) {
 }
 
 void WindowControls::poll(const SdlWindow::Size& size, float dt) {
-    input_.setOnScreenVisible(touch && scene_.driving() && engine_.timeScale() > 0);
+    input_.setOnScreenVisible(touch && scene_.driving() && engine_.timeScale() > 0 && !settings_.isOpen());
+    // Releases held back from the last frame reach the screen's UI now.
+    for (const SDL_Event& up : std::exchange(heldBack_, {})) ui_.processEvent(up);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e, size);
+    while (SDL_PollEvent(&e)) {
+        if (settings_.isOpen()) settingsEvent(e);
+        else handle(e, size);
+    }
+    downThisFrame_.clear();
+    if (scene_.takeSettingsRequest() && !settings_.isOpen()) settings_.open();
+    if (settingsShown_ != settings_.isOpen()) {
+        settingsShown_ = settings_.isOpen();
+        releaseKeys();
+    }
     input_.runHandlers(engine_, scene_.controls().pressControl);
-    for (PadRequest r : input_.takeRequests()) {
-        if (r == PadRequest::ChangeCamera) changeCamera(size);
+    for (InputRequest r : input_.takeRequests()) {
+        if (r == InputRequest::ChangeCamera) changeCamera(size);
+        else if (r == InputRequest::Settings) pressFor(keys_.settings, size);
+        else if (help) help = false;
         else pressFor(keys_.pause, size);
     }
     menu_.advance(dt);
     const auto commands = menu_.take();
-    if (riding() && !quitPrompt.open) {
-        // What moved the focus drives the bike now; nothing of it carries over to the menus.
+    if ((riding() && !quitPrompt.open) || settings_.isOpen()) {
+        // What moved the focus drives the bike (or works the settings screen) now; nothing of it
+        // carries over to the menus.
         menu_.release();
         focusedButton = 0;
         return;
@@ -130,6 +157,23 @@ void WindowControls::back(bool fromPad, const SdlWindow::Size& s) {
     }
 }
 
+void WindowControls::settingsEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) running = false;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
+    if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) input_.handle(e, 0, 0);
+    if (settings_.handle(e)) return;
+    // A key let go in the frame it went down (a quick tap) reaches the UI in the next frame, so
+    // that its frame sees the press.
+    if (e.type == SDL_KEYDOWN) downThisFrame_.insert(e.key.keysym.scancode);
+    if (e.type == SDL_KEYUP && downThisFrame_.count(e.key.keysym.scancode)) {
+        heldBack_.push_back(e);
+        return;
+    }
+    ui_.processEvent(e);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key)) settings_.toggle("FullScreen");
+}
+
 void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
     ui_.processEvent(e);
     menu_.handle(e);
@@ -183,23 +227,19 @@ void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {
 
 void WindowControls::key(const SDL_KeyboardEvent& event, const SdlWindow::Size& size) {
     const SDL_Keycode k = event.keysym.sym;
-    const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
-    if (k == SDLK_F11 || (alt && k == SDLK_RETURN)) {
-        window_.toggleFullscreen();
+    if (fullscreenKey(event)) {
+        settings_.toggle("FullScreen");
+    } else if (k == SDLK_F10) {
+        pressFor(keys_.settings, size);
     } else if (k == SDLK_F1) {
         help = !help;
     } else if (k == SDLK_F2) {
-        touch = !touch;
+        settings_.toggle("OnScreenControls");
     } else if (k == SDLK_F3) {
         outline = !outline;
         engine_.setGizmosEnabled(outline);
-    } else if (k == SDLK_c) {
-        changeCamera(size);
     } else if (k == SDLK_ESCAPE) {
         back(false, size);
-    } else if (k == SDLK_p) {
-        if (help) help = false;
-        else pressFor(keys_.pause, size);
     }
 }
 

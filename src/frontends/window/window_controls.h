@@ -1,9 +1,10 @@
 #pragma once
 // What the player's keys, clicks and pads do beyond driving: the window's own keys (full screen,
 // help, on-screen controls, outlines), keys and clicks that press the scene's buttons, the focus
-// that keys and pads move over the menus, the question before quitting, and the focus that
-// pauses play.
+// that keys and pads move over the menus, the question before quitting, the settings screen,
+// and the focus that pauses play.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,13 @@
 
 namespace bc {
 
+class SettingsScreen;
 class UiLayer;
 
 class WindowControls {
 public:
     WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& window, UiLayer& ui, const AdSimulation& ads,
-                   const SceneBindings& scene, bool touch);
+                   const SceneBindings& scene, SettingsScreen& settings, bool touch);
 
     // While the scene has not started: its buttons wait, only closing and focus are taken.
     void pollClosingAndFocus();
@@ -49,6 +51,10 @@ public:
 private:
     void handle(const SDL_Event& e, const SdlWindow::Size& size);
     void key(const SDL_KeyboardEvent& k, const SdlWindow::Size& size);
+    // While the settings screen is up it takes every event but the window's own.
+    void settingsEvent(const SDL_Event& e);
+    // Keys held as the screen opens or closes are let go: their releases go elsewhere.
+    void releaseKeys();
     // A key that stands for buttons clicks the one it finds, when a click would land; `heard`
     // false presses it without the press sound (the window's own pause on losing the focus).
     bool pressFor(const std::vector<std::string>& ops, const SdlWindow::Size& size, bool heard = true);
@@ -74,6 +80,10 @@ private:
     const AdSimulation& ads_;
     const SceneBindings& scene_;
     const ButtonKeys& keys_;  // the scene buttons the keys stand for
+    SettingsScreen& settings_;
+    bool settingsShown_ = false;
+    std::set<int> downThisFrame_;     // keys that went down in this frame's events
+    std::vector<SDL_Event> heldBack_; // their releases, for the next frame
     MenuInput menu_;
     bool pointerEntered_ = false;
 };

@@ -16,7 +16,10 @@
 #include "frontends/window/playback.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
+#include "frontends/window/scaled_frame.h"
 #include "frontends/window/sdl_window.h"
+#include "frontends/window/settings_screen.h"
+#include "frontends/window/window_settings.h"
 #include "frontends/window/ui_layer.h"
 #include "frontends/window/virtual_pad.h"
 #include "frontends/window/window_controls.h"
@@ -49,6 +52,15 @@ void loadFirstScene(const WindowOptions& o, StartedEngine& started) {
     }
     else if (!o.sceneFile.empty()) started.engine->loadSceneFile(o.sceneFile);
     else started.engine->loadSceneNow(o.scene);
+}
+
+// What the command line gave holds for this run, over the stored choices.
+void overrideForTheRun(const WindowOptions& o, WindowSettings& s) {
+    if (o.given.fullscreen) s.fullscreen = o.fullscreen;
+    if (o.given.vsync) s.vsync = o.vsync;
+    if (o.given.maxFps) s.frameCap = o.maxFps;
+    if (o.given.touchControls) s.touchControls = o.touchControls;
+    if (o.given.resolutionScale) s.resolutionScale = o.resolutionScale;
 }
 
 }  // namespace
@@ -103,10 +115,30 @@ int runWindowed(const WindowOptions& o) {
         return 2;
     }
 
-    WindowControls controls(engine, *in, window, *ui, *started.ads, scene, o.touchControls);
+    // The player's choices, read once; a damaged one is told and left as it is.
+    std::vector<std::string> warnings;
+    WindowSettings settings = loadWindowSettings(engine.settings(), warnings);
+    if (sound) takeVolumes(sound->mix(), settings);
+    std::vector<BoundAction> bound = loadBindings(o.game.controls.bindings, engine.settings(), warnings);
+    for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
+    overrideForTheRun(o, settings);
+    in->rebind(bound);
+    SettingsScreen settingsScreen(settings, o.game.controls.bindings, bound, o.game.controls.switches, engine.settings(), {});
+    ScaledFrame frame;
+    WindowControls controls(engine, *in, window, *ui, *started.ads, scene, settingsScreen, settings.touchControls);
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
-    WindowView view{*renderer, *ui, scene, *in, *started.ads};
+    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen};
+    auto apply = [&] {
+        if (sound) sound->setMix(mixOf(settings, sound->mix()));
+        window.setFullscreen(settings.fullscreen);
+        SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+        controls.touch = settings.touchControls;
+        ui->setTextScale(settings.textSize / 100.0f);
+        view.sceneScale = settings.resolutionScale / 100.0f;
+    };
+    settingsScreen.setHooks({[&](std::string_view) { apply(); }, [&] { in->rebind(bound); }});
+    apply();
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
@@ -157,8 +189,8 @@ int runWindowed(const WindowOptions& o) {
             continue;
         }
         if (o.quitAfter > 0 && runTime >= o.quitAfter) controls.running = false;
-        if (o.maxFps > 0) {
-            const double budget = 1000.0 / o.maxFps;
+        if (settings.frameCap > 0) {
+            const double budget = 1000.0 / settings.frameCap;
             if (frameMs < budget) SDL_Delay(static_cast<Uint32>(budget - frameMs));
         }
     }

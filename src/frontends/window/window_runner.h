@@ -32,6 +32,13 @@ struct WindowOptions {
     double frameDt = 0;          // > 0: every frame advances the game by this, whatever the clock
                                  // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
+    int resolutionScale = 100;   // percent of the drawable the scene is drawn at
+
+    // What the command line set for this run over the stored settings (the values above are
+    // the defaults otherwise).
+    struct Given {
+        bool fullscreen = false, vsync = false, maxFps = false, touchControls = false, resolutionScale = false;
+    } given;
     std::string virtualPadFile;  // a software game controller worked by the lines of this file
 
     GameEntry game;          // the game's components, its start of a level and its controls

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "engine/render/ui_layout.h"
+#include "frontends/window/bound_actions.h"
 #include "frontends/window/progress_bar.h"
 #include "platform/presentation.h"
 
@@ -23,7 +24,9 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
         record.uiDone();
         return;
     }
-    renderer.draw(engine, s.w, s.h, controls.outline);
+    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, sceneScale);
+    renderer.draw(engine, drawn.w, drawn.h, controls.outline);
+    frame.end(s.w, s.h);
     if (record.timing()) glFinish();  // so that the parts of the frame time can be told apart
     record.drawn();
     ui.begin();
@@ -36,8 +39,13 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
     ui.drawOnScreenControls(engine, input, s.w, s.h);
     ui.drawAds(ads.screen(), s.w, s.h);
     if (controls.quitPrompt.open) ui.drawQuitPrompt(controls.quitPrompt, s.w, s.h);
-    if (controls.help) ui.drawHelp(scene.controls().help, scene.controls().onScreen, s.w, s.h);
+    if (controls.help) {
+        std::vector<HelpRow> rows = bindingHelpRows(input.table(), input.bound());
+        rows.insert(rows.end(), scene.controls().help.begin(), scene.controls().help.end());
+        ui.drawHelp(rows, scene.controls().onScreen, s.w, s.h);
+    }
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
+    settings.draw(s.w, s.h);
     ui.end();
     record.uiDone();
 }

@@ -342,10 +342,11 @@ Obj ui() {
     canvas.child(hud);
 
     Obj pause = panel("PausePanel", "PAUSED", false);
-    pause.child(backButton("ResumeButton", {0, -40, 320, 64}, "RESUME",
+    pause.child(backButton("ResumeButton", {0, -65, 320, 60}, "RESUME",
                        J::array({gpm("onResume"), show("PausePanel", false), show("GamePlayPanel", true)}), kAccent));
-    pause.child(button("PauseRestartButton", {0, 40, 320, 64}, "RESTART", J::array({gpm("onRestart")})));
-    pause.child(button("PauseMenuButton", {0, 120, 320, 64}, "MAIN MENU", J::array({gpm("onMainMenu")})));
+    pause.child(button("PauseRestartButton", {0, 5, 320, 60}, "RESTART", J::array({gpm("onRestart")})));
+    pause.child(button("PauseSettingsButton", {0, 75, 320, 60}, "SETTINGS", J::array({gpm("onSettings")})));
+    pause.child(button("PauseMenuButton", {0, 145, 320, 60}, "MAIN MENU", J::array({gpm("onMainMenu")})));
     canvas.child(pause);
 
     Obj over = panel("GameOverPanel", "BUSTED!", false);

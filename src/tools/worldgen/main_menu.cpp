@@ -1,5 +1,5 @@
 // The "Main Menu" scene: the first page, the game-mode page, the level list with its lock
-// covers, the colours, sound and store buttons, the privacy notice and the displayed bike.
+// covers, the colours, sound, settings and store buttons, the privacy notice and the displayed bike.
 #include <string>
 
 #include "tools/worldgen/models.h"
@@ -66,6 +66,7 @@ Obj firstPage() {
     p.child(button("SoundButton", {70, kSwitchY, 100, 60, "top-left"}, "SOUND", J::array({menu("onSound")})));
     p.child(soundSwitch());
     p.child(soundOnIndicator());
+    p.child(button("SettingsButton", {70, 180, 120, 60, "top-left"}, "SETTINGS", J::array({menu("onSettings")})));
     p.child(button("RateButton", {70, 60, 100, 60, "top-right"}, "RATE", J::array({menu("OnRate")})));
     p.child(button("MoreButton", {190, 60, 100, 60, "top-right"}, "MORE", J::array({menu("OnMore")})));
     return p;

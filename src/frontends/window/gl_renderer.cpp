@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <tuple>
+#include <cstdlib>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "frontends/window/gl/gl_api.h"
@@ -16,7 +19,6 @@ using gl::uniform;
 namespace {
 
 constexpr int kMaxLights = 8;
-constexpr int kShadowUnit = 1;
 
 struct SpriteVertex {
     float x, y, z, u, v, r, g, b, a;
@@ -64,6 +66,17 @@ void setSkyUniforms(unsigned prog, const render::FrameView& f) {
 
 float distanceToBox(Vec3 p, Vec3 lo, Vec3 hi) { return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3{0})); }
 
+// Ground kinds go last: the buildings drawn before them hide much of the ground, and the depth
+// test then spares its pixels.
+int drawRank(gl::SurfaceKind k) {
+    using gl::SurfaceKind;
+    switch (k) {
+        case SurfaceKind::Asphalt: case SurfaceKind::Kerb: case SurfaceKind::Pavement: case SurfaceKind::Crossing:
+        case SurfaceKind::Grass: case SurfaceKind::Path: case SurfaceKind::Water: return 1;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 struct GlRenderer::Frame {
@@ -74,7 +87,6 @@ struct GlRenderer::Frame {
 };
 
 GlRenderer::GlRenderer(Quality quality) : quality_(quality), preset_(gl::presetFor(quality)) {
-    sceneProgram_ = gl::makeProgram("scene", gl::sceneVertex(), gl::sceneFragment());
     depthProgram_ = gl::makeProgram("shadow", gl::depthVertex(), gl::depthFragment());
     skyProgram_ = gl::makeProgram("sky", gl::skyVertex(), gl::skyFragment());
     fxaaProgram_ = gl::makeProgram("edge smoothing", gl::skyVertex(), gl::fxaaFragment());
@@ -83,8 +95,6 @@ GlRenderer::GlRenderer(Quality quality) : quality_(quality), preset_(gl::presetF
     glGenVertexArrays(1, &emptyVao_);
     vertexArray(spriteVao_, spriteVbo_, {{3, 0}, {2, 3}, {4, 5}}, sizeof(SpriteVertex));
     vertexArray(lineVao_, lineVbo_, {{3, 0}, {4, 3}}, sizeof(LineVertex));
-    glUseProgram(sceneProgram_);
-    glUniform1i(uniform(sceneProgram_, "uShadowMap"), kShadowUnit);
     glUseProgram(fxaaProgram_);
     glUniform1i(uniform(fxaaProgram_, "uImage"), 0);
     glUseProgram(0);
@@ -96,7 +106,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
-    for (unsigned p : {sceneProgram_, depthProgram_, skyProgram_, fxaaProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
+    for (unsigned p : {depthProgram_, skyProgram_, fxaaProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
 }
 
 void GlRenderer::setQuality(Quality q) {
@@ -175,6 +185,22 @@ void GlRenderer::drawShadows(Frame& fr) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlRenderer::useSceneProgram(gl::SurfaceKind kind, const Frame& fr) {
+    bool fresh = false;
+    const unsigned p = programs_.get(kind, fresh);
+    if (p != currentProgram_) glUseProgram(p);
+    currentProgram_ = p;
+    if (!fresh) return;
+    const render::FrameView& f = fr.view;
+    const Mat4 viewProj = f.camera.projection * f.camera.view;
+    glUniformMatrix4fv(uniform(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    setSkyUniforms(p, f);
+    glUniform2f(uniform(p, "uFogRange"), f.fogStart, f.fogEnd);
+    glUniform1f(uniform(p, "uTime"), static_cast<float>(std::fmod(lastTime_, 1000.0)));
+    glUniformMatrix4fv(uniform(p, "uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
+    glUniform1f(uniform(p, "uShadowTexel"), fr.shadowTexel);
+}
+
 void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     const render::FrameView& f = fr.view;
     glClearColor(f.fogColor.r, f.fogColor.g, f.fogColor.b, 1);
@@ -186,41 +212,42 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    const unsigned p = sceneProgram_;
-    glUseProgram(p);
-    const Mat4 viewProj = f.camera.projection * f.camera.view;
-    glUniformMatrix4fv(uniform(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    setSkyUniforms(p, f);
-    glUniform2f(uniform(p, "uFogRange"), f.fogStart, f.fogEnd);
-    glUniform1f(uniform(p, "uTime"), static_cast<float>(std::fmod(lastTime_, 1000.0)));
-    glUniform1i(uniform(p, "uDetail"), preset_.surfaceDetail ? 1 : 0);
+    programs_.use(preset_);
+    programs_.nextFrame();
+    currentProgram_ = 0;
     const bool shadows = preset_.shadowSize > 0;
-    glUniform1i(uniform(p, "uShadowTaps"), shadows ? preset_.shadowTaps : 0);
-    glUniformMatrix4fv(uniform(p, "uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
-    glUniform1f(uniform(p, "uShadowTexel"), fr.shadowTexel);
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glActiveTexture(GL_TEXTURE0 + gl::kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.texture() : 0);
     glActiveTexture(GL_TEXTURE0);
 
     // The moving meshes first: they are the nearest (the rider, the cars about).
     for (const auto& item : f.items)
-        if (!item.translucent) drawItem(f, item);
+        if (!item.translucent) drawItem(fr, item);
 
-    const Mat4 identity{1.0f};
-    glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-    glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
-    const render::Frustum view(viewProj);
-    std::vector<std::pair<float, const gl::GpuCell*>> cells;
+    const render::Frustum view(f.camera.projection * f.camera.view);
+    struct Visible {
+        int rank;
+        gl::SurfaceKind kind;
+        float distance;
+        const gl::GpuCell* cell;
+    };
+    std::vector<Visible> cells;
     for (const auto& [key, cell] : batches_.cells()) {
         const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
-        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.emplace_back(d, &cell);
+        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({drawRank(cell.kind), cell.kind, d, &cell});
     }
-    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [d, cell] : cells) {
-        const Vec3 centre = (cell->lo + cell->hi) * 0.5f;
-        setLights(f, centre, glm::length(cell->hi - centre));
-        glBindVertexArray(cell->vao);
-        glDrawElements(GL_TRIANGLES, cell->indexCount, GL_UNSIGNED_INT, nullptr);
+    std::stable_sort(cells.begin(), cells.end(), [](const Visible& a, const Visible& b) {
+        return std::tie(a.rank, a.kind, a.distance) < std::tie(b.rank, b.kind, b.distance);
+    });
+    const Mat4 identity{1.0f};
+    for (const Visible& v : cells) {
+        useSceneProgram(v.kind, fr);
+        glUniformMatrix4fv(uniform(currentProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(uniform(currentProgram_, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+        const Vec3 centre = (v.cell->lo + v.cell->hi) * 0.5f;
+        setLights(f, centre, glm::length(v.cell->hi - centre));
+        glBindVertexArray(v.cell->vao);
+        glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     }
 
@@ -230,9 +257,9 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     drawTrails(engine, f);
-    glUseProgram(p);
+    currentProgram_ = 0;
     for (const auto& item : f.items)
-        if (item.translucent) drawItem(f, item);
+        if (item.translucent) drawItem(fr, item);
     drawParticles(f);
     drawGlows(f);
     glDepthMask(GL_TRUE);
@@ -253,7 +280,7 @@ void GlRenderer::setLights(const render::FrameView& f, Vec3 centre, float radius
         range[n] = std::max(l.range, 0.1f);
         ++n;
     }
-    const unsigned p = sceneProgram_;
+    const unsigned p = currentProgram_;
     glUniform1i(uniform(p, "uLightCount"), n);
     if (n > 0) {
         glUniform3fv(uniform(p, "uLightPos[0]"), n, pos);
@@ -262,17 +289,17 @@ void GlRenderer::setLights(const render::FrameView& f, Vec3 centre, float radius
     }
 }
 
-void GlRenderer::drawItem(const render::FrameView& f, const render::DrawItem& item) {
-    // Called with the scene program in use.
-    const unsigned p = sceneProgram_;
-    setLights(f, Vec3(item.model[3]), render::boundingRadius(item.model));
+void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
+    useSceneProgram(gl::surfaceKind(item.surface), fr);
+    const unsigned p = currentProgram_;
+    setLights(fr.view, Vec3(item.model[3]), render::boundingRadius(item.model));
     const gl::GpuMesh& m = meshes_.get(item.mesh);
     glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
     glVertexAttrib4f(gl::kColor, item.color.r, item.color.g, item.color.b, item.color.a);
     glVertexAttrib3f(gl::kExtent, glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])), glm::length(Vec3(item.model[2])));
-    glVertexAttrib2f(gl::kMisc, item.emission, static_cast<float>(gl::surfaceKind(item.surface)));
+    glVertexAttrib1f(gl::kEmission, item.emission);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;

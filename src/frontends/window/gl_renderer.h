@@ -12,6 +12,7 @@
 #include "frontends/window/gl/mesh_cache.h"
 #include "frontends/window/gl/offscreen_target.h"
 #include "frontends/window/gl/render_preset.h"
+#include "frontends/window/gl/scene_programs.h"
 #include "frontends/window/gl/shadow_map.h"
 #include "frontends/window/gl/static_batches.h"
 #include "frontends/window/quality.h"
@@ -39,7 +40,8 @@ private:
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
     void setLights(const render::FrameView& f, Vec3 centre, float radius);
-    void drawItem(const render::FrameView& f, const render::DrawItem& item);
+    void useSceneProgram(gl::SurfaceKind kind, const Frame& fr);
+    void drawItem(const Frame& fr, const render::DrawItem& item);
     void drawSky(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);
     void drawGlows(const render::FrameView& f);
@@ -51,7 +53,9 @@ private:
 
     Quality quality_;
     gl::RenderPreset preset_;
-    unsigned sceneProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
+    gl::ScenePrograms programs_;
+    unsigned currentProgram_ = 0;
+    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
     unsigned spriteProgram_ = 0, lineProgram_ = 0;
     gl::MeshCache meshes_;
     gl::StaticBatches batches_;

@@ -2,6 +2,8 @@
 // The window's command-line options, for the app to add to its command line:
 //   CLI::App app; WindowOptions w; addWindowOptions(app, w); ... runWindowed(w);
 #include <CLI/CLI.hpp>
+#include <map>
+#include <string>
 
 #include "frontends/window/window_runner.h"
 
@@ -30,6 +32,9 @@ inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
     app.add_option("--frame-dt", w.frameDt, "Advance the game by this many seconds a frame, whatever the clock")
         ->check(CLI::Range(0.0, 1.0 / 3.0));
     app.add_option("--ad-seconds", w.adSeconds, "How long a simulated full-screen ad stays up");
+    const std::map<std::string, Quality> qualities{{"low", Quality::Low}, {"medium", Quality::Medium}, {"high", Quality::High}};
+    app.add_option("--quality", w.quality, "Graphics quality: low, medium or high (the saved one, or measured, unless set)")
+        ->transform(CLI::CheckedTransformer(qualities));
 }
 
 }  // namespace bc

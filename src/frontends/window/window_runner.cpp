@@ -10,8 +10,10 @@
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
 #include "frontends/window/frame_record.h"
+#include "frontends/window/gl/gl_api.h"
 #include "frontends/window/gl_renderer.h"
 #include "frontends/window/openal_audio.h"
+#include "frontends/window/quality_choice.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
@@ -73,6 +75,10 @@ int runWindowed(const WindowOptions& o) {
     }
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
+    // The quality: asked for, saved, or measured on the first frames at medium and saved.
+    const std::optional<Quality> chosen = o.quality ? o.quality : savedQuality(engine.settings());
+    QualityProbe probe;
+    renderer->setQuality(chosen.value_or(Quality::Medium));
     in->setEngine(&engine);
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
@@ -115,7 +121,15 @@ int runWindowed(const WindowOptions& o) {
         }
         record.simulated();
 
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
         view.draw(engine, controls, size, record);
+        if (!chosen && probe.measuring()) {
+            glFinish();
+            if (auto q = probe.add((SDL_GetPerformanceCounter() - drawStart) * 1000.0 / ticks)) {
+                renderer->setQuality(*q);
+                saveQuality(engine.settings(), *q);
+            }
+        }
         const double runTime = engine.time().realtimeSinceStartup;
         if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;
         SDL_GL_SwapWindow(window.window);

@@ -6,6 +6,7 @@
 
 #include "frontends/pilot.h"
 #include "frontends/startup.h"
+#include "frontends/window/quality.h"
 
 namespace bc {
 
@@ -31,6 +32,7 @@ struct WindowOptions {
     double frameDt = 0;          // > 0: every frame advances the game by this, whatever the clock
                                  // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
+    std::optional<Quality> quality;  // the graphics quality; unset: the saved one, else measured
 
     GameEntry game;          // the game's components, its start of a level and its controls
     Pilot* pilot = nullptr;  // a rider in the player's place, through the same controls

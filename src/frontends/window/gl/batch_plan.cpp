@@ -14,7 +14,8 @@ bool same(const render::DrawItem& a, const render::DrawItem& b) {
 
 CellKey cellOf(const render::DrawItem& item) {
     const Vec3 c = Vec3(item.model[3]);
-    return {static_cast<int>(std::floor(c.x / kCellSize)), static_cast<int>(std::floor(c.z / kCellSize)), item.castShadows};
+    return {static_cast<int>(std::floor(c.x / kCellSize)), static_cast<int>(std::floor(c.z / kCellSize)), item.castShadows,
+            surfaceKind(item.surface)};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Which of a frame's meshes go into the static batches: opaque ones that have stood unchanged
-// for a few frames, grouped by square cells of the ground. A batched mesh that moves, changes
+// for a few frames, grouped by square cells of the ground and by surface kind. A batched mesh that moves, changes
 // colour or goes away leaves its batch, and the cell is rebuilt; one that has moved waits
 // longer before it is batched again, so that traffic is not rebuilt into cells every time it
 // stops.
@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/render/frame_view.h"
+#include "frontends/window/gl/surface_kind.h"
 
 namespace bc::gl {
 
 struct CellKey {
     int x = 0, z = 0;
     bool castsShadows = true;
+    SurfaceKind kind = SurfaceKind::Plain;  // each kind has its own program
     auto operator<=>(const CellKey&) const = default;
 };
 

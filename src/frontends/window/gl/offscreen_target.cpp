@@ -9,6 +9,8 @@ namespace bc::gl {
 
 OffscreenTarget::~OffscreenTarget() { resize(0, 0); }
 
+void OffscreenTarget::bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+
 void OffscreenTarget::resize(int width, int height) {
     if (width == w_ && height == h_) return;
     if (fbo_) glDeleteFramebuffers(1, &fbo_);

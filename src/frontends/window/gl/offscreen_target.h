@@ -12,6 +12,7 @@ public:
     // Sizes it (0 frees it); a no-op at the size it has.
     void resize(int width, int height);
     unsigned framebuffer() const { return fbo_; }
+    void bind() const;  // for drawing and reading
     unsigned texture() const { return color_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "frontends/window/gl/shaders.h"
 
+#include <string>
+
 namespace bc::gl {
 
 namespace {
@@ -47,54 +49,62 @@ layout(location = 2) in vec3 aLocal;
 layout(location = 3) in vec3 aLocalNormal;
 layout(location = 4) in vec4 aColor;
 layout(location = 5) in vec3 aExtent;
-layout(location = 6) in vec2 aMisc;
+layout(location = 6) in float aEmission;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
+uniform vec3 uSunDir;
+uniform float uShadowTexel;   // one shadow-map texel, in metres
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vShadow;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 out vec3 vExtent;
 out vec4 vColor;
-flat out vec2 vMisc;
+flat out float vEmission;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMatrix * aNormal;
+    // Where the shadow map is read: moved off the surface towards the sun by a texel or two,
+    // more on slopes, so that a surface does not shadow itself.
+    vec3 n = normalize(vNormal);
+    float ndl = dot(n, -uSunDir);
+    if (ndl < 0.0) { n = -n; ndl = -ndl; }
+    vShadow = uShadowViewProj * vec4(w.xyz + n * uShadowTexel * (1.0 + 2.0 * (1.0 - ndl)), 1.0);
     vLocal = aLocal * aExtent;
     vLocalNormal = aLocalNormal;
     vExtent = aExtent;
     vColor = aColor;
-    vMisc = aMisc;
+    vEmission = aEmission;
     gl_Position = uViewProj * w;
 }
 )";
 }
 
-std::string sceneFragment() {
-    return std::string(R"(#version 330 core
+std::string sceneFragment(int kind, int shadowTaps) {
+    return "#version 330 core\n#define KIND " + std::to_string(kind) + "\n#define SHADOW_TAPS " +
+           std::to_string(shadowTaps) + "\n" + R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vShadow;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 in vec3 vExtent;
 in vec4 vColor;
-flat in vec2 vMisc;
+flat in float vEmission;
 uniform vec3 uCamPos;
 uniform vec2 uFogRange;
 uniform float uTime;
-uniform bool uDetail;
 uniform int uLightCount;
 uniform vec3 uLightPos[8];
 uniform vec3 uLightColor[8];
 uniform float uLightRange[8];
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowViewProj;
-uniform int uShadowTaps;
-uniform float uShadowTexel;   // one shadow-map texel, in metres
 out vec4 fragColor;
-)") + kCommon + R"(
+)" + std::string(kCommon) + R"(
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
@@ -156,92 +166,92 @@ void facade(inout Surface s, vec3 base) {
     }
 }
 
-Surface surfaceOf(int kind, vec3 base) {
+// One program per kind, so that a software rasteriser, which runs every branch, pays only for
+// the kind it draws.
+Surface surfaceOf(vec3 base) {
     Surface s = Surface(base, 0.04, 16.0, 0.0, vec3(0.0));
-    if (!uDetail || kind == 0) return s;
     float halfWidth, ratio;
     vec2 aa = alongAcross(halfWidth, ratio);
     bool top = vLocalNormal.y > 0.5;
-    if (kind == 1) {  // asphalt: lane markings along the road
-        s.albedo = asphalt(base);
-        if (top && ratio > 1.6) {
-            float dash = inside(fract(aa.x / 6.0), 0.0, 0.5);
-            float m = band(aa.y, 0.07) * dash;
-            if (halfWidth > 3.0) m = max(m, band(abs(aa.y) - (halfWidth - 0.45), 0.07));
-            s.albedo = mix(s.albedo, vec3(0.75, 0.72, 0.6), m);
-        }
-        s.spec = 0.08;
-    } else if (kind == 2) {  // kerb: stone blocks along the road
-        s.albedo = base * (0.85 + 0.2 * noise(vWorld.xz * 6.0));
-        s.albedo *= 1.0 - 0.45 * band(fract(aa.x) - 0.5, 0.02);
-    } else if (kind == 3) {  // pavement: slabs
-        vec2 d = abs(fract(vWorld.xz / 0.9) - 0.5);
-        float grout = max(band(d.x - 0.5, 0.02), band(d.y - 0.5, 0.02));
-        s.albedo = base * (0.9 + 0.15 * hash(floor(vWorld.xz / 0.9))) * (1.0 - 0.4 * grout);
-    } else if (kind == 4) {  // crossing: stripes across the road
-        float stripe = inside(fract(aa.x / 1.2), 0.0, 0.5);
-        s.albedo = mix(asphalt(vec3(0.035)), base, stripe);
-    } else if (kind == 5) {
-        if (abs(vLocalNormal.y) < 0.5) facade(s, base);
-        else s.albedo = base * 0.6 * (0.85 + 0.3 * noise(vWorld.xz * 3.0));
-    } else if (kind == 6) {  // roof: gravel
-        s.albedo = base * (0.75 + 0.35 * noise(vWorld.xz * 5.0));
-    } else if (kind == 7) {  // grass: patchy
-        s.albedo = base * (0.7 + 0.45 * noise(vWorld.xz * 0.6)) * (0.85 + 0.3 * noise(vWorld.xz * 9.0));
-    } else if (kind == 8) {  // path: fine gravel
-        s.albedo = base * (0.85 + 0.3 * noise(vWorld.xz * 8.0));
-    } else if (kind == 9) {  // water: dark, mirrors the sky
-        s.albedo = base * 0.25;
-        s.mirror = 0.85;
-        s.spec = 1.0;
-        s.gloss = 120.0;
-    } else if (kind == 10) {  // glass
-        s.albedo = base * 0.3;
-        s.mirror = 0.55;
-        s.spec = 1.0;
-        s.gloss = 90.0;
-    } else if (kind == 11) {  // metal
-        s.spec = 0.9;
-        s.gloss = 48.0;
-        s.mirror = 0.2;
-    } else if (kind == 12) {  // rubber
-        s.albedo = base * 0.8;
-        s.spec = 0.02;
-    } else if (kind == 13) {  // foliage: leafy
-        s.albedo = base * (0.6 + 0.6 * noise(vWorld.xz * 2.5 + vWorld.y * 1.7));
-    } else if (kind == 14) {  // bark: upright streaks
-        s.albedo = base * (0.7 + 0.5 * noise(vec2((vWorld.x + vWorld.z) * 9.0, vWorld.y * 1.2)));
-    } else if (kind == 15) {  // lamp
-        s.glow = base * 2.5;
+#if KIND == 1  // asphalt: lane markings along the road
+    s.albedo = asphalt(base);
+    if (top && ratio > 1.6) {
+        float dash = inside(fract(aa.x / 6.0), 0.0, 0.5);
+        float m = band(aa.y, 0.07) * dash;
+        if (halfWidth > 3.0) m = max(m, band(abs(aa.y) - (halfWidth - 0.45), 0.07));
+        s.albedo = mix(s.albedo, vec3(0.75, 0.72, 0.6), m);
     }
+    s.spec = 0.08;
+#elif KIND == 2  // kerb: stone blocks along the road
+    s.albedo = base * (0.85 + 0.2 * noise(vWorld.xz * 6.0));
+    s.albedo *= 1.0 - 0.45 * band(fract(aa.x) - 0.5, 0.02);
+#elif KIND == 3  // pavement: slabs
+    vec2 d = abs(fract(vWorld.xz / 0.9) - 0.5);
+    float grout = max(band(d.x - 0.5, 0.02), band(d.y - 0.5, 0.02));
+    s.albedo = base * (0.9 + 0.15 * hash(floor(vWorld.xz / 0.9))) * (1.0 - 0.4 * grout);
+#elif KIND == 4  // crossing: stripes across the road
+    float stripe = inside(fract(aa.x / 1.2), 0.0, 0.5);
+    s.albedo = mix(asphalt(vec3(0.035)), base, stripe);
+#elif KIND == 5  // facade: windows in floors, doors at the ground
+    if (abs(vLocalNormal.y) < 0.5) facade(s, base);
+    else s.albedo = base * 0.6 * (0.85 + 0.3 * noise(vWorld.xz * 3.0));
+#elif KIND == 6  // roof: gravel
+    s.albedo = base * (0.75 + 0.35 * noise(vWorld.xz * 5.0));
+#elif KIND == 7  // grass: patchy
+    s.albedo = base * (0.7 + 0.45 * noise(vWorld.xz * 0.6)) * (0.85 + 0.3 * noise(vWorld.xz * 9.0));
+#elif KIND == 8  // path: fine gravel
+    s.albedo = base * (0.85 + 0.3 * noise(vWorld.xz * 8.0));
+#elif KIND == 9  // water: dark, mirrors the sky
+    s.albedo = base * 0.25;
+    s.mirror = 0.85;
+    s.spec = 1.0;
+    s.gloss = 120.0;
+#elif KIND == 10  // glass
+    s.albedo = base * 0.3;
+    s.mirror = 0.55;
+    s.spec = 1.0;
+    s.gloss = 90.0;
+#elif KIND == 11  // metal
+    s.spec = 0.9;
+    s.gloss = 48.0;
+    s.mirror = 0.2;
+#elif KIND == 12  // rubber
+    s.albedo = base * 0.8;
+    s.spec = 0.02;
+#elif KIND == 13  // foliage: leafy
+    s.albedo = base * (0.6 + 0.6 * noise(vWorld.xz * 2.5 + vWorld.y * 1.7));
+#elif KIND == 14  // bark: upright streaks
+    s.albedo = base * (0.7 + 0.5 * noise(vec2((vWorld.x + vWorld.z) * 9.0, vWorld.y * 1.2)));
+#elif KIND == 15  // lamp
+    s.glow = base * 2.5;
+#endif
     return s;
 }
 
-float sunShadow(vec3 n, float ndl) {
-    if (uShadowTaps == 0) return 1.0;
-    // Offset along the normal by a texel or two, so that a surface does not shadow itself.
-    vec3 at = vWorld + n * uShadowTexel * (1.0 + 2.0 * (1.0 - ndl));
-    vec4 c = uShadowViewProj * vec4(at, 1.0);
-    vec3 p = c.xyz / c.w * 0.5 + 0.5;
+float sunShadow() {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     vec2 edge = abs(p.xy - 0.5) * 2.0;
     if (max(edge.x, edge.y) >= 1.0 || p.z >= 1.0) return 1.0;
     p.z -= 0.0004;
     float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
+#if SHADOW_TAPS == 1
+    float lit = texture(uShadowMap, p);
+#elif SHADOW_TAPS == 4
     float lit = 0.0;
-    if (uShadowTaps == 1) lit = texture(uShadowMap, p);
-    else if (uShadowTaps == 4) {
-        for (int i = 0; i < 4; ++i) {
-            vec2 o = (vec2(i & 1, i >> 1) - 0.5) * texel;
-            lit += texture(uShadowMap, vec3(p.xy + o, p.z));
-        }
-        lit *= 0.25;
-    } else {
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
-        lit /= 9.0;
-    }
+    for (int i = 0; i < 4; ++i) lit += texture(uShadowMap, vec3(p.xy + (vec2(i & 1, i >> 1) - 0.5) * texel, p.z));
+    lit *= 0.25;
+#else
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
+    lit /= 9.0;
+#endif
     // Fade out towards the map's edge instead of ending in a line.
     return mix(lit, 1.0, smoothstep(0.85, 1.0, max(edge.x, edge.y)));
+#endif
 }
 
 void main() {
@@ -251,10 +261,10 @@ void main() {
     vec3 v = toCam / max(dist, 1e-4);
     // Lit on the side the camera sees, whatever the mesh's winding.
     if (dot(n, v) < 0.0) n = -n;
-    Surface s = surfaceOf(int(vMisc.y + 0.5), toLinear(vColor.rgb));
+    Surface s = surfaceOf(toLinear(vColor.rgb));
     vec3 l = -normalize(uSunDir);
     float ndl = max(dot(n, l), 0.0);
-    float shade = ndl > 0.0 ? sunShadow(n, ndl) : 0.0;
+    float shade = ndl > 0.0 ? sunShadow() : 0.0;
     // Sky from above, bounced ground light from below.
     vec3 ambient = mix(uHorizon * 0.5, mix(uHorizon, uZenith, 0.5) * 0.9, n.y * 0.5 + 0.5);
     vec3 light = ambient + uSunColor * ndl * shade;
@@ -267,18 +277,17 @@ void main() {
     vec3 c = s.albedo * light;
     vec3 h = normalize(l + v);
     c += uSunColor * s.spec * pow(max(dot(n, h), 0.0), s.gloss) * shade * ndl;
-    if (s.mirror > 0.0) {
-        vec3 rn = n;
-        if (int(vMisc.y + 0.5) == 9) {
-            rn = normalize(n + 0.04 * vec3(noise(vWorld.xz * 0.8 + uTime * 0.6) - 0.5, 0.0,
-                                           noise(vWorld.zx * 0.9 - uTime * 0.5) - 0.5));
-        }
-        float fresnel = s.mirror + (1.0 - s.mirror) * pow(1.0 - max(dot(rn, v), 0.0), 5.0);
-        c = mix(c, skyColor(reflect(-v, rn), true) * mix(1.0, shade, 0.5), fresnel * s.mirror);
-    }
+#if KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
+    vec3 rn = n;
+#if KIND == 9
+    // Ripples that drift with time.
+    rn = normalize(n + 0.04 * vec3(noise(vWorld.xz * 0.8 + uTime * 0.6) - 0.5, 0.0, noise(vWorld.zx * 0.9 - uTime * 0.5) - 0.5));
+#endif
+    float fresnel = s.mirror + (1.0 - s.mirror) * pow(1.0 - max(dot(rn, v), 0.0), 5.0);
+    c = mix(c, skyColor(reflect(-v, rn), true) * mix(1.0, shade, 0.5), fresnel * s.mirror);
+#endif
     c += s.glow;
-    float e = vMisc.x;
-    c = mix(c, s.albedo * 3.0 + vec3(0.03), e);
+    c = mix(c, s.albedo * 3.0 + vec3(0.03), vEmission);
     // Haze thickens with distance towards the sky's colour behind the point.
     float x = max(dist - uFogRange.x, 0.0) * 2.0 / max(uFogRange.y - uFogRange.x, 1.0);
     float fog = 1.0 - exp(-x * x);

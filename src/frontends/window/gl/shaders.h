@@ -5,6 +5,8 @@
 namespace bc::gl {
 
 // The scene's attribute slots, shared by the static batches and the library meshes.
+inline constexpr int kShadowUnit = 1;  // the texture unit of the sun's shadow map
+
 enum Attribute : unsigned {
     kPosition = 0,  // world position (batches) or mesh position (a moving item)
     kNormal = 1,
@@ -12,11 +14,13 @@ enum Attribute : unsigned {
     kLocalNormal = 3,
     kColor = 4,     // the material colour, as the scene gives it
     kExtent = 5,    // the object's scale: the metres one mesh unit spans on each axis
-    kMisc = 6,      // x emission, y surface kind
+    kEmission = 6,  // 0 .. 1
 };
 
 std::string sceneVertex();
-std::string sceneFragment();  // lit, shadowed, hazed, tone mapped, with surface detail
+// Lit, shadowed, hazed and tone mapped, with the detail of one surface kind (0 for plain) and a
+// sun shadow of 0 (none), 1, 4 or 9 filtered lookups.
+std::string sceneFragment(int kind, int shadowTaps);
 std::string depthVertex();
 std::string depthFragment();
 std::string skyVertex();

@@ -6,13 +6,12 @@
 #include "frontends/window/gl/gl_api.h"
 #include "frontends/window/gl/mesh_cache.h"
 #include "frontends/window/gl/shaders.h"
-#include "frontends/window/gl/surface_kind.h"
 
 namespace bc::gl {
 
 namespace {
 
-constexpr int kFloats = 21;  // position, normal, local, local normal, colour, extent, misc
+constexpr int kFloats = 20;  // position, normal, local, local normal, colour, extent, emission
 
 void release(GpuCell& c) {
     glDeleteVertexArrays(1, &c.vao);
@@ -50,7 +49,6 @@ void StaticBatches::rebuild(const CellKey& key) {
         const Mesh& m = libraryMesh(item->mesh);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item->model)));
         const Vec3 extent{glm::length(Vec3(item->model[0])), glm::length(Vec3(item->model[1])), glm::length(Vec3(item->model[2]))};
-        const float kind = static_cast<float>(surfaceKind(item->surface));
         const auto base = static_cast<std::uint32_t>(v.size() / kFloats);
         for (std::size_t i = 0; i < m.positions.size(); ++i) {
             const Vec3 p = m.positions[i], ln = i < m.normals.size() ? m.normals[i] : Vec3{0, 1, 0};
@@ -59,7 +57,7 @@ void StaticBatches::rebuild(const CellKey& key) {
             hi = glm::max(hi, w);
             const Color& c = item->color;
             v.insert(v.end(), {w.x, w.y, w.z, n.x, n.y, n.z, p.x, p.y, p.z, ln.x, ln.y, ln.z, c.r, c.g, c.b, c.a,
-                               extent.x, extent.y, extent.z, item->emission, kind});
+                               extent.x, extent.y, extent.z, item->emission});
         }
         for (std::uint32_t i : m.indices) idx.push_back(base + i);
     }
@@ -74,7 +72,7 @@ void StaticBatches::rebuild(const CellKey& key) {
     glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(float), v.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(kFloats * sizeof(float));
     const struct { unsigned slot; int size, offset; } layout[] = {
-        {kPosition, 3, 0}, {kNormal, 3, 3}, {kLocal, 3, 6}, {kLocalNormal, 3, 9}, {kColor, 4, 12}, {kExtent, 3, 16}, {kMisc, 2, 19},
+        {kPosition, 3, 0}, {kNormal, 3, 3}, {kLocal, 3, 6}, {kLocalNormal, 3, 9}, {kColor, 4, 12}, {kExtent, 3, 16}, {kEmission, 1, 19},
     };
     for (const auto& a : layout) {
         glEnableVertexAttribArray(a.slot);
@@ -87,6 +85,7 @@ void StaticBatches::rebuild(const CellKey& key) {
     c.lo = lo;
     c.hi = hi;
     c.castsShadows = key.castsShadows;
+    c.kind = key.kind;
 }
 
 }  // namespace bc::gl

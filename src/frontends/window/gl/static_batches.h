@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontends/window/gl/batch_plan.h"
+#include "frontends/window/gl/surface_kind.h"
 
 namespace bc::gl {
 
@@ -14,6 +15,7 @@ struct GpuCell {
     int indexCount = 0;
     Vec3 lo{0}, hi{0};  // the world box round its vertices
     bool castsShadows = true;
+    SurfaceKind kind = SurfaceKind::Plain;
 };
 
 class StaticBatches {

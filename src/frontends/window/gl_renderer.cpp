@@ -60,7 +60,7 @@ void setSkyUniforms(unsigned prog, const render::FrameView& f) {
     glUniform3f(uniform(prog, "uSunColor"), sun.x, sun.y, sun.z);
     glUniform3f(uniform(prog, "uHorizon"), horizon.x, horizon.y, horizon.z);
     glUniform3f(uniform(prog, "uZenith"), zenith.x, zenith.y, zenith.z);
-    glUniform1f(uniform(prog, "uExposure"), 0.9f);
+    glUniform1f(uniform(prog, "uExposure"), 1.0f);
     glUniform3f(uniform(prog, "uCamPos"), f.camera.position.x, f.camera.position.y, f.camera.position.z);
 }
 

@@ -19,9 +19,12 @@ vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 
 vec3 toScreen(vec3 c) {
     c *= uExposure;
-    // Highlights roll off towards white at 2 instead of clipping; the darks stay as they are.
-    c = clamp(c * (1.0 + c * 0.25) / (1.0 + c), 0.0, 1.0);
-    return pow(c, vec3(1.0 / 2.2));
+    // Up to the knee colours stay as the scene gives them; above it highlights roll off
+    // towards white instead of clipping.
+    const float knee = 0.6;
+    vec3 over = max(c - knee, 0.0);
+    c = min(c, vec3(knee)) + over / (1.0 + over / (1.0 - knee));
+    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
 }
 
 vec3 sunGlow(vec3 dir) {

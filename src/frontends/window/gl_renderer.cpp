@@ -27,7 +27,8 @@ struct LineVertex {
     float x, y, z, r, g, b, a;
 };
 
-Vec3 toLinear(const Color& c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
+// As the shaders decode colours: gamma 2.
+Vec3 toLinear(const Color& c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
 
 // A camera-facing square of `size` metres round `p`.
 void pushSprite(std::vector<SpriteVertex>& out, Vec3 p, float size, const Color& c, Vec3 right, Vec3 up) {
@@ -66,14 +67,15 @@ void setSkyUniforms(unsigned prog, const render::FrameView& f) {
 
 float distanceToBox(Vec3 p, Vec3 lo, Vec3 hi) { return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3{0})); }
 
-// Ground kinds go last: the buildings drawn before them hide much of the ground, and the depth
-// test then spares its pixels.
-int drawRank(gl::SurfaceKind k) {
+// The kinds that lie flat on the ground. They are drawn last, when the buildings drawn before
+// them hide much of the ground and the depth test spares its pixels, and cast no shadow
+// worth its fill.
+bool liesOnGround(gl::SurfaceKind k) {
     using gl::SurfaceKind;
     switch (k) {
         case SurfaceKind::Asphalt: case SurfaceKind::Kerb: case SurfaceKind::Pavement: case SurfaceKind::Crossing:
-        case SurfaceKind::Grass: case SurfaceKind::Path: case SurfaceKind::Water: return 1;
-        default: return 0;
+        case SurfaceKind::Grass: case SurfaceKind::Path: case SurfaceKind::Water: return true;
+        default: return false;
     }
 }
 
@@ -169,7 +171,7 @@ void GlRenderer::drawShadows(Frame& fr) {
     const Mat4 identity{1.0f};
     glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
     for (const auto& [key, cell] : batches_.cells()) {
-        if (!cell.castsShadows || !sun.seesBox(cell.lo, cell.hi)) continue;
+        if (!cell.castsShadows || liesOnGround(cell.kind) || !sun.seesBox(cell.lo, cell.hi)) continue;
         glBindVertexArray(cell.vao);
         glDrawElements(GL_TRIANGLES, cell.indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -226,7 +228,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
 
     const render::Frustum view(f.camera.projection * f.camera.view);
     struct Visible {
-        int rank;
+        bool ground;
         gl::SurfaceKind kind;
         float distance;
         const gl::GpuCell* cell;
@@ -234,10 +236,10 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     std::vector<Visible> cells;
     for (const auto& [key, cell] : batches_.cells()) {
         const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
-        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({drawRank(cell.kind), cell.kind, d, &cell});
+        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
     }
     std::stable_sort(cells.begin(), cells.end(), [](const Visible& a, const Visible& b) {
-        return std::tie(a.rank, a.kind, a.distance) < std::tie(b.rank, b.kind, b.distance);
+        return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
     });
     const Mat4 identity{1.0f};
     for (const Visible& v : cells) {

@@ -15,7 +15,9 @@ uniform vec3 uHorizon;     // linear haze colour at the horizon
 uniform vec3 uZenith;
 uniform float uExposure;
 
-vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Gamma 2 each way: near enough the screen's curve, and a square and a square root cost a
+// software rasteriser far less than powers.
+vec3 toLinear(vec3 c) { return c * c; }
 
 vec3 toScreen(vec3 c) {
     c *= uExposure;
@@ -24,17 +26,23 @@ vec3 toScreen(vec3 c) {
     const float knee = 0.6;
     vec3 over = max(c - knee, 0.0);
     c = min(c, vec3(knee)) + over / (1.0 + over / (1.0 - knee));
-    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+    return sqrt(clamp(c, 0.0, 1.0));
 }
 
 vec3 sunGlow(vec3 dir) {
     float s = max(dot(dir, -uSunDir), 0.0);
-    return uSunColor * (0.18 * pow(s, 8.0) + 0.25 * pow(s, 64.0));
+    float s8 = s * s;
+    s8 *= s8;
+    s8 *= s8;
+    float s64 = s8 * s8;
+    s64 *= s64;
+    s64 *= s64;
+    return uSunColor * (0.18 * s8 + 0.25 * s64);
 }
 
 vec3 skyColor(vec3 dir, bool disc) {
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 c = mix(uHorizon, uZenith, pow(up, 0.6));
+    vec3 c = mix(uHorizon, uZenith, sqrt(up));
     c = mix(c, uHorizon * 0.75, clamp(-dir.y * 4.0, 0.0, 1.0));  // below the horizon: the haze over the ground
     c += sunGlow(dir);
     if (disc) c += uSunColor * 12.0 * smoothstep(0.9993, 0.9996, dot(dir, -uSunDir));
@@ -114,16 +122,19 @@ float noise(vec2 p) {
     f = f * f * (3.0 - 2.0 * f);
     return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
-// 1 inside a band of half width `w` round 0, smoothed over a pixel so that it does not shimmer.
-float band(float x, float w) {
-    float aa = fwidth(x) + 1e-4;
+// 1 inside a band of half width `w` round 0, smoothed over `aa` (a pixel's step of the
+// pattern's unwrapped coordinate: a wrapped one jumps, and would draw a line at each wrap).
+float band(float x, float w, float aa) {
+    aa += 1e-4;
     return 1.0 - smoothstep(w - aa, w + aa, abs(x));
 }
-// 1 where x lies in [a, b], smoothed.
-float inside(float x, float a, float b) {
-    float aa = fwidth(x) + 1e-4;
+float band(float x, float w) { return band(x, w, fwidth(x)); }
+// 1 where x lies in [a, b], smoothed the same way.
+float inside(float x, float a, float b, float aa) {
+    aa += 1e-4;
     return smoothstep(a - aa, a + aa, x) * (1.0 - smoothstep(b - aa, b + aa, x));
 }
+float inside(float x, float a, float b) { return inside(x, a, b, fwidth(x)); }
 
 struct Surface { vec3 albedo; float spec; float gloss; float mirror; vec3 glow; };
 
@@ -146,20 +157,21 @@ void facade(inout Surface s, vec3 base) {
     float bays = max(floor(width / bay), 1.0);
     float b = width / bays;
     float fx = fract(u / b), fy = fract(h / storey);
+    float ax = fwidth(u / b), ay = fwidth(h / storey);
     float col = floor(u / b), row = floor(h / storey);
     vec3 wall = base * (0.9 + 0.15 * noise(vec2(u, h) * 1.3));
     s.albedo = wall;
     if (h < storey) {
         // Ground floor: a door in every third bay, shop windows between.
-        float door = mod(col, 3.0) == 1.0 ? inside(fx, 0.32, 0.68) * inside(h, 0.0, 2.3) : 0.0;
-        float shop = (1.0 - door) * inside(fx, 0.1, 0.9) * inside(h, 0.7, 2.6);
+        float door = mod(col, 3.0) == 1.0 ? inside(fx, 0.32, 0.68, ax) * inside(h, 0.0, 2.3) : 0.0;
+        float shop = (1.0 - door) * inside(fx, 0.1, 0.9, ax) * inside(h, 0.7, 2.6);
         s.albedo = mix(s.albedo, vec3(0.05, 0.035, 0.025), door);
         s.albedo = mix(s.albedo, vec3(0.03, 0.04, 0.05), shop);
         s.mirror = 0.35 * shop;
         s.spec = 0.6 * shop;
     } else if (h < vExtent.y - 0.6) {
-        float win = inside(fx, 0.22, 0.78) * inside(fy, 0.3, 0.82);
-        float sill = inside(fx, 0.18, 0.82) * inside(fy, 0.24, 0.3);
+        float win = inside(fx, 0.22, 0.78, ax) * inside(fy, 0.3, 0.82, ay);
+        float sill = inside(fx, 0.18, 0.82, ax) * inside(fy, 0.24, 0.3, ay);
         float lit = step(0.86, hash(vec2(col, row) + floor(vWorld.xz / 50.0)));
         vec3 glass = mix(vec3(0.03, 0.045, 0.06), vec3(0.5, 0.38, 0.2), lit * 0.5);
         s.albedo = mix(s.albedo, base * 0.55, sill);
@@ -179,7 +191,7 @@ Surface surfaceOf(vec3 base) {
 #if KIND == 1  // asphalt: lane markings along the road
     s.albedo = asphalt(base);
     if (top && ratio > 1.6) {
-        float dash = inside(fract(aa.x / 6.0), 0.0, 0.5);
+        float dash = inside(fract(aa.x / 6.0), 0.0, 0.5, fwidth(aa.x / 6.0));
         float m = band(aa.y, 0.07) * dash;
         if (halfWidth > 3.0) m = max(m, band(abs(aa.y) - (halfWidth - 0.45), 0.07));
         s.albedo = mix(s.albedo, vec3(0.75, 0.72, 0.6), m);
@@ -187,13 +199,14 @@ Surface surfaceOf(vec3 base) {
     s.spec = 0.08;
 #elif KIND == 2  // kerb: stone blocks along the road
     s.albedo = base * (0.85 + 0.2 * noise(vWorld.xz * 6.0));
-    s.albedo *= 1.0 - 0.45 * band(fract(aa.x) - 0.5, 0.02);
+    s.albedo *= 1.0 - 0.45 * band(fract(aa.x) - 0.5, 0.02, fwidth(aa.x));
 #elif KIND == 3  // pavement: slabs
     vec2 d = abs(fract(vWorld.xz / 0.9) - 0.5);
-    float grout = max(band(d.x - 0.5, 0.02), band(d.y - 0.5, 0.02));
+    vec2 w = fwidth(vWorld.xz / 0.9);
+    float grout = max(band(d.x - 0.5, 0.02, w.x), band(d.y - 0.5, 0.02, w.y));
     s.albedo = base * (0.9 + 0.15 * hash(floor(vWorld.xz / 0.9))) * (1.0 - 0.4 * grout);
 #elif KIND == 4  // crossing: stripes across the road
-    float stripe = inside(fract(aa.x / 1.2), 0.0, 0.5);
+    float stripe = inside(fract(aa.x / 1.2), 0.0, 0.5, fwidth(aa.x / 1.2));
     s.albedo = mix(asphalt(vec3(0.035)), base, stripe);
 #elif KIND == 5  // facade: windows in floors, doors at the ground
     if (abs(vLocalNormal.y) < 0.5) facade(s, base);
@@ -278,8 +291,11 @@ void main() {
         light += uLightColor[i] * fall * fall * max(dot(n, d / max(ld, 1e-4)), 0.0);
     }
     vec3 c = s.albedo * light;
+#if KIND == 1 || KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
+    // Highlights only where they show: wet-looking roads, windows, water, glass, metal.
     vec3 h = normalize(l + v);
     c += uSunColor * s.spec * pow(max(dot(n, h), 0.0), s.gloss) * shade * ndl;
+#endif
 #if KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     vec3 rn = n;
 #if KIND == 9

@@ -23,6 +23,7 @@
 #include "engine/render/ui_layout.h"
 #include "engine/settings/sqlite_settings.h"
 #include "wav_file.h"
+#include "window/xvfb_display.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -205,40 +206,14 @@ Element element(const std::string& sceneFile, const std::string& name, int w = k
 // A strip inside the rectangle's left edge, clear of its rounded corners and its centred text.
 ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.03f + 2, r.y + r.h * 0.35f, r.w * 0.05f + 1, r.h * 0.3f}; }
 
-class Desktop {
+// The Xvfb display with the tools a player's hands and eyes need: xdotool and import.
+class Desktop : public test::XvfbDisplay {
 public:
-    // A screen of w x h pixels.
     bool start(std::string& why, int w = kW, int h = kH) {
         w_ = w;
-        int fds[2];
-        if (::pipe(fds) != 0) { why = "no pipe"; return false; }
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) { why = "Xvfb does not start"; return false; }
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(fds[1]);
-        std::string number;
-        char ch;
-        while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(fds[0]);
-        if (number.empty()) { why = "Xvfb gave no display"; return false; }
-        display_ = ":" + number;
-        return true;
+        return test::XvfbDisplay::start(why, w, h);
     }
-    ~Desktop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-    int x(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd + " >/dev/null 2>&1").c_str()); }
+    int x(const std::string& cmd) const { return std::system(("DISPLAY=" + display() + " " + cmd + " >/dev/null 2>&1").c_str()); }
     void click(const ui::Rect& r) const {
         x("xdotool mousemove " + std::to_string(int(r.x + r.w / 2)) + " " + std::to_string(int(r.y + r.h / 2)) + " click 1");
         park();
@@ -263,8 +238,6 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    std::string display_;
     int w_ = kW;
 };
 

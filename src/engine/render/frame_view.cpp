@@ -49,33 +49,57 @@ void addGate(const GameObject& o, const GateOutline& g, std::vector<DrawItem>& o
     if (!hasMeshBelow(o)) {
         const float post = std::clamp(std::min(s.x, s.y) * 0.06f, 0.12f, 0.5f);
         for (float side : {-0.5f, 0.5f})
-            opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), g.frameColor, g.frameEmission, false, o.id()});
-        opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), g.frameColor, g.frameEmission, false, o.id()});
+            opaque.push_back({"box", boxIn(frame, c + Vec3{side * s.x, 0, 0}, {post, s.y, post}), g.frameColor, g.frameEmission, false, o.id(), "", true});
+        opaque.push_back({"box", boxIn(frame, c + Vec3{0, 0.5f * s.y, 0}, {s.x + post, post, post}), g.frameColor, g.frameEmission, false, o.id(), "", true});
     }
-    translucent.push_back({"box", boxIn(frame, c, s), g.color, g.emission, true, o.id()});
+    translucent.push_back({"box", boxIn(frame, c, s), g.color, g.emission, true, o.id(), "", false});
+}
+
+// How far into the haze a beacon stands clear: beyond, it is drawn nearer (beacon.h).
+constexpr float kBeaconClearShare = 0.45f;
+
+}  // namespace
+
+Frustum::Frustum(const Mat4& vp) {
+    for (int i = 0; i < 3; ++i) {
+        planes[2 * i] = glm::row(vp, 3) + glm::row(vp, i);
+        planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
+    }
+    for (glm::vec4& p : planes) {
+        const float len = glm::length(Vec3(p));
+        if (len > 0) p /= len;
+    }
+}
+
+bool Frustum::seesSphere(Vec3 centre, float radius) const {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
+bool Frustum::seesBox(Vec3 lo, Vec3 hi) const {
+    for (const glm::vec4& p : planes) {
+        // The box's corner furthest along the plane's normal.
+        const Vec3 far{p.x > 0 ? hi.x : lo.x, p.y > 0 ? hi.y : lo.y, p.z > 0 ? hi.z : lo.z};
+        if (glm::dot(Vec3(p), far) + p.w < 0) return false;
+    }
+    return true;
+}
+
+float boundingRadius(const Mat4& model) {
+    return kMeshRadius * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
 }
 
 // Leaves out what the camera cannot see (outside the view, or beyond the fog, where it would
 // be drawn in the fog's colour anyway) and draws the opaque rest near to far, so that the depth
 // test saves the software renderer the shading of hidden pixels.
 void cullAndSort(FrameView& f) {
-    const Mat4 vp = f.camera.projection * f.camera.view;
-    glm::vec4 planes[6];
-    for (int i = 0; i < 3; ++i) {
-        planes[2 * i] = glm::row(vp, 3) + glm::row(vp, i);
-        planes[2 * i + 1] = glm::row(vp, 3) - glm::row(vp, i);
-    }
+    const Frustum view(f.camera.projection * f.camera.view);
     auto visible = [&](const DrawItem& item) {
         const Vec3 centre = Vec3(item.model[3]);
-        const float scale = std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                                      glm::length(Vec3(item.model[2]))});
-        const float radius = kMeshRadius * scale;
+        const float radius = boundingRadius(item.model);
         if (glm::distance(centre, f.camera.position) - radius > f.fogEnd) return false;
-        for (const glm::vec4& p : planes) {
-            const float len = glm::length(Vec3(p));
-            if (len > 0 && (glm::dot(Vec3(p), centre) + p.w) / len < -radius) return false;
-        }
-        return true;
+        return view.seesSphere(centre, radius);
     };
     std::vector<std::pair<float, DrawItem>> opaque;
     std::vector<DrawItem> translucent;
@@ -89,11 +113,6 @@ void cullAndSort(FrameView& f) {
     for (auto& [d, item] : opaque) f.items.push_back(std::move(item));
     for (auto& item : translucent) f.items.push_back(std::move(item));
 }
-
-// How far into the haze a beacon stands clear: beyond, it is drawn nearer (beacon.h).
-constexpr float kBeaconClearShare = 0.45f;
-
-}  // namespace
 
 Mat4 viewMatrix(Vec3 position, Quat rotation) {
     const Mat4 flipZ = glm::scale(Mat4(1.0f), Vec3{1, 1, -1});
@@ -128,6 +147,12 @@ CameraView activeCamera(const Engine& engine, float aspect) {
 }
 
 FrameView collectFrame(const Engine& engine, float aspect) {
+    FrameView f = collectScene(engine, aspect);
+    cullAndSort(f);
+    return f;
+}
+
+FrameView collectScene(const Engine& engine, float aspect) {
     FrameView f;
     f.camera = activeCamera(engine, aspect);
     f.fogEnd = std::min(f.fogEnd, f.camera.farClip);
@@ -157,9 +182,11 @@ FrameView collectFrame(const Engine& engine, float aspect) {
         item.mesh = mr->mesh;
         item.model = o->transform().localToWorld();
         item.object = o->id();
+        item.castShadows = mr->castShadows;
         if (!mr->materials.empty()) {
             item.color = mr->materials[0].color;
             item.emission = mr->materials[0].emission;
+            item.surface = mr->materials[0].surface;
         }
         item.emission = std::max(item.emission, lightGlow(*o));
         if (const MaterialTint* tint = tintOf(*o)) {
@@ -172,7 +199,6 @@ FrameView collectFrame(const Engine& engine, float aspect) {
     std::stable_sort(f.lights.begin(), f.lights.end(),
                      [](const PointLight& a, const PointLight& b) { return a.intensity > b.intensity; });
     for (auto& t : translucent) f.items.push_back(std::move(t));
-    cullAndSort(f);
     return f;
 }
 

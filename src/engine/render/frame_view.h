@@ -31,6 +31,8 @@ struct DrawItem {
     float emission = 0;      // 0 .. 1
     bool translucent = false;
     ObjectId object = 0;
+    std::string surface;     // the material's surface kind; empty for plain colour
+    bool castShadows = true;
 };
 
 struct PointLight {
@@ -61,6 +63,22 @@ inline constexpr float kMeshRadius = 1.25f;
 // Meshes the camera cannot see (outside the view or past the fog's end) are left out; the
 // opaque ones come near to far, then the translucent ones.
 FrameView collectFrame(const Engine& engine, float aspect);
+// The same frame with every mesh in it, unculled and unsorted, for a renderer that keeps
+// the unmoving ones itself.
+FrameView collectScene(const Engine& engine, float aspect);
+// What collectFrame does to the scene's items: culled against the view and the fog, sorted.
+void cullAndSort(FrameView& f);
+
+// The six planes of a view-projection's frustum, facing in; spheres and boxes wholly outside
+// any one of them cannot be seen.
+struct Frustum {
+    explicit Frustum(const Mat4& viewProj);
+    bool seesSphere(Vec3 centre, float radius) const;
+    bool seesBox(Vec3 lo, Vec3 hi) const;
+    glm::vec4 planes[6];
+};
+// The radius of the sphere round a mesh drawn with this model matrix.
+float boundingRadius(const Mat4& model);
 
 // The trails' quads, each in its trail's colour with the alpha its strength gives; faint ones
 // are left out. A trail is drawn while its object lives, active or not.

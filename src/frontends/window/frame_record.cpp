@@ -26,6 +26,11 @@ double FrameRecord::frameEnds() {
     if (times_)
         times_ << frameMs << ' ' << ms(start_, simulated_) << ' ' << ms(simulated_, drawn_) << ' '
                << ms(drawn_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter()) << '\n';
+    // The first line at once, so that the time to the first frame can be seen from outside.
+    if (times_ && !flushed_) {
+        times_.flush();
+        flushed_ = true;
+    }
     return frameMs;
 }
 

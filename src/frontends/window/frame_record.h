@@ -32,6 +32,7 @@ private:
     std::string screenshotFile_;
     double screenshotAt_ = 0;
     bool screenshotDone_ = true;
+    bool flushed_ = false;
     const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 start_ = 0, simulated_ = 0, drawn_ = 0, uiDone_ = 0;
 };

@@ -1,151 +1,24 @@
 #include "frontends/window/gl_renderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <glm/gtc/matrix_transform.hpp>
+#include <tuple>
+#include <cstdlib>
 #include <glm/gtc/type_ptr.hpp>
-#include <stdexcept>
 
-#include "engine/mesh/mesh_library.h"
+#include "frontends/window/gl/gl_api.h"
+#include "frontends/window/gl/program.h"
+#include "frontends/window/gl/shaders.h"
+#include "frontends/window/gl/surface_kind.h"
 
 namespace bc {
+
+using gl::uniform;
 
 namespace {
 
 constexpr int kMaxLights = 8;
-
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform float uEmission;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform int uLightCount;
-uniform vec3 uLightPos[8];
-uniform vec3 uLightColor[8];
-uniform float uLightRange[8];
-out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    // Lit on the side the camera sees, whatever the mesh's winding.
-    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-    vec3 toSun = -normalize(uSunDir);
-    float diffuse = max(dot(n, toSun), 0.0);
-    // Sky from above, bounced ground light from below.
-    vec3 ambient = mix(vec3(0.30, 0.28, 0.26), vec3(0.45, 0.50, 0.58), n.y * 0.5 + 0.5);
-    vec3 light = ambient + uSunColor * diffuse;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPos[i] - vWorld;
-        float dist = length(d);
-        float fall = clamp(1.0 - dist / uLightRange[i], 0.0, 1.0);
-        light += uLightColor[i] * fall * fall * max(dot(n, d / max(dist, 1e-4)), 0.0);
-    }
-    vec3 c = uColor.rgb * light;
-    c = mix(c, uColor.rgb * 1.6 + vec3(0.15), uEmission);
-    float f = clamp((distance(vWorld, uCamPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f), uColor.a);
-}
-)";
-
-const char* kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    float r = length(vUv * 2.0 - 1.0);
-    float a = clamp(1.0 - r, 0.0, 1.0);
-    fragColor = vec4(vColor.rgb, vColor.a * a * a);
-}
-)";
-
-const char* kLineVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec4 vColor;
-void main() { vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-
-const char* kLineFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-unsigned compile(GLenum kind, const char* src) {
-    const unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader does not compile: ") + log);
-    }
-    return s;
-}
-
-unsigned program(const char* vs, const char* fs) {
-    const unsigned v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-    const unsigned p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shaders do not link: ") + log);
-    }
-    return p;
-}
-
-GLint loc(unsigned p, const char* name) { return glGetUniformLocation(p, name); }
-
-void setColor(GLint l, const Color& c) { glUniform4f(l, c.r, c.g, c.b, c.a); }
 
 struct SpriteVertex {
     float x, y, z, u, v, r, g, b, a;
@@ -153,6 +26,9 @@ struct SpriteVertex {
 struct LineVertex {
     float x, y, z, r, g, b, a;
 };
+
+// As the shaders decode colours: gamma 2.
+Vec3 toLinear(const Color& c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
 
 // A camera-facing square of `size` metres round `p`.
 void pushSprite(std::vector<SpriteVertex>& out, Vec3 p, float size, const Color& c, Vec3 right, Vec3 up) {
@@ -163,93 +39,174 @@ void pushSprite(std::vector<SpriteVertex>& out, Vec3 p, float size, const Color&
         out.push_back({corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], c.r, c.g, c.b, c.a});
 }
 
-}  // namespace
-
-GlRenderer::GlRenderer() {
-    litProgram_ = program(kLitVertex, kLitFragment);
-    spriteProgram_ = program(kSpriteVertex, kSpriteFragment);
-    lineProgram_ = program(kLineVertex, kLineFragment);
-
-    glGenVertexArrays(1, &spriteVao_);
-    glGenBuffers(1, &spriteVbo_);
-    glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(5 * sizeof(float)));
-
-    glGenVertexArrays(1, &lineVao_);
-    glGenBuffers(1, &lineVbo_);
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+void vertexArray(unsigned& vao, unsigned& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    unsigned slot = 0;
+    for (auto [size, offset] : attribs) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot++, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+    }
     glBindVertexArray(0);
 }
 
-GlRenderer::~GlRenderer() {
-    for (auto& [name, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
+// The sun, the sky and the exposure, shared by the scene's and the sky's shaders.
+void setSkyUniforms(unsigned prog, const render::FrameView& f) {
+    const Vec3 sunDir = glm::normalize(f.sun.direction);
+    const Vec3 sun = toLinear(f.sun.color) * (f.sun.intensity * 2.4f);
+    const Vec3 horizon = toLinear(f.fogColor), zenith = horizon * Vec3{0.3f, 0.5f, 0.95f};
+    glUniform3f(uniform(prog, "uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(uniform(prog, "uSunColor"), sun.x, sun.y, sun.z);
+    glUniform3f(uniform(prog, "uHorizon"), horizon.x, horizon.y, horizon.z);
+    glUniform3f(uniform(prog, "uZenith"), zenith.x, zenith.y, zenith.z);
+    glUniform1f(uniform(prog, "uExposure"), 1.0f);
+    glUniform3f(uniform(prog, "uCamPos"), f.camera.position.x, f.camera.position.y, f.camera.position.z);
+}
+
+float distanceToBox(Vec3 p, Vec3 lo, Vec3 hi) { return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3{0})); }
+
+// The kinds that lie flat on the ground. They are drawn last, when the buildings drawn before
+// them hide much of the ground and the depth test spares its pixels, and cast no shadow
+// worth its fill.
+bool liesOnGround(gl::SurfaceKind k) {
+    using gl::SurfaceKind;
+    switch (k) {
+        case SurfaceKind::Asphalt: case SurfaceKind::Kerb: case SurfaceKind::Pavement: case SurfaceKind::Crossing:
+        case SurfaceKind::Grass: case SurfaceKind::Path: case SurfaceKind::Water: return true;
+        default: return false;
     }
+}
+
+}  // namespace
+
+struct GlRenderer::Frame {
+    render::FrameView view;
+    std::vector<render::DrawItem> casters;  // the loose meshes that cast shadows, culled or not
+    Mat4 sunViewProj{1.0f};
+    float shadowTexel = 0;
+};
+
+GlRenderer::GlRenderer(Quality quality) : quality_(quality), preset_(gl::presetFor(quality)) {
+    depthProgram_ = gl::makeProgram("shadow", gl::depthVertex(), gl::depthFragment());
+    skyProgram_ = gl::makeProgram("sky", gl::skyVertex(), gl::skyFragment());
+    fxaaProgram_ = gl::makeProgram("edge smoothing", gl::skyVertex(), gl::fxaaFragment());
+    spriteProgram_ = gl::makeProgram("sprite", gl::spriteVertex(), gl::spriteFragment());
+    lineProgram_ = gl::makeProgram("line", gl::lineVertex(), gl::lineFragment());
+    glGenVertexArrays(1, &emptyVao_);
+    vertexArray(spriteVao_, spriteVbo_, {{3, 0}, {2, 3}, {4, 5}}, sizeof(SpriteVertex));
+    vertexArray(lineVao_, lineVbo_, {{3, 0}, {4, 3}}, sizeof(LineVertex));
+    glUseProgram(fxaaProgram_);
+    glUniform1i(uniform(fxaaProgram_, "uImage"), 0);
+    glUseProgram(0);
+}
+
+GlRenderer::~GlRenderer() {
+    glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
-    glDeleteProgram(litProgram_);
-    glDeleteProgram(spriteProgram_);
-    glDeleteProgram(lineProgram_);
+    for (unsigned p : {depthProgram_, skyProgram_, fxaaProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
 }
 
-const GlRenderer::GpuMesh& GlRenderer::mesh(const std::string& name) {
-    auto it = meshes_.find(name);
-    if (it != meshes_.end()) return it->second;
-    const Mesh* g = MeshLibrary::instance().find(name);
-    if (!g) {
-        std::fprintf(stderr, "bikechase: no mesh named '%s'; drawing a box\n", name.c_str());
-        g = MeshLibrary::instance().find("box");
-    }
-    GpuMesh m;
-    std::vector<float> interleaved;
-    interleaved.reserve(g->positions.size() * 6);
-    for (std::size_t i = 0; i < g->positions.size(); ++i) {
-        const Vec3 p = g->positions[i], n = i < g->normals.size() ? g->normals[i] : Vec3{0, 1, 0};
-        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-    }
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, interleaved.size() * sizeof(float), interleaved.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, g->indices.size() * sizeof(std::uint32_t), g->indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    m.indexCount = static_cast<int>(g->indices.size());
-    return meshes_.emplace(name, m).first->second;
+void GlRenderer::setQuality(Quality q) {
+    quality_ = q;
+    preset_ = gl::presetFor(q);
 }
 
 void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
     drawCalls_ = 0;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
-    render::FrameView f = render::collectFrame(engine, aspect);
+
+    Frame fr;
+    render::FrameView& f = fr.view;
+    f = render::collectScene(engine, aspect);
+    f.fogEnd = std::min(f.fogEnd, preset_.drawDistance);
+    f.fogStart = std::min(f.fogStart, f.fogEnd * 0.5f);
+    f.items = batches_.update(std::move(f.items));
+    for (const auto& item : f.items)
+        if (!item.translucent && item.castShadows) fr.casters.push_back(item);
+    // Drawn over the world only (the ghost): never batched, casting no shadow.
     f.items.insert(f.items.end(), overlay_.begin(), overlay_.end());
+    render::cullAndSort(f);
 
     const double now = engine.time().time;
     particles_.update(engine, lastTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, now - lastTime_)));
     lastTime_ = now;
 
+    shadow_.resize(preset_.shadowSize);
+    if (preset_.shadowSize > 0) drawShadows(fr);
+
+    const bool smooth = preset_.fxaa && width > 0 && height > 0;
+    offscreen_.resize(smooth ? width : 0, smooth ? height : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, smooth ? offscreen_.framebuffer() : static_cast<unsigned>(target));
     glViewport(0, 0, width, height);
+    drawScene(engine, fr);
+    if (outline) drawOutline(engine, f);
+    if (smooth) smoothEdges(static_cast<unsigned>(target), width, height);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void GlRenderer::drawShadows(Frame& fr) {
+    const render::FrameView& f = fr.view;
+    const Vec3 forward = -Vec3(glm::inverse(f.camera.view)[2]);
+    fr.sunViewProj = gl::fitSunView(f.camera.position, forward, f.sun.direction, preset_.shadowReach, preset_.shadowSize);
+    fr.shadowTexel = 2 * preset_.shadowReach / static_cast<float>(preset_.shadowSize);
+    const render::Frustum sun(fr.sunViewProj);
+    shadow_.begin();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    // Slope-scaled offset keeps lit faces from shadowing themselves.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
+    const GLint model = uniform(depthProgram_, "uModel");
+    const Mat4 identity{1.0f};
+    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
+    for (const auto& [key, cell] : batches_.cells()) {
+        if (!cell.castsShadows || liesOnGround(cell.kind) || !sun.seesBox(cell.lo, cell.hi)) continue;
+        glBindVertexArray(cell.vao);
+        glDrawElements(GL_TRIANGLES, cell.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    for (const auto& item : fr.casters) {
+        if (!sun.seesSphere(Vec3(item.model[3]), render::boundingRadius(item.model))) continue;
+        const gl::GpuMesh& m = meshes_.get(item.mesh);
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::useSceneProgram(gl::SurfaceKind kind, const Frame& fr) {
+    bool fresh = false;
+    const unsigned p = programs_.get(kind, fresh);
+    if (p != currentProgram_) glUseProgram(p);
+    currentProgram_ = p;
+    if (!fresh) return;
+    const render::FrameView& f = fr.view;
+    const Mat4 viewProj = f.camera.projection * f.camera.view;
+    glUniformMatrix4fv(uniform(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    setSkyUniforms(p, f);
+    glUniform2f(uniform(p, "uFogRange"), f.fogStart, f.fogEnd);
+    glUniform1f(uniform(p, "uTime"), static_cast<float>(std::fmod(lastTime_, 1000.0)));
+    glUniformMatrix4fv(uniform(p, "uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
+    glUniform1f(uniform(p, "uShadowTexel"), fr.shadowTexel);
+}
+
+void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
+    const render::FrameView& f = fr.view;
     glClearColor(f.fogColor.r, f.fogColor.g, f.fogColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -259,76 +216,148 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    glUseProgram(litProgram_);
-    const Mat4 viewProj = f.camera.projection * f.camera.view;
-    glUniformMatrix4fv(loc(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    const Vec3 sunDir = glm::normalize(f.sun.direction);
-    glUniform3f(loc(litProgram_, "uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(loc(litProgram_, "uSunColor"), f.sun.color.r * f.sun.intensity * 0.8f, f.sun.color.g * f.sun.intensity * 0.8f,
-                f.sun.color.b * f.sun.intensity * 0.8f);
-    glUniform3f(loc(litProgram_, "uCamPos"), f.camera.position.x, f.camera.position.y, f.camera.position.z);
-    glUniform3f(loc(litProgram_, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
-    glUniform2f(loc(litProgram_, "uFogRange"), f.fogStart, f.fogEnd);
-    drawItems(f, false);
+    programs_.use(preset_);
+    programs_.nextFrame();
+    currentProgram_ = 0;
+    const bool shadows = preset_.shadowSize > 0;
+    glActiveTexture(GL_TEXTURE0 + gl::kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.texture() : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // The moving meshes first: they are the nearest (the rider, the cars about).
+    for (const auto& item : f.items)
+        if (!item.translucent) drawItem(fr, item);
+
+    const render::Frustum view(f.camera.projection * f.camera.view);
+    struct Visible {
+        bool ground;
+        gl::SurfaceKind kind;
+        float distance;
+        const gl::GpuCell* cell;
+    };
+    std::vector<Visible> cells;
+    for (const auto& [key, cell] : batches_.cells()) {
+        const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
+        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
+    }
+    std::stable_sort(cells.begin(), cells.end(), [](const Visible& a, const Visible& b) {
+        return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
+    });
+    const Mat4 identity{1.0f};
+    for (const Visible& v : cells) {
+        useSceneProgram(v.kind, fr);
+        glUniformMatrix4fv(uniform(currentProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(uniform(currentProgram_, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+        const Vec3 centre = (v.cell->lo + v.cell->hi) * 0.5f;
+        setLights(f, centre, glm::length(v.cell->hi - centre));
+        glBindVertexArray(v.cell->vao);
+        glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+
+    drawSky(f);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     drawTrails(engine, f);
-    drawItems(f, true);
+    currentProgram_ = 0;
+    for (const auto& item : f.items)
+        if (item.translucent) drawItem(fr, item);
     drawParticles(f);
     drawGlows(f);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (outline) drawOutline(engine, f);
-    glBindVertexArray(0);
-    glUseProgram(0);
 }
 
-void GlRenderer::drawItems(const render::FrameView& f, bool translucent) {
-    const GLint uModel = loc(litProgram_, "uModel"), uNormal = loc(litProgram_, "uNormalMatrix");
-    const GLint uColor = loc(litProgram_, "uColor"), uEmission = loc(litProgram_, "uEmission");
-    const GLint uCount = loc(litProgram_, "uLightCount"), uPos = loc(litProgram_, "uLightPos[0]");
-    const GLint uCol = loc(litProgram_, "uLightColor[0]"), uRange = loc(litProgram_, "uLightRange[0]");
-    // Each mesh is lit only by the point lights that reach it: the software renderer pays for
+void GlRenderer::setLights(const render::FrameView& f, Vec3 centre, float radius) {
+    // Each draw is lit only by the point lights that reach it: the software renderer pays for
     // every light in every pixel.
-    std::vector<std::size_t> reaching, current{static_cast<std::size_t>(-1)};
     float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
-    for (const auto& item : f.items) {
-        if (item.translucent != translucent) continue;
-        const Vec3 centre = Vec3(item.model[3]);
-        const float radius = render::kMeshRadius * std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
-                                                             glm::length(Vec3(item.model[2]))});
-        reaching.clear();
-        for (std::size_t i = 0; i < f.lights.size() && reaching.size() < kMaxLights; ++i)
-            if (glm::distance(f.lights[i].position, centre) < f.lights[i].range + radius) reaching.push_back(i);
-        if (reaching != current) {
-            current = reaching;
-            for (std::size_t k = 0; k < reaching.size(); ++k) {
-                const auto& l = f.lights[reaching[k]];
-                const float gain = l.intensity * 0.25f;
-                pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
-                col[3 * k] = l.color.r * gain, col[3 * k + 1] = l.color.g * gain, col[3 * k + 2] = l.color.b * gain;
-                range[k] = std::max(l.range, 0.1f);
-            }
-            const auto n = static_cast<GLsizei>(reaching.size());
-            glUniform1i(uCount, n);
-            if (n > 0) {
-                glUniform3fv(uPos, n, pos);
-                glUniform3fv(uCol, n, col);
-                glUniform1fv(uRange, n, range);
-            }
-        }
-        const GpuMesh& m = mesh(item.mesh);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
-        setColor(uColor, item.color);
-        glUniform1f(uEmission, item.emission);
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+    int n = 0;
+    for (std::size_t i = 0; i < f.lights.size() && n < kMaxLights; ++i) {
+        const auto& l = f.lights[i];
+        if (glm::distance(l.position, centre) >= l.range + radius) continue;
+        const Vec3 c = toLinear(l.color) * (l.intensity * 0.4f);
+        pos[3 * n] = l.position.x, pos[3 * n + 1] = l.position.y, pos[3 * n + 2] = l.position.z;
+        col[3 * n] = c.x, col[3 * n + 1] = c.y, col[3 * n + 2] = c.z;
+        range[n] = std::max(l.range, 0.1f);
+        ++n;
     }
+    const unsigned p = currentProgram_;
+    glUniform1i(uniform(p, "uLightCount"), n);
+    if (n > 0) {
+        glUniform3fv(uniform(p, "uLightPos[0]"), n, pos);
+        glUniform3fv(uniform(p, "uLightColor[0]"), n, col);
+        glUniform1fv(uniform(p, "uLightRange[0]"), n, range);
+    }
+}
+
+void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
+    useSceneProgram(gl::surfaceKind(item.surface), fr);
+    const unsigned p = currentProgram_;
+    setLights(fr.view, Vec3(item.model[3]), render::boundingRadius(item.model));
+    const gl::GpuMesh& m = meshes_.get(item.mesh);
+    glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    glVertexAttrib4f(gl::kColor, item.color.r, item.color.g, item.color.b, item.color.a);
+    glVertexAttrib3f(gl::kExtent, glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])), glm::length(Vec3(item.model[2])));
+    glVertexAttrib1f(gl::kEmission, item.emission);
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+}
+
+void GlRenderer::drawSky(const render::FrameView& f) {
+    // On the far plane, where nothing was drawn.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    const Mat4 inv = glm::inverse(f.camera.projection * f.camera.view);
+    glUniformMatrix4fv(uniform(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    setSkyUniforms(skyProgram_, f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::smoothEdges(unsigned target, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(fxaaProgram_);
+    glUniform2f(uniform(fxaaProgram_, "uTexel"), 1.0f / float(width), 1.0f / float(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, offscreen_.texture());
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::drawSprites(const render::FrameView& f, const void* vertices, std::size_t count, bool additive) {
+    glUseProgram(spriteProgram_);
+    glUniformMatrix4fv(uniform(spriteProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBufferData(GL_ARRAY_BUFFER, count * sizeof(SpriteVertex), vertices, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ++drawCalls_;
+}
+
+void GlRenderer::drawLines(const render::FrameView& f, const void* vertices, std::size_t count, unsigned mode) {
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(uniform(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, count * sizeof(LineVertex), vertices, GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    ++drawCalls_;
 }
 
 void GlRenderer::drawParticles(const render::FrameView& f) {
@@ -341,23 +370,11 @@ void GlRenderer::drawParticles(const render::FrameView& f) {
         c.a = p->alpha();
         pushSprite(p->glow ? glow : smoke, p->position, p->currentSize(), c, right, up);
     }
-    glUseProgram(spriteProgram_);
-    glUniformMatrix4fv(loc(spriteProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
-    glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    for (auto* batch : {&smoke, &glow}) {
-        if (batch->empty()) continue;
-        glBlendFunc(GL_SRC_ALPHA, batch == &glow ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-        glBufferData(GL_ARRAY_BUFFER, batch->size() * sizeof(SpriteVertex), batch->data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch->size()));
-        ++drawCalls_;
-    }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(litProgram_);
+    if (!smoke.empty()) drawSprites(f, smoke.data(), smoke.size(), false);
+    if (!glow.empty()) drawSprites(f, glow.data(), glow.size(), true);
 }
 
 void GlRenderer::drawGlows(const render::FrameView& f) {
-    if (f.lights.empty()) return;
     const Mat4 inv = glm::inverse(f.camera.view);
     const Vec3 right = Vec3(inv[0]), up = Vec3(inv[1]);
     std::vector<SpriteVertex> v;
@@ -369,17 +386,7 @@ void GlRenderer::drawGlows(const render::FrameView& f) {
         c.a = 0.35f + 0.6f * k;
         pushSprite(v, l.position, 0.25f + 0.9f * k, c, right, up);
     }
-    if (v.empty()) return;
-    glUseProgram(spriteProgram_);
-    glUniformMatrix4fv(loc(spriteProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
-    glBindVertexArray(spriteVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(SpriteVertex), v.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
-    ++drawCalls_;
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(litProgram_);
+    if (!v.empty()) drawSprites(f, v.data(), v.size(), true);
 }
 
 void GlRenderer::drawTrails(const Engine& engine, const render::FrameView& f) {
@@ -388,17 +395,10 @@ void GlRenderer::drawTrails(const Engine& engine, const render::FrameView& f) {
         for (int k : {0, 1, 2, 0, 2, 3})
             v.push_back({q.corners[k].x, q.corners[k].y, q.corners[k].z, q.color.r, q.color.g, q.color.b, q.color.a});
     if (v.empty()) return;
-    glUseProgram(lineProgram_);
-    glUniformMatrix4fv(loc(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(LineVertex), v.data(), GL_STREAM_DRAW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    drawLines(f, v.data(), v.size(), GL_TRIANGLES);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    ++drawCalls_;
-    glUseProgram(litProgram_);
 }
 
 void GlRenderer::drawOutline(const Engine& engine, const render::FrameView& f) {
@@ -437,13 +437,7 @@ void GlRenderer::drawOutline(const Engine& engine, const render::FrameView& f) {
     }
     if (v.empty()) return;
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(lineProgram_);
-    glUniformMatrix4fv(loc(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(LineVertex), v.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size()));
-    ++drawCalls_;
+    drawLines(f, v.data(), v.size(), GL_LINES);
     glEnable(GL_DEPTH_TEST);
 }
 

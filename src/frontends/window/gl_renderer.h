@@ -1,24 +1,36 @@
 #pragma once
-// Draws a frame of the scene on OpenGL 3.3 core: lit meshes with fog, glowing lights, gates,
-// particles, trails and, when switched on, the debug outline.
-#include <map>
+// Draws a frame of the scene on OpenGL 3.3 core: the sky, the city batched by ground cells, the
+// moving meshes one by one, lit by the sun with its shadows and the point lights, painted with
+// their surfaces' detail, hazed with distance and tone mapped; then glowing lights, gates,
+// particles, trails, the debug outline when switched on, and the edge smoothing.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/frame_view.h"
 #include "engine/render/particles.h"
+#include "frontends/window/gl/mesh_cache.h"
+#include "frontends/window/gl/offscreen_target.h"
+#include "frontends/window/gl/render_preset.h"
+#include "frontends/window/gl/scene_programs.h"
+#include "frontends/window/gl/shadow_map.h"
+#include "frontends/window/gl/static_batches.h"
+#include "frontends/window/quality.h"
 
 namespace bc {
 
 class GlRenderer {
 public:
-    GlRenderer();  // needs a current OpenGL 3.3 context
+    explicit GlRenderer(Quality quality = Quality::Medium);  // needs a current OpenGL 3.3 context
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Draws the engine's scene into the current framebuffer of the given size.
+    // Takes effect from the next frame.
+    void setQuality(Quality q);
+    Quality quality() const { return quality_; }
+
+    // Draws the engine's scene into the framebuffer bound when called, of the given size.
     void draw(const Engine& engine, int width, int height, bool outline);
 
     std::size_t lastDrawCalls() const { return drawCalls_; }
@@ -27,19 +39,32 @@ public:
     std::vector<render::DrawItem>& overlay() { return overlay_; }
 
 private:
-    struct GpuMesh {
-        unsigned vao = 0, vbo = 0, ibo = 0;
-        int indexCount = 0;
-    };
-    const GpuMesh& mesh(const std::string& name);
-    void drawItems(const render::FrameView& f, bool translucent);
-    void drawGlows(const render::FrameView& f);
+    struct Frame;
+    void drawShadows(Frame& fr);
+    void drawScene(const Engine& engine, const Frame& fr);
+    void setLights(const render::FrameView& f, Vec3 centre, float radius);
+    void useSceneProgram(gl::SurfaceKind kind, const Frame& fr);
+    void drawItem(const Frame& fr, const render::DrawItem& item);
+    void drawSky(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);
+    void drawGlows(const render::FrameView& f);
     void drawTrails(const Engine& engine, const render::FrameView& f);
     void drawOutline(const Engine& engine, const render::FrameView& f);
+    void drawSprites(const render::FrameView& f, const void* vertices, std::size_t count, bool additive);
+    void drawLines(const render::FrameView& f, const void* vertices, std::size_t count, unsigned mode);
+    void smoothEdges(unsigned target, int width, int height);
 
-    unsigned litProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
-    std::map<std::string, GpuMesh> meshes_;
+    Quality quality_;
+    gl::RenderPreset preset_;
+    gl::ScenePrograms programs_;
+    unsigned currentProgram_ = 0;
+    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
+    unsigned spriteProgram_ = 0, lineProgram_ = 0;
+    gl::MeshCache meshes_;
+    gl::StaticBatches batches_;
+    gl::ShadowMap shadow_;
+    gl::OffscreenTarget offscreen_;
+    unsigned emptyVao_ = 0;
     unsigned spriteVao_ = 0, spriteVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     render::ParticleField particles_;

@@ -3,6 +3,8 @@
 // settings screen hold for the run they are given in:
 //   CLI::App app; WindowOptions w; addWindowOptions(app, w); ... runWindowed(w);
 #include <CLI/CLI.hpp>
+#include <map>
+#include <string>
 
 #include "frontends/window/window_runner.h"
 
@@ -40,6 +42,9 @@ inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
     app.add_option("--ad-seconds", w.adSeconds, "How long a simulated full-screen ad stays up");
     app.add_option("--virtual-pad", w.virtualPadFile,
                    "Attach a software game controller worked by the lines appended to this file ('a down', 'leftx -1')");
+    const std::map<std::string, Quality> qualities{{"low", Quality::Low}, {"medium", Quality::Medium}, {"high", Quality::High}};
+    app.add_option("--quality", w.quality, "Graphics quality: low, medium or high (the saved one, or measured, unless set)")
+        ->transform(CLI::CheckedTransformer(qualities));
 }
 
 }  // namespace bc

@@ -11,9 +11,11 @@
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
 #include "frontends/window/frame_record.h"
+#include "frontends/window/gl/gl_api.h"
 #include "frontends/window/gl_renderer.h"
 #include "frontends/window/openal_audio.h"
 #include "frontends/window/playback.h"
+#include "frontends/window/quality_choice.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/scaled_frame.h"
@@ -122,6 +124,10 @@ int runWindowed(const WindowOptions& o) {
     std::vector<BoundAction> bound = loadBindings(o.game.controls.bindings, engine.settings(), warnings);
     for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     overrideForTheRun(o, settings);
+    // The quality: asked for, saved, or measured on the first frames at medium and saved.
+    const std::optional<Quality> chosen = o.quality ? o.quality : savedQuality(engine.settings());
+    QualityProbe probe;
+    settings.quality = chosen.value_or(Quality::Medium);
     in->rebind(bound);
     SettingsScreen settingsScreen(settings, o.game.controls.bindings, bound, o.game.controls.switches, engine.settings(), {});
     ScaledFrame frame;
@@ -136,6 +142,7 @@ int runWindowed(const WindowOptions& o) {
         controls.touch = settings.touchControls;
         ui->setTextScale(settings.textSize / 100.0f);
         view.sceneScale = settings.resolutionScale / 100.0f;
+        renderer->setQuality(settings.quality);
     };
     settingsScreen.setHooks({[&](std::string_view) { apply(); }, [&] { in->rebind(bound); }});
     apply();
@@ -177,7 +184,16 @@ int runWindowed(const WindowOptions& o) {
 
         renderer->overlay().clear();
         if (o.observer) o.observer->addOverlay(engine, renderer->overlay());
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
         view.draw(engine, controls, size, record, engine.backgroundWork());
+        if (!chosen && probe.measuring()) {
+            glFinish();
+            if (auto q = probe.add((SDL_GetPerformanceCounter() - drawStart) * 1000.0 / ticks)) {
+                settings.quality = *q;
+                renderer->setQuality(*q);
+                saveQuality(engine.settings(), *q);
+            }
+        }
         const double runTime = engine.time().realtimeSinceStartup;
         if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;
         SDL_GL_SwapWindow(window.window);

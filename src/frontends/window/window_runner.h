@@ -7,6 +7,7 @@
 #include "frontends/pilot.h"
 #include "frontends/run_observer.h"
 #include "frontends/startup.h"
+#include "frontends/window/quality.h"
 
 namespace bc {
 
@@ -33,6 +34,7 @@ struct WindowOptions {
                                  // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured
     int resolutionScale = 100;   // percent of the drawable the scene is drawn at
+    std::optional<Quality> quality;  // the graphics quality; unset: the saved one, else measured
 
     // What the command line set for this run over the stored settings (the values above are
     // the defaults otherwise).

@@ -1,0 +1,40 @@
+#include "frontends/window/gl/scene_programs.h"
+
+#include <string>
+
+#include "frontends/window/gl/gl_api.h"
+#include "frontends/window/gl/program.h"
+#include "frontends/window/gl/shaders.h"
+
+namespace bc::gl {
+
+ScenePrograms::~ScenePrograms() { clear(); }
+
+void ScenePrograms::clear() {
+    for (auto& [kind, b] : programs_) glDeleteProgram(b.program);
+    programs_.clear();
+}
+
+void ScenePrograms::use(const RenderPreset& preset) {
+    const int taps = preset.shadowSize > 0 ? preset.shadowTaps : 0;
+    if (taps == shadowTaps_ && preset.surfaceDetail == detail_) return;
+    clear();
+    shadowTaps_ = taps;
+    detail_ = preset.surfaceDetail;
+}
+
+unsigned ScenePrograms::get(SurfaceKind kind, bool& fresh) {
+    if (!detail_) kind = SurfaceKind::Plain;
+    Built& b = programs_[kind];
+    if (!b.program) {
+        b.program = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ")", sceneVertex(),
+                                sceneFragment(static_cast<int>(kind), shadowTaps_));
+        glUseProgram(b.program);
+        glUniform1i(uniform(b.program, "uShadowMap"), kShadowUnit);
+    }
+    fresh = b.frame != frame_;
+    b.frame = frame_;
+    return b.program;
+}
+
+}  // namespace bc::gl

@@ -1,0 +1,168 @@
+// Frames from the real renderer, drawn offscreen in an OpenGL context on a private Xvfb display
+// and read back: the sun's shadow, the haze, the flashing light bar, at every quality.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/render/frame_view.h"
+#include "frontends/window/gl/offscreen_target.h"
+#include "frontends/window/gl_renderer.h"
+#include "frontends/window/screenshot.h"
+#include "support/headless_engine.h"
+#include "window/xvfb_display.h"
+
+namespace bc {
+namespace {
+
+constexpr int kW = 320, kH = 180;
+const Vec3 kSunTravel = glm::normalize(Vec3{0.5f, -1.0f, -0.6f});  // from behind the camera, to its right
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float luma() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
+};
+
+float maxDiff(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+
+class RenderedFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed; run scripts/install-deps";
+        std::string why;
+        ASSERT_TRUE(display.start(why)) << why;
+        ::setenv("DISPLAY", display.display().c_str(), 1);
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("render test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        context = SDL_GL_CreateContext(window);
+        ASSERT_NE(context, nullptr) << SDL_GetError();
+        renderer = std::make_unique<GlRenderer>();
+        target = std::make_unique<gl::OffscreenTarget>();
+        target->resize(kW, kH);
+        buildScene();
+    }
+    void TearDown() override {
+        target.reset();
+        renderer.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    GameObject& box(const char* name, Vec3 at, Vec3 size, Color c, bool shadows = true) {
+        GameObject& o = h->createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setLocalScale(size);
+        auto& mr = o.addComponent<MeshRenderer>();
+        mr.materials = {Material{c, 0, ""}};
+        mr.castShadows = shadows;
+        return o;
+    }
+    // A camera over a long grey ground, the sun behind it, a bike-sized box ahead.
+    void buildScene() {
+        auto& cam = h->createObject("Camera");
+        cam.addComponent<Camera>();
+        cam.transform().setPosition({0, 3, -10});
+        cam.transform().setRotation(lookRotation(Vec3{0, -0.12f, 1}));
+        auto& sun = h->createObject("Sun").addComponent<Light>();
+        sun.directional = true;
+        sun.gameObject().transform().setRotation(lookRotation(kSunTravel));
+        box("Ground", {0, -0.5f, 900}, {400, 1, 2000}, {0.3f, 0.3f, 0.3f, 1}, false);
+        box("Bike", {0, 1, 0}, {0.8f, 2, 2}, {0.2f, 0.2f, 0.25f, 1});
+    }
+    // Draws `frames` frames; the last one's pixels.
+    void draw(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            target->bind();
+            renderer->draw(*h, kW, kH, false);
+        }
+        target->bind();
+        pixels = readFrame(kW, kH);
+        if (const char* dir = std::getenv("BC_SCREENSHOT_DIR"))
+            writeScreenshot(std::string(dir) + "/render-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png", kW, kH);
+    }
+    // Where a world point lands, in pixels from the top left.
+    glm::vec2 pixelOf(Vec3 p) {
+        const render::CameraView v = render::activeCamera(*h, float(kW) / kH);
+        const glm::vec4 c = v.projection * v.view * glm::vec4(p, 1);
+        return {(c.x / c.w * 0.5f + 0.5f) * kW, (0.5f - c.y / c.w * 0.5f) * kH};
+    }
+    // The mean colour of the 3x3 pixels round a point, 0..1.
+    Rgb at(glm::vec2 px) {
+        Rgb sum;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = std::clamp(int(px.x) + dx, 0, kW - 1), y = std::clamp(int(px.y) + dy, 0, kH - 1);
+                const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * kW + x) * 3];
+                sum.r += p[0] / 255.0f / 9, sum.g += p[1] / 255.0f / 9, sum.b += p[2] / 255.0f / 9;
+            }
+        return sum;
+    }
+
+    test::XvfbDisplay display;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    test::HeadlessEngine h;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<gl::OffscreenTarget> target;
+    std::vector<unsigned char> pixels;
+};
+
+constexpr Quality kQualities[] = {Quality::Low, Quality::Medium, Quality::High};
+
+TEST_F(RenderedFrame, TheGroundInTheBikesShadowIsDarkerThanBesideItInSun) {
+    // The shadow of the box's top centre on the ground, and a point as far to its side in sun.
+    const Vec3 top{0, 2, 0};
+    const Vec3 shade = top + kSunTravel * (top.y / -kSunTravel.y);
+    const Vec3 sunny = shade + Vec3{-4, 0, 0};
+    for (Quality q : kQualities) {
+        renderer->setQuality(q);
+        draw(4);  // the box settles into the static batches on the way
+        const Rgb dark = at(pixelOf(shade)), lit = at(pixelOf(sunny));
+        EXPECT_LT(dark.luma(), 0.75f * lit.luma()) << qualityName(q) << ": shadow " << dark.luma() << ", sun " << lit.luma();
+        EXPECT_GT(lit.luma(), 0.2f) << qualityName(q);
+    }
+}
+
+TEST_F(RenderedFrame, FarGroundFadesIntoTheHazeOfTheHorizon) {
+    for (Quality q : kQualities) {
+        renderer->setQuality(q);
+        draw(2);
+        // The ground 700 m out, beyond the draw distance's haze, against the sky just above it.
+        const glm::vec2 far = pixelOf({0, 0, 700}), horizon = pixelOf({0, 0, 1e5f});
+        const Rgb ground = at(far), sky = at({horizon.x, horizon.y - 4}), near = at(pixelOf({3, 0, -4}));
+        EXPECT_LT(maxDiff(ground, sky), 0.08f) << qualityName(q);
+        EXPECT_GT(maxDiff(near, sky), 0.15f) << qualityName(q) << ": the near ground is not lost in the haze";
+    }
+}
+
+TEST_F(RenderedFrame, ALightBarThatTogglesItsTintFlashesRedThenBlue) {
+    GameObject& bar = box("LightBar", {-1.5f, 1.5f, -4}, {1.2f, 0.3f, 0.3f}, {0.9f, 0.9f, 0.9f, 1});
+    auto& tint = bar.addComponent<MaterialTint>();
+    const Color red{1, 0.05f, 0.05f, 1}, blue{0.05f, 0.15f, 1, 1};
+    const glm::vec2 px = pixelOf({-1.5f, 1.5f, -4});
+    for (Quality q : kQualities) {
+        renderer->setQuality(q);
+        for (int flash = 0; flash < 4; ++flash) {
+            const bool isRed = flash % 2 == 0;
+            tint.color = isRed ? red : blue;
+            tint.emission = 1;
+            // Long enough on one colour for the bar to be batched as unmoving, then changed.
+            draw(6);
+            const Rgb c = at(px);
+            if (isRed) EXPECT_GT(c.r, c.b + 0.3f) << qualityName(q) << " flash " << flash;
+            else EXPECT_GT(c.b, c.r + 0.3f) << qualityName(q) << " flash " << flash;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bc

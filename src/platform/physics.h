@@ -68,6 +68,14 @@ struct WheelModel {
     // rolls on; otherwise each step's brake stops the spin first and the tyre meets the ground
     // at what is left, which locks a light wheel under any brake that outlasts its spin.
     bool rollingBrake = false;
+    // Likewise a drive weaker than the tyre's best grip turns the wheel inside the tyre solve:
+    // otherwise one step's push on a light wheel reads as a slip past the curve's peak, and the
+    // wheel spins up on whatever grip is left there.
+    bool rollingDrive = false;
+    // The tyre's slips are multiplied by these before the curves read them: below 1 the tread
+    // takes a larger slip to reach its peak, so that more steering keeps turning harder.
+    float forwardSlipScale = 1;
+    float sidewaysSlipScale = 1;
 };
 
 enum RigidbodyConstraints : std::uint32_t {

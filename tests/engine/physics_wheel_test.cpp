@@ -99,6 +99,43 @@ TEST(WheelDrive, TorqueBeyondTheGripSpinsTheWheelButStillDrives) {
     EXPECT_GT(b.groundSpeed(*b.rear), 1.2f * b.forwardSpeed());
 }
 
+TEST(WheelDrive, ARollingDriveBelowTheGripRollsALightWheelThatWouldOtherwiseSpin) {
+    // A wheel of little spin inertia: one step's push alone runs its tread far ahead of the road.
+    struct Case { bool rolling; bool spins; } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rolling ? "rolling drive" : "drive first");
+        BikeBuild build;
+        build.bodyFields = std::string(R"(, "wheelModel": {"inertiaFactor": 0.001, "rollingDrive": )") +
+                           (c.rolling ? "true" : "false") + "}";
+        Bike b(build);
+        b.h.steps(100);
+        // 300 N m at the default unit: within the rear tyre's best grip, past what it keeps sliding
+        b.rear->motorTorque = 7500;
+        b.h.steps(100);
+        EXPECT_GT(b.forwardSpeed(), 2.0f);
+        EXPECT_EQ(b.groundSpeed(*b.rear) > 1.2f * b.forwardSpeed(), c.spins)
+            << b.groundSpeed(*b.rear) << " against " << b.forwardSpeed();
+    }
+}
+
+TEST(WheelGrip, ASlipScaleMovesTheCurvesPeakToALargerSlip) {
+    WheelCollider w;
+    wheel::Input in;
+    in.hit = true;
+    in.hitDistance = w.radius + 0.5f * w.suspensionDistance;
+    in.velocity = {0.6f * 10, 0, 10};  // sideways slip 0.6: past the peak at 0.2, on the asymptote
+    struct Case { float scale; float share; } cases[] = {{1, 0.75f}, {1 / 3.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        WheelModel m;
+        m.sidewaysSlipScale = c.scale;
+        const wheel::Prepared p = wheel::prepare(w, m, 10 / w.radius, in);
+        ASSERT_TRUE(p.grounded);
+        EXPECT_NEAR(p.tyre.limitS / p.load, c.share, 0.02f);
+        EXPECT_FLOAT_EQ(p.sidewaysSlip, 0.6f);  // reported as it is
+    }
+}
+
 TEST(WheelBrake, BrakeTorqueStopsARollingBikeAndHoldsIt) {
     Bike b;
     b.h.steps(100);

@@ -56,13 +56,18 @@ struct FieldCodec<WheelModel> {
             f.field("torqueUnit", &WheelModel::torqueUnit).field("brakeTorqueUnit", &WheelModel::brakeTorqueUnit)
                 .field("inertiaFactor", &WheelModel::inertiaFactor).field("springPreload", &WheelModel::springPreload)
                 .field("loadSensitivity", &WheelModel::loadSensitivity)
-                .field("referenceLoad", &WheelModel::referenceLoad).field("rollingBrake", &WheelModel::rollingBrake);
+                .field("referenceLoad", &WheelModel::referenceLoad).field("rollingBrake", &WheelModel::rollingBrake)
+                .field("rollingDrive", &WheelModel::rollingDrive)
+                .field("forwardSlipScale", &WheelModel::forwardSlipScale)
+                .field("sidewaysSlipScale", &WheelModel::sidewaysSlipScale);
             return f.list;
         }();
         readDescribed(&out, fields, v, ctx);
         if (out.torqueUnit < 0 || out.brakeTorqueUnit < 0) ctx.fail("torque units must not be negative");
         if (!(out.inertiaFactor > 0)) ctx.fail("inertiaFactor must be above 0");
         if (!(out.referenceLoad > 0)) ctx.fail("referenceLoad must be above 0");
+        if (!(out.forwardSlipScale > 0)) ctx.fail("forwardSlipScale must be above 0");
+        if (!(out.sidewaysSlipScale > 0)) ctx.fail("sidewaysSlipScale must be above 0");
         if (out.loadSensitivity < 0 || out.loadSensitivity >= 1) ctx.fail("loadSensitivity must be from 0 up to below 1");
     }
 };

@@ -86,18 +86,22 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     const float held = rolling ? omega : towardsZero(omega, brakeStep(w, m, dt));
     const float slipF = (held * r - vf) / denom;
     const float slipS = vs / denom;
-    float limitF = rolling ? gripF : curveValue(w.forwardFriction, slipF) * grip * stiffF;
-    float limitS = curveValue(w.sidewaysFriction, slipS) * grip * stiffS;
+    const float driveTorque = std::fabs(w.motorTorque) * m.torqueUnit;
+    const bool rollingDrive = m.rollingDrive && driveTorque > 0 && driveTorque < gripF * r;
+    float limitF = rolling || rollingDrive ? gripF : curveValue(w.forwardFriction, slipF * m.forwardSlipScale) * grip * stiffF;
+    float limitS = curveValue(w.sidewaysFriction, slipS * m.sidewaysSlipScale) * grip * stiffS;
     // Near standstill the curves, which give nothing without slip, would let a parked bike
     // creep down any slope: there the tyre grips like static friction, up to its peak.
     const float still = std::clamp(1 - std::sqrt(vf * vf + vs * vs) / kStaticFrictionSpeed, 0.0f, 1.0f);
     limitF += (gripF - limitF) * still;
     limitS += (gripS - limitS) * still;
     // Both directions share one grip: keep the pair inside the ellipse of the two peaks.
+    // A rolling drive takes from it only what the drive asks of the tread.
     if (gripF > 0 && gripS > 0) {
-        const float e = (limitF / gripF) * (limitF / gripF) + (limitS / gripS) * (limitS / gripS);
+        const float used = rollingDrive ? driveTorque / r : limitF;
+        const float e = (used / gripF) * (used / gripF) + (limitS / gripS) * (limitS / gripS);
         if (e > 1) {
-            limitF /= std::sqrt(e);
+            limitF = std::max(limitF / std::sqrt(e), rollingDrive ? used : 0.0f);
             limitS /= std::sqrt(e);
         }
     }

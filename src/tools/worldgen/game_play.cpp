@@ -143,10 +143,13 @@ Obj bike(const City& city) {
     body["inertia"] = J::array({400, 40, 150});
     // Drive strong enough for top gear, brakes just short of locking the front under the
     // weight it takes when stopping, springs preloaded for the mass, grip per newton a little
-    // higher at light loads.
+    // higher at light loads. A drive within the rear tyre's grip rolls the wheel instead of
+    // spinning it; the tread takes larger slips to reach its peak, the sideways one most, so
+    // that full steering still turns harder than half.
     body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"inertiaFactor", num(0.01f)},
                            {"springPreload", num(0.2f)}, {"loadSensitivity", num(0.3f)}, {"referenceLoad", 15000},
-                           {"rollingBrake", true}};
+                           {"rollingBrake", true}, {"rollingDrive", true}, {"forwardSlipScale", num(0.6f)},
+                           {"sidewaysSlipScale", num(0.2f)}};
     b.comp(body);
     b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));
 

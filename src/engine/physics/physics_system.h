@@ -33,6 +33,7 @@ public:
     // The nearest collider along the ray; see platform/physics.h.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers = false,
                  const GameObject* passThrough = nullptr);
+    void raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found);
 
     // Brings Bullet up to what game code changed since the last step; every step begins with
     // it. Public so that its cost can be measured on its own.

@@ -179,10 +179,15 @@ float BikeCamera::clearReach(Vec3 from, Vec3 to) const {
     const float total = glm::length(along);
     if (total < 1e-5f) return total;
     const Vec3 d = along / total;
+    // The ball misses what it starts in (a bike scraping a wall has its pivot near one): the ray
+    // along its middle does not.
+    float reach = clearHit(engine(), bike->gameObject(), from, d, total + kWallMargin) - kWallMargin;
     RaycastHit hit;
-    if (!sphereCast(engine(), from, kNearRadius, d, total + kWallMargin, hit, &bike->gameObject())) return total;
-    const float margin = movesOnItsOwn(hit.object) ? kWallMargin + kMovingMargin : kWallMargin;
-    return std::clamp(hit.distance - margin, 0.0f, total);
+    if (sphereCast(engine(), from, kNearRadius, d, total + kWallMargin, hit, &bike->gameObject())) {
+        const float margin = movesOnItsOwn(hit.object) ? kWallMargin + kMovingMargin : kWallMargin;
+        reach = std::min(reach, hit.distance - margin);
+    }
+    return std::clamp(reach, 0.0f, total);
 }
 
 }  // namespace bc

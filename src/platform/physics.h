@@ -1,6 +1,7 @@
 #pragma once
 // Rigid bodies, colliders and wheel colliders. The engine's physics system (Bullet, plus our
 // own wheel model on its casts) implements them; game code sees only these interfaces.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -268,5 +269,14 @@ bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, Ray
 // body on `passThrough` are passed through; what the ball overlaps where it starts is not met.
 bool sphereCast(Engine& engine, Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
                 const GameObject* passThrough = nullptr);
+
+struct Ray {
+    Vec3 origin{0, 0, 0};
+    Vec3 direction{0, 0, 1};
+    float maxDistance = 0;
+};
+// Each ray as raycast() casts it (solid colliders only), found[i] and hits[i] the same, with one
+// walk of the world's bounding volumes for several rays instead of one walk each.
+void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found);
 
 }  // namespace bc

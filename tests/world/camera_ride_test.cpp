@@ -50,6 +50,13 @@ bool insideSphere(const GameObject& o, const SphereCollider& c, Vec3 p) {
 }
 
 // Whether `p` lies within a part drawn with a unit mesh (the bike's and the rider's parts).
+// The point above the bike's middle is this near the box: the bike leans on it, and no camera
+// fits between them.
+bool pressedAgainst(const GameObject& o, Vec3 pivot) {
+    const auto* box = o.getComponent<BoxCollider>();
+    return box && insideBoxBy(o, *box, pivot, kPressedAgainst);
+}
+
 bool insidePart(const GameObject& o, Vec3 p) {
     const Vec3 local = o.transform().inverseTransformPoint(p);
     return std::fabs(local.x) < 0.55f && std::fabs(local.y) < 0.55f && std::fabs(local.z) < 0.55f;
@@ -83,7 +90,8 @@ struct CameraWatch {
             // The point above the bike's middle that the camera keeps in sight.
             const Vec3 toTop = cam->pivot() - at;
             RaycastHit hit;
-            if (raycast(w.engine, at, glm::normalize(toTop), glm::length(toTop), hit) && hit.object != &bike)
+            if (raycast(w.engine, at, glm::normalize(toTop), glm::length(toTop), hit) && hit.object != &bike &&
+                !pressedAgainst(*hit.object, cam->pivot()))
                 fault(*o, "the bike is hidden behind " + hit.object->name());
             const float gap = glm::length(middle - at);
             // As far as the view's wanted place, and for the chase no more than its lag beyond.
@@ -101,7 +109,7 @@ struct CameraWatch {
             bool inside = false;
             // A bike pressed against a post has no room between them for the camera to stand in.
             if (const auto* box = o->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger &&
-                                                                    !insideBoxBy(*o, *box, view.pivot(), kPressedAgainst))
+                                                                    !pressedAgainst(*o, view.pivot()))
                 inside = insideBoxBy(*o, *box, at, kNearReach);
             if (const auto* c = o->getComponent<CapsuleCollider>(); c && c->enabled() && !c->isTrigger)
                 inside = inside || insideCapsule(*o, *c, at);

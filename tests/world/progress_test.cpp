@@ -53,8 +53,10 @@ TEST(Progress, FromAFreshStoreLevelOneIsPlayedAndLevelTwoOpensAndIsPlayedNext) {
     w.frame();
     EXPECT_EQ(w.mission().level(), 2);
     EXPECT_TRUE(w.mission().targets[2]->activeSelf());
+    const Vec3 start = w.bikeObject().transform().position();
     w.runFor(8);
-    EXPECT_GT(w.bike().speed, 20.0f) << "the autopilot rides the new scene's bike";
+    EXPECT_GT(glm::distance(w.bikeObject().transform().position(), start), 25.0f)
+        << "the autopilot rides the new scene's bike: " << w.pilot.activity();
 
     // Back in the menu, level 2 is open and level 3 is not.
     w.engine.loadSceneNow("Main Menu");

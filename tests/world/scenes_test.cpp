@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "ads/WatchVideo.h"
 #include "game/GamePlayManager.h"
@@ -143,6 +146,43 @@ TEST(Scenes, MainMenuHoldsTheLevelListCoversColoursAndNotice) {
     auto link = calls.find("policypannel.openlink");
     ASSERT_NE(link, calls.end());
     EXPECT_EQ(link->second.rfind("https://", 0), 0u) << link->second;
+}
+
+
+// A batch must meet, ray for ray, what single casts meet: long and short rays, a fan from one
+// point, rays along and down onto the ground, a zero one, all in the real city mid-ride.
+TEST(Scenes, BatchedRayCastsFindWhatSingleCastsFind) {
+    World w;
+    w.startLevel(16);
+    w.withAutopilot();
+    w.runFor(8);
+    const Vec3 at = w.bikeObject().transform().position();
+    std::vector<Ray> rays;
+    for (int k = 0; k < 40; ++k) {
+        const float a = static_cast<float>(k) * 0.157f;
+        const Vec3 from = at + Vec3{static_cast<float>(k % 7) * 9 - 27, 0.6f + static_cast<float>(k % 3), static_cast<float>(k % 5) * 11 - 22};
+        rays.push_back({from, {std::cos(a), k % 4 == 0 ? -0.3f : 0.0f, std::sin(a)}, 5.0f + static_cast<float>(k) * 3});
+        rays.push_back({at + Vec3{0, 0.6f, 0}, {std::sin(a), 0, std::cos(a)}, 70});
+    }
+    rays.push_back({at + Vec3{0, 5, 0}, {0, -1, 0}, 20});
+    rays.push_back({at, {0, 0, 0}, 20});
+    std::vector<RaycastHit> hits(rays.size());
+    const auto flags = std::make_unique<bool[]>(rays.size());
+    raycastAll(w.engine, rays.data(), rays.size(), hits.data(), flags.get());
+    int met = 0;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        RaycastHit one;
+        const bool single = raycast(w.engine, rays[i].origin, rays[i].direction, rays[i].maxDistance, one);
+        ASSERT_EQ(flags[i], single) << "ray " << i;
+        if (!single) continue;
+        ++met;
+        EXPECT_EQ(hits[i].distance, one.distance) << "ray " << i;
+        EXPECT_EQ(hits[i].point, one.point) << "ray " << i;
+        EXPECT_EQ(hits[i].normal, one.normal) << "ray " << i;
+        EXPECT_EQ(hits[i].object, one.object) << "ray " << i;
+        EXPECT_EQ(hits[i].collider, one.collider) << "ray " << i;
+    }
+    EXPECT_GT(met, 10);  // the city is there to be met
 }
 
 }  // namespace

@@ -351,40 +351,41 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     return true;
 }
 
-void Autopilot::sideRoom(const GameObject& bike, float& left, float& right) const {
+// The probes ahead and the two looks sideways are cast together: one walk of the world for all.
+const std::vector<autopilot::Probe>& Autopilot::look(const GameObject& bike, float speed, float& left, float& right) {
+    constexpr std::size_t kProbes = std::size(kProbeAngles);
     const Vec3 fwd = flat(bike.transform().forward());
-    const Vec3 r{fwd.z, 0, -fwd.x}, origin = bike.transform().position() + Vec3{0, bodyHeight(bike), 0};
-    auto room = [&](Vec3 dir) {
-        RaycastHit hit;
-        // From a little way out, clear of the bike's own collider.
-        if (raycast(*engine_, origin + dir * 0.5f, dir, kSideLook, hit) &&
-            !(hit.object && hit.object->getComponent<NavMeshAgent>()))
-            return hit.distance + 0.5f;
-        return 1e9f;
-    };
-    right = room(r);
-    left = room(r * -1.0f);
-}
+    const Vec3 side{fwd.z, 0, -fwd.x};
+    const Vec3 body = bike.transform().position() + Vec3{0, bodyHeight(bike), 0};
+    // From just ahead of the bike's own collider, at the height of its body.
+    const Vec3 origin = body + fwd * 1.3f;
+    const float range = std::clamp(speed * 1.6f + 8, 12.0f, 70.0f);
+    std::array<Ray, kProbes + 2> rays;
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        const float r = kProbeAngles[i] * 0.0174532925f;
+        rays[i] = {origin, fwd * std::cos(r) + side * std::sin(r), range};
+    }
+    // Sideways from a little way out, clear of the bike's own collider.
+    rays[kProbes] = {body + side * 0.5f, side, kSideLook};
+    rays[kProbes + 1] = {body + side * -0.5f, side * -1.0f, kSideLook};
+    std::array<RaycastHit, kProbes + 2> hits;
+    std::array<bool, kProbes + 2> found;
+    raycastAll(*engine_, rays.data(), rays.size(), hits.data(), found.data());
 
-const std::vector<autopilot::Probe>& Autopilot::look(const GameObject& bike, float speed) {
     std::vector<autopilot::Probe>& probes = probes_;
     probes.clear();
-    const Vec3 fwd = flat(bike.transform().forward());
-    const Vec3 right{fwd.z, 0, -fwd.x};
-    // From just ahead of the bike's own collider, at the height of its body.
-    const Vec3 origin = bike.transform().position() + Vec3{0, bodyHeight(bike), 0} + fwd * 1.3f;
-    const float range = std::clamp(speed * 1.6f + 8, 12.0f, 70.0f);
-    for (float a : kProbeAngles) {
-        const float r = a * 0.0174532925f;
-        const Vec3 dir = fwd * std::cos(r) + right * std::sin(r);
-        autopilot::Probe p{a, 1e9f, range};
-        RaycastHit hit;
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        autopilot::Probe p{kProbeAngles[i], 1e9f, range};
         // Police cars are dodged by where they go, not where they stand.
-        if (raycast(*engine_, origin, dir, range, hit) && hit.object && isHazard(*hit.object) &&
-            !hit.object->getComponent<NavMeshAgent>())
-            p.free = hit.distance;
+        if (found[i] && hits[i].object && isHazard(*hits[i].object) && !hits[i].object->getComponent<NavMeshAgent>())
+            p.free = hits[i].distance;
         probes.push_back(p);
     }
+    auto room = [&](std::size_t i) {
+        return found[i] && !(hits[i].object && hits[i].object->getComponent<NavMeshAgent>()) ? hits[i].distance + 0.5f : 1e9f;
+    };
+    right = room(kProbes);
+    left = room(kProbes + 1);
     return probes;
 }
 
@@ -452,9 +453,9 @@ void Autopilot::rideStep() {
         const Vec3 v = body->velocity();
         state.along = v.x * state.forward.x + v.z * state.forward.z;
     }
-    sideRoom(bikeObj, state.roomLeft, state.roomRight);
+    const auto& probes = look(bikeObj, state.speed, state.roomLeft, state.roomRight);
     state.time = static_cast<float>(now);
-    const auto controls = driver_.drive(state, route_, progress_, police(), look(bikeObj, state.speed));
+    const auto controls = driver_.drive(state, route_, progress_, police(), probes);
     apply(controls);
     // Rode without coming nearer: weigh the ways in afresh from here, for the next frames.
     if (driver_.takeReplan()) {

@@ -46,8 +46,8 @@ private:
     GameObject* chooseTarget(const MovePlayer& mission) const;
     // `choose`: weigh ways round afresh (a new checkpoint); else keep the way chosen.
     bool plan(Vec3 from, const GameObject& target, bool choose);
-    const std::vector<autopilot::Probe>& look(const GameObject& bike, float speed);
-    void sideRoom(const GameObject& bike, float& left, float& right) const;
+    // The hazards ahead, and into `left` and `right` the room to either side.
+    const std::vector<autopilot::Probe>& look(const GameObject& bike, float speed, float& left, float& right);
     MovePlayer* mission() const;
     const std::vector<autopilot::Mover>& police();
     void release();

@@ -19,6 +19,9 @@
 namespace bc {
 
 struct Mesh;
+namespace detail {
+struct RayQuery;
+}
 
 using namespace detail;
 
@@ -108,6 +111,11 @@ struct PhysicsSystem::Impl final : PoseFollower {
     void unfollowAll();
     // Brings Bullet up to the changes: colliders first, then bodies.
     void sync();
+    // ---- queries.cpp ----
+    // The hit a finished ray query found, as game code sees it.
+    bool takeHit(detail::RayQuery& ray, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+    // Nodes still to walk in a batch of ray casts, with the rays that enter each.
+    std::vector<std::pair<const btDbvtNode*, std::uint32_t>> rayStack;
     // Looks at the colliders game code changed (all of them after a regrouping), in their order.
     void pollColliders();
     void followCollider(ColliderRec& c, bool reparented);

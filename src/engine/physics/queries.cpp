@@ -3,6 +3,12 @@
 
 #include "engine/physics/ray_query.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+
 namespace bc {
 namespace {
 
@@ -52,14 +58,18 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayc
     if (passThrough)
         if (auto* b = passThrough->getComponent<PhysicsBody>(); b && b->rec_) ray.skip = b->rec_->rb.get();
     impl_->world.rayTest(a, z, ray);
+    return impl_->takeHit(ray, d, maxDistance, hit);
+}
+
+bool PhysicsSystem::Impl::takeHit(RayQuery& ray, Vec3 d, float maxDistance, RaycastHit& hit) const {
     ray.finish();
     if (!ray.hasHit()) return false;
     hit.point = gv(ray.m_hitPointWorld);
     const btVector3 n = ray.m_hitNormalWorld;
     hit.normal = n.length2() > 1e-12f ? gv(n.normalized()) : -d;
     hit.distance = ray.m_closestHitFraction * maxDistance;
-    hit.collider = impl_->colliderOfHit(ray.m_collisionObject, ray.child);
-    hit.object = impl_->objectOfHit(ray.m_collisionObject);
+    hit.collider = colliderOfHit(ray.m_collisionObject, ray.child);
+    hit.object = objectOfHit(ray.m_collisionObject);
     return true;
 }
 
@@ -96,10 +106,104 @@ bool sphereCast(Engine& engine, Vec3 origin, float radius, Vec3 direction, float
     return p && p->sphereCast(origin, radius, direction, maxDistance, hit, passThrough);
 }
 
+namespace {
+
+// One ray of a batch: what Bullet's own single-ray walk keeps for it.
+struct BatchRay {
+    std::optional<RayQuery> query;
+    btTransform from, to;
+    btVector3 inverse;
+    unsigned int signs[3];
+    btScalar lambdaMax;
+};
+
+}  // namespace
+
+void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found) {
+    if (impl_->engine && impl_->topologyDirty) impl_->sync();
+    constexpr std::size_t kGroup = 32;  // one bit of a mask per ray
+    std::array<BatchRay, kGroup> batch;
+    for (std::size_t first = 0; first < count; first += kGroup) {
+        const std::size_t n = std::min(kGroup, count - first);
+        std::uint32_t all = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Ray& r = rays[first + i];
+            found[first + i] = false;
+            BatchRay& b = batch[i];
+            b.query.reset();
+            const float len = glm::length(r.direction);
+            if (len < 1e-9f || !(r.maxDistance > 0)) continue;
+            const Vec3 d = r.direction / len;
+            const btVector3 a = bt(r.origin), z = bt(r.origin + d * r.maxDistance);
+            b.query.emplace(a, z);
+            // As the world's own ray test sets itself up, so that each box of the walk is met the same.
+            b.from.setIdentity();
+            b.from.setOrigin(a);
+            b.to.setIdentity();
+            b.to.setOrigin(z);
+            btVector3 dir = z - a;
+            dir.normalize();
+            for (int k = 0; k < 3; ++k) b.inverse[k] = dir[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[k];
+            for (int k = 0; k < 3; ++k) b.signs[k] = b.inverse[k] < 0.0;
+            b.lambdaMax = dir.dot(z - a);
+            all |= std::uint32_t{1} << i;
+        }
+        // Each ray meets the leaves its own walk would, in the same order: the walk goes depth
+        // first, second child first, and a node is entered for the rays whose test it passes.
+        auto& stack = impl_->rayStack;
+        for (btDbvt& set : impl_->broadphase.m_sets) {
+            if (!set.m_root || !all) continue;
+            stack.clear();
+            stack.push_back({set.m_root, all});
+            while (!stack.empty()) {
+                const auto [node, mask] = stack.back();
+                stack.pop_back();
+                btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+                std::uint32_t in = 0;
+                for (std::uint32_t m = mask; m; m &= m - 1) {
+                    const int i = std::countr_zero(m);
+                    BatchRay& b = batch[static_cast<std::size_t>(i)];
+                    btScalar tmin = 1, lambdaMin = 0;
+                    if (btRayAabb2(b.from.getOrigin(), b.inverse, b.signs, bounds, tmin, lambdaMin, b.lambdaMax))
+                        in |= std::uint32_t{1} << i;
+                }
+                if (!in) continue;
+                if (node->isinternal()) {
+                    stack.push_back({node->childs[0], in});
+                    stack.push_back({node->childs[1], in});
+                    continue;
+                }
+                auto* o = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
+                for (std::uint32_t m = in; m; m &= m - 1) {
+                    BatchRay& b = batch[static_cast<std::size_t>(std::countr_zero(m))];
+                    RayQuery& q = *b.query;
+                    if (q.m_closestHitFraction == btScalar(0.f)) continue;
+                    if (q.needsCollision(o->getBroadphaseHandle()))
+                        btCollisionWorld::rayTestSingle(b.from, b.to, o, o->getCollisionShape(), o->getWorldTransform(), q);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            BatchRay& b = batch[i];
+            if (!b.query) continue;
+            const Ray& r = rays[first + i];
+            found[first + i] = impl_->takeHit(*b.query, r.direction / glm::length(r.direction), r.maxDistance, hits[first + i]);
+        }
+    }
+}
+
 bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers,
              const GameObject* passThrough) {
     auto* p = engine.system<PhysicsSystem>();
     return p && p->raycast(origin, direction, maxDistance, hit, hitTriggers, passThrough);
+}
+
+void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found) {
+    if (auto* p = engine.system<PhysicsSystem>()) {
+        p->raycastAll(rays, count, hits, found);
+        return;
+    }
+    std::fill(found, found + count, false);
 }
 
 }  // namespace bc

@@ -148,7 +148,7 @@ Obj bike(const City& city) {
     // that full steering still turns harder than half.
     body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"inertiaFactor", num(0.01f)},
                            {"springPreload", num(0.2f)}, {"loadSensitivity", num(0.3f)}, {"referenceLoad", 15000},
-                           {"rollingBrake", true}, {"rollingDrive", true}, {"forwardSlipScale", num(0.6f)},
+                           {"rollingBrake", true}, {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)},
                            {"sidewaysSlipScale", num(0.2f)}};
     b.comp(body);
     b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));

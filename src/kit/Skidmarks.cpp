@@ -15,7 +15,7 @@ constexpr Color kMarkColor{0.05f, 0.05f, 0.05f, 0.75f};
 void Skidmarks::describe(Fields<Skidmarks>& f) {
     f.field("width", &Skidmarks::width).field("maxMarks", &Skidmarks::maxMarks)
         .field("minSegment", &Skidmarks::minSegment).field("lift", &Skidmarks::lift)
-        .field("fullMarkSlip", &Skidmarks::fullMarkSlip);
+        .field("fullMarkSlip", &Skidmarks::fullMarkSlip).field("minMarkSlip", &Skidmarks::minMarkSlip);
 }
 
 void Skidmarks::awake() {
@@ -46,7 +46,12 @@ void Skidmarks::fixedUpdate() {
     const float len = glm::length(side);
     side = len > 1e-5f ? side / len : hit.sidewaysDir;
     const float slipAmount = std::max(std::fabs(hit.forwardSlip), std::fabs(hit.sidewaysSlip));
-    const float intensity = mathf::clamp01(slipAmount / fullMarkSlip);
+    // A rolling tyre, driving or braking within its grip, leaves no mark: only a slide does.
+    if (slipAmount < minMarkSlip) {
+        havePrevious_ = false;
+        return;
+    }
+    const float intensity = mathf::clamp01((slipAmount - minMarkSlip) / std::max(fullMarkSlip - minMarkSlip, 1e-3f));
     if (!continues) {
         havePrevious_ = true;
         prevPoint_ = point;

@@ -14,6 +14,7 @@ public:
     float minSegment = 0.2f;    // metres the wheel travels before the next quad
     float lift = 0.02f;         // above the ground, so that marks do not flicker into it
     float fullMarkSlip = 0.5f;  // slip that gives a fully dark mark
+    float minMarkSlip = 0.15f;  // below it a tyre rolls and leaves no mark
 
     // The quads laid, on the same object; there once the component is awake.
     const TrailMesh* trail() const { return trail_; }

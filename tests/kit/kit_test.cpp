@@ -367,12 +367,25 @@ TEST_F(SkidMarks, LaidWhileTheWheelTouches) {
     EXPECT_FALSE(marksOf(r.rear()).enabled());
     EXPECT_EQ(rear.laidCount(), laid);
 
-    // Back on the ground a new strip starts where the wheel lands.
+    // Back on the ground a new strip starts where the wheel first slides.
     r.touch(1, r.street);
     r.step();
-    roll(r, 2, 0.3f);
+    roll(r, 3, 0.3f);
     const TrailQuad& fresh = rear.at(rear.size() - 2);
     EXPECT_NEAR(fresh.corners[1].z, r.rear().state.hit.point.z - 0.6f, 1e-4f);
+}
+
+// A tyre rolling within its grip marks nothing; a slide starts a strip, dark as it slides.
+TEST_F(SkidMarks, OnlyASlideLeavesAMark) {
+    BikeRig r = bikeWithMarks(64);
+    r.touch(1, r.street);
+    r.step();
+    roll(r, 10, 0.3f, 0.1f);
+    const TrailMesh& rear = trailOf(r.rear());
+    EXPECT_EQ(rear.laidCount(), 0u) << "a rolling tyre leaves a strip";
+    roll(r, 3, 0.3f, 0.325f);
+    ASSERT_EQ(rear.laidCount(), 2u);
+    EXPECT_NEAR(rear.at(1).strength, 0.5f, 1e-4f);
 }
 
 TEST_F(SkidMarks, TheRingKeepsOnlyTheNewest) {

@@ -15,7 +15,7 @@ constexpr Color kMarkColor{0.05f, 0.05f, 0.05f, 0.75f};
 void Skidmarks::describe(Fields<Skidmarks>& f) {
     f.field("width", &Skidmarks::width).field("maxMarks", &Skidmarks::maxMarks)
         .field("minSegment", &Skidmarks::minSegment).field("lift", &Skidmarks::lift)
-        .field("fullMarkSlip", &Skidmarks::fullMarkSlip).field("minMarkSlip", &Skidmarks::minMarkSlip);
+        .field("fullMarkSlide", &Skidmarks::fullMarkSlide);
 }
 
 void Skidmarks::awake() {
@@ -45,13 +45,12 @@ void Skidmarks::fixedUpdate() {
     Vec3 side = glm::cross(hit.normal, hit.forwardDir);
     const float len = glm::length(side);
     side = len > 1e-5f ? side / len : hit.sidewaysDir;
-    const float slipAmount = std::max(std::fabs(hit.forwardSlip), std::fabs(hit.sidewaysSlip));
-    // A rolling tyre, driving or braking within its grip, leaves no mark: only a slide does.
-    if (slipAmount < minMarkSlip) {
+    // A tyre that grips, rolling, driving or braking, leaves no mark: only a slide does.
+    if (hit.slide <= 0) {
         havePrevious_ = false;
         return;
     }
-    const float intensity = mathf::clamp01((slipAmount - minMarkSlip) / std::max(fullMarkSlip - minMarkSlip, 1e-3f));
+    const float intensity = mathf::clamp01(hit.slide / std::max(fullMarkSlide, 1e-3f));
     if (!continues) {
         havePrevious_ = true;
         prevPoint_ = point;

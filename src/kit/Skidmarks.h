@@ -13,8 +13,7 @@ public:
     int maxMarks = 1024;        // quads kept; the oldest make room
     float minSegment = 0.2f;    // metres the wheel travels before the next quad
     float lift = 0.02f;         // above the ground, so that marks do not flicker into it
-    float fullMarkSlip = 0.5f;  // slip that gives a fully dark mark
-    float minMarkSlip = 0.15f;  // below it a tyre rolls and leaves no mark
+    float fullMarkSlide = 1.0f;  // how far past its grip a tread slides for a fully dark mark
 
     // The quads laid, on the same object; there once the component is awake.
     const TrailMesh* trail() const { return trail_; }

@@ -209,6 +209,9 @@ struct WheelHit {
     float force = 0;
     float forwardSlip = 0;
     float sidewaysSlip = 0;
+    // How far past its grip the tread slides: 0 while it grips (a rolling drive or brake
+    // included), 1 at twice the slip of the friction curve's peak, as the tyre reads the slip.
+    float slide = 0;
 };
 
 // A wheel on the rigid body found on this object or its nearest ancestor that has one. The

@@ -124,7 +124,8 @@ TEST(WheelGrip, ASlipScaleMovesTheCurvesPeakToALargerSlip) {
     in.hit = true;
     in.hitDistance = w.radius + 0.5f * w.suspensionDistance;
     in.velocity = {0.6f * 10, 0, 10};  // sideways slip 0.6: past the peak at 0.2, on the asymptote
-    struct Case { float scale; float share; } cases[] = {{1, 0.75f}, {1 / 3.0f, 1}};
+    // The slide, read as the tyre reads the slip: twice past the peak, or at it and still gripping.
+    struct Case { float scale; float share; float slide; } cases[] = {{1, 0.75f, 2}, {1 / 3.0f, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         WheelModel m;
@@ -133,6 +134,7 @@ TEST(WheelGrip, ASlipScaleMovesTheCurvesPeakToALargerSlip) {
         ASSERT_TRUE(p.grounded);
         EXPECT_NEAR(p.tyre.limitS / p.load, c.share, 0.02f);
         EXPECT_FLOAT_EQ(p.sidewaysSlip, 0.6f);  // reported as it is
+        EXPECT_NEAR(p.slide, c.slide, 1e-4f);
     }
 }
 

@@ -320,12 +320,12 @@ BikeRig bikeWithMarks(int maxMarks) {
 Skidmarks& marksOf(WheelCollider& c) { return *c.gameObject().getComponent<Skidmarks>(); }
 const TrailMesh& trailOf(WheelCollider& c) { return *marksOf(c).trail(); }
 
-// Rolls the rear wheel forwards by `step` metres a physics step.
-void roll(BikeRig& r, int steps, float step, float slip = 0.5f) {
+// Rolls the rear wheel forwards by `step` metres a physics step, its tread sliding by `slide`.
+void roll(BikeRig& r, int steps, float step, float slide = 1.0f) {
     for (int i = 0; i < steps; ++i) {
         WheelCollider& c = r.rear();
         c.state.hit.point += Vec3{0, 0, step};
-        c.state.hit.sidewaysSlip = slip;
+        c.state.hit.slide = slide;
         r.step();
     }
 }
@@ -380,10 +380,10 @@ TEST_F(SkidMarks, OnlyASlideLeavesAMark) {
     BikeRig r = bikeWithMarks(64);
     r.touch(1, r.street);
     r.step();
-    roll(r, 10, 0.3f, 0.1f);
+    roll(r, 10, 0.3f, 0.0f);
     const TrailMesh& rear = trailOf(r.rear());
     EXPECT_EQ(rear.laidCount(), 0u) << "a rolling tyre leaves a strip";
-    roll(r, 3, 0.3f, 0.325f);
+    roll(r, 3, 0.3f, 0.5f);
     ASSERT_EQ(rear.laidCount(), 2u);
     EXPECT_NEAR(rear.at(1).strength, 0.5f, 1e-4f);
 }

@@ -111,6 +111,11 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     p.compression = x;
     p.forwardSlip = slipF;
     p.sidewaysSlip = slipS;
+    auto pastPeak = [](float slip, float scale, const WheelFrictionCurve& c) {
+        return c.extremumSlip > 0 ? std::fabs(slip) * scale / c.extremumSlip : 0.0f;
+    };
+    const float readF = rolling || rollingDrive ? 0.0f : pastPeak(slipF, m.forwardSlipScale, w.forwardFriction);
+    p.slide = std::max(std::max(readF, pastPeak(slipS, m.sidewaysSlipScale, w.sidewaysFriction)) - 1, 0.0f);
     p.normal = n;
     Tyre& t = p.tyre;
     t.f = f;
@@ -174,6 +179,7 @@ Output finish(const WheelCollider& w, const WheelModel& m, float& omega, const P
     out.load = p.load;
     out.forwardSlip = p.forwardSlip;
     out.sidewaysSlip = p.sidewaysSlip;
+    out.slide = p.slide;
     out.forwardDir = t.f;
     out.sidewaysDir = t.s;
     return out;

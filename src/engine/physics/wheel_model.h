@@ -42,7 +42,7 @@ struct Tyre {
 
 struct Prepared {
     bool grounded = false;
-    float load = 0, compression = 0, forwardSlip = 0, sidewaysSlip = 0;
+    float load = 0, compression = 0, forwardSlip = 0, sidewaysSlip = 0, slide = 0;
     Vec3 normal{0, 1, 0};
     float omega = 0;  // after the motor and the spin damping, before the brake
     Tyre tyre;
@@ -66,7 +66,7 @@ void solveTyres(BodyMotion body, std::vector<Tyre*>& tyres, float dt);
 struct Output {
     Vec3 force{0, 0, 0};  // on the body, at the contact point
     bool grounded = false;
-    float compression = 0, load = 0, forwardSlip = 0, sidewaysSlip = 0;
+    float compression = 0, load = 0, forwardSlip = 0, sidewaysSlip = 0, slide = 0;
     Vec3 forwardDir{0, 0, 1}, sidewaysDir{1, 0, 0};
 };
 

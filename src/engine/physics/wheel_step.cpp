@@ -132,6 +132,7 @@ void PhysicsSystem::Impl::stepWheels(BodyRec& b) {
             st.hit.force = out.load;
             st.hit.forwardSlip = out.forwardSlip;
             st.hit.sidewaysSlip = out.sidewaysSlip;
+            st.hit.slide = out.slide;
         } else {
             st.hit = {};
         }

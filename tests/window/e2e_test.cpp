@@ -483,8 +483,15 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     ASSERT_GT(img.difference(paused, panel), 10) << "the pause panel's settings button showed no settings screen";
     // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
     // first key: Enter, then the new key.
-    key("Left Left Left Left Left");
-    for (int i = 0; i < 13; ++i) key("Down");
+    // Taps a tenth of a second apart, as fingers make them: a slow frame takes one tap at a time.
+    auto tap = [&](const std::string& k, int times) {
+        for (int i = 0; i < times; ++i) {
+            key(k);
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    tap("Left", 5);
+    tap("Down", 13);
     key("Return i");
     desktop.shot(shots / "screenshot-settings.png");
     key("Escape");  // closes the screen

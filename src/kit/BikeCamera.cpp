@@ -16,6 +16,8 @@ constexpr float kWallMargin = 0.3f;  // metres kept between the camera and a wal
 constexpr float kNearRadius = 0.25f; // half the near plane's width, with room to spare
 constexpr float kMovingMargin = 1.0f;  // metres more before what moves on its own
 constexpr float kTwoPi = 6.2831853f;
+constexpr float kMinBack = 1.0f;    // nearer the pivot than this, the camera is in the rider
+constexpr float kRiseAbove = 1.8f;  // how far above the pivot it looks down from then
 
 bool movesOnItsOwn(const GameObject* o) {
     for (; o; o = o->transform().parent())
@@ -152,7 +154,12 @@ void BikeCamera::follow(float dt, bool snap) {
     const float blocked = full - clear;
     shortfall_ = snap ? blocked : std::max(blocked, shortfall_ - std::max(dt, 0.0f) * recoverSpeed);
     shortfall_ = std::clamp(shortfall_, 0.0f, full);
-    const Vec3 pos = full > 1e-5f ? from + along * ((full - shortfall_) / full) : wanted;
+    Vec3 pos = full > 1e-5f ? from + along * ((full - shortfall_) / full) : wanted;
+    // Pressed up to the rider (the bike against a wall): look down from above the rider instead.
+    if (full > kMinBack && glm::distance(pos, from) < kMinBack) {
+        const float up = clearHit(engine(), bike->gameObject(), from, kUp, kRiseAbove + kWallMargin) - kWallMargin;
+        pos = from + kUp * std::max(up, 0.0f);
+    }
     if (aim) {
         Vec3 look = *aim - pos;
         if (glm::dot(look, look) < 1e-8f) look = chaseHeading_;

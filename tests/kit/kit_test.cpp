@@ -178,6 +178,21 @@ TEST_F(ChaseCamera, ComesForwardOfAWallOrACarBehindTheBike) {
     }
 }
 
+// A wall right behind the rider leaves no room behind: the camera looks down from above the
+// rider instead of standing in the helmet.
+TEST_F(ChaseCamera, RisesAboveTheRiderWhenAWallLeavesNoRoomBehind) {
+    BikeRig r;
+    r.h->addSystem(std::make_unique<PhysicsSystem>());
+    GameObject& wall = r.h->createObject("Wall");
+    wall.transform().setPosition({0, 1, -0.9f});
+    wall.addComponent<BoxCollider>().size = {20, 10, 0.5f};
+    BikeCamera& cam = cameraFor(r);
+    r.step();
+    const Vec3 at = cam.gameObject().transform().position();
+    EXPECT_GT(at.y, cam.pivot().y + 1.0f) << "the camera stayed at the rider";
+    EXPECT_GT(at.z, -0.65f) << "the camera went into the wall";
+}
+
 TEST_F(ChaseCamera, SwitchViewCyclesThroughTheViewpoints) {
     GameObject* views[2] = {};
     BikeRig r([&](BikeRig& r) {

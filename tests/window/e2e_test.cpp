@@ -286,10 +286,71 @@ protected:
         const Element e = element(scene, name);
         return img.share(inner(e.rect), e.r, e.g, e.b) >= share;
     }
+    // The game with the software controller, worked by lines appended to a fresh file.
+    void launchWithPad(std::vector<std::string> extra = {}) {
+        padFile = work / "pad.txt";
+        std::ofstream(padFile).close();
+        extra.insert(extra.begin(), {"--virtual-pad", padFile.string()});
+        launch(extra);
+    }
+    void pad(const std::string& lines) {
+        std::ofstream(padFile, std::ios::app) << lines;
+        std::this_thread::sleep_for(400ms);
+    }
+    void tap(const std::string& button, int times = 1) {
+        for (int i = 0; i < times; ++i) pad(button + " down\n" + button + " up\n");
+    }
+    // How much the world moves over 2.5 s of the right trigger held from a standstill; the
+    // last screenshot goes to `file`.
+    double rideOnTheTrigger(const fs::path& file) {
+        const ui::Rect world{0, 120, float(kW), 360};
+        const Image still = desktop.shot(work / "pad-still.png");
+        pad("righttrigger 1\n");
+        std::this_thread::sleep_for(2500ms);
+        const Image img = desktop.shot(file);
+        pad("righttrigger -1\n");
+        return img.difference(still, world);
+    }
+    // `pause` shows the pause panel, then `toSettings` (down twice past resume and restart, and
+    // choose) opens the settings screen over it.
+    void openSettingsFromPause(const std::function<void()>& pause, const std::function<void()>& toSettings,
+                               const std::string& tag) {
+        const std::string play = "game-play.json";
+        const ui::Rect panel{100, 60, 1080, 600};
+        pause();
+        Image img = desktop.waitFor(work / (tag + "-paused.png"), 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+        ASSERT_TRUE(shows(img, play, "PauseSettingsButton")) << "no settings button on the pause panel";
+        std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
+        const Image paused = desktop.shot(work / (tag + "-paused-still.png"));
+        toSettings();
+        img = desktop.waitFor(work / (tag + "-settings.png"), 10s, [&](const Image& i) { return i.difference(paused, panel) > 10; });
+        ASSERT_GT(img.difference(paused, panel), 10) << "the pause panel's settings button showed no settings screen";
+    }
+    // `back` (Esc, B) closes the settings screen onto the pause panel, and again resumes the ride.
+    void backOutAndResume(const std::function<void()>& back, const std::string& how) {
+        const std::string play = "game-play.json";
+        back();
+        Image img = desktop.waitFor(work / (how + "-closed.png"), 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+        ASSERT_TRUE(shows(img, play, "ResumeButton")) << how << " did not close the settings screen onto the pause panel";
+        back();
+        img = desktop.waitFor(work / (how + "-resumed.png"), 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+        ASSERT_TRUE(shows(img, play, "PauseButton")) << how << " did not resume";
+    }
+    // From the menu's first page through play, career and level 1 to the ride, `choose` pressing
+    // the focused button each time; the last screenshot.
+    Image rideLevelOne(const std::function<void()>& choose, const std::string& tag) {
+        const std::string menu = "main-menu.json";
+        choose();
+        desktop.waitFor(work / (tag + "-modes.png"), 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
+        choose();
+        desktop.waitFor(work / (tag + "-levels.png"), 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
+        choose();
+        return desktop.waitFor(work / (tag + "-level.png"), 90s, [&](const Image& i) { return shows(i, "game-play.json", "PauseButton"); });
+    }
 
     Desktop desktop;
     int screenW = kW, screenH = kH;
-    fs::path work, shots;
+    fs::path work, shots, padFile;
     pid_t game = -1;
 };
 
@@ -473,14 +534,7 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     img = desktop.waitFor(work / "level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
 
-    key("p");
-    img = desktop.waitFor(work / "paused.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
-    ASSERT_TRUE(shows(img, play, "PauseSettingsButton")) << "no settings button on the pause panel";
-    std::this_thread::sleep_for(2500ms);  // past the pause's loading cover
-    const Image paused = desktop.shot(work / "paused-still.png");
-    key("Down Down Return");  // resume, restart, settings
-    img = desktop.waitFor(work / "settings.png", 10s, [&](const Image& i) { return i.difference(paused, panel) > 10; });
-    ASSERT_GT(img.difference(paused, panel), 10) << "the pause panel's settings button showed no settings screen";
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromPause([&] { key("p"); }, [&] { key("Down Down Return"); }, "keys"));
     // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
     // first key: Enter, then the new key.
     // Taps a tenth of a second apart, as fingers make them: a slow frame takes one tap at a time.
@@ -494,12 +548,7 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     tap("Down", 13);
     key("Return i");
     desktop.shot(shots / "screenshot-settings.png");
-    key("Escape");  // closes the screen
-    img = desktop.waitFor(work / "settings-closed.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
-    ASSERT_TRUE(shows(img, play, "ResumeButton")) << "Esc did not close the settings screen onto the pause panel";
-    key("Escape");  // resumes
-    img = desktop.waitFor(work / "resumed.png", 10s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
-    ASSERT_TRUE(shows(img, play, "PauseButton")) << "Esc did not resume";
+    ASSERT_NO_FATAL_FAILURE(backOutAndResume([&] { key("Escape"); }, "Esc"));
 
     const ui::Rect world{0, 120, float(kW), 360};
     auto ridesWith = [&](const std::string& key, const std::string& name) {
@@ -540,14 +589,7 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
 // a ride on the trigger, Start to pause and to resume, B to resume, and back to the menu from
 // the pause panel.
 TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
-    const fs::path padFile = work / "pad.txt";
-    std::ofstream(padFile).close();
-    launch({"--virtual-pad", padFile.string()});
-    auto pad = [&](const std::string& lines) {
-        std::ofstream(padFile, std::ios::app) << lines;
-        std::this_thread::sleep_for(400ms);
-    };
-    auto tap = [&](const std::string& button) { pad(button + " down\n" + button + " up\n"); };
+    launchWithPad();
     const std::string menu = "main-menu.json", play = "game-play.json";
     Image img = desktop.waitFor(work / "pad-menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
     ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
@@ -565,13 +607,7 @@ TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     img = desktop.waitFor(work / "pad-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
 
-    const ui::Rect world{0, 120, float(kW), 360};
-    const Image still = desktop.shot(work / "pad-still.png");
-    pad("righttrigger 1\n");
-    std::this_thread::sleep_for(2500ms);
-    img = desktop.shot(shots / "screenshot-pad-riding.png");
-    pad("righttrigger -1\n");
-    EXPECT_GT(img.difference(still, world), 2) << "the trigger did not ride";
+    EXPECT_GT(rideOnTheTrigger(shots / "screenshot-pad-riding.png"), 2) << "the trigger did not ride";
     // While riding, A is the hand brake and the d-pad is not the menus': the focused pause button
     // stays unpressed.
     tap("dpright");
@@ -606,6 +642,51 @@ TEST_F(PlayedInAWindow, AGamepadAloneGoesFromTheMenuToARideAndBack) {
     img = desktop.waitFor(work / "pad-back.png", 90s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
     EXPECT_TRUE(shows(img, menu, "PlayButton")) << "not back on the menu";
     quit();
+}
+
+// The settings screen with a controller only: Start pauses a ride, the d-pad and A open the
+// settings, the d-pad turns the master volume down and A then a new button rebinds the pause,
+// B backs out and resumes, the trigger rides; a second run pauses with the new button.
+TEST_F(PlayedInAWindow, AGamepadAloneChangesTheSettingsAndTheyLast) {
+    launchWithPad();
+    const std::string menu = "main-menu.json", play = "game-play.json";
+    Image img = desktop.waitFor(work / "pads-menu.png", 60s, [&](const Image& i) { return shows(i, menu, "AcceptButton"); });
+    ASSERT_TRUE(shows(img, menu, "AcceptButton")) << "no privacy notice";
+    tap("a");
+    desktop.waitFor(work / "pads-first.png", 10s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
+    img = rideLevelOne([&] { tap("a"); }, "pads");
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start";
+
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromPause([&] { tap("start"); }, [&] {
+        tap("dpdown", 2);
+        tap("a");
+    }, "pads"));
+    // The master volume has the focus: five steps down. Twenty-three rows down sits the pause's
+    // first key, three to the right its second controller input.
+    tap("dpleft", 5);
+    tap("dpdown", 23);
+    tap("dpright", 3);
+    tap("a");
+    tap("rightstick");
+    desktop.shot(shots / "screenshot-pad-settings.png");
+    ASSERT_NO_FATAL_FAILURE(backOutAndResume([&] { tap("b"); }, "B"));
+    EXPECT_GT(rideOnTheTrigger(work / "pads-riding.png"), 2) << "the trigger did not ride after the settings";
+    quit();
+
+    {
+        auto store = SqliteSettings::open(work / "data");
+        EXPECT_EQ(store->getString("MasterVolume"), "0.75");
+        EXPECT_EQ(store->getString("Binding.pause.Pad2"), "rightstick");
+        EXPECT_EQ(store->getString("Binding.pause.Pad1"), "start") << "the rebinding took the wrong slot";
+    }
+    launchWithPad({"--level", "1"});
+    img = desktop.waitFor(work / "pads-level-again.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    ASSERT_TRUE(shows(img, play, "PauseButton")) << "level 1 did not start the second time";
+    tap("rightstick");
+    img = desktop.waitFor(work / "pads-paused-again.png", 10s, [&](const Image& i) { return shows(i, play, "ResumeButton"); });
+    EXPECT_TRUE(shows(img, play, "ResumeButton")) << "the second run did not pause with the new button";
+    quit();
+    EXPECT_EQ(SqliteSettings::open(work / "data")->getString("MasterVolume"), "0.75");
 }
 
 // The keyboard alone through every menu panel: Enter accepts the notice, arrows and Enter pick a
@@ -663,12 +744,7 @@ TEST_F(PlayedInAWindow, TheKeyboardAloneWorksEveryMenuPanel) {
     img = desktop.waitFor(work / "keys-modes-back.png", 15s, [&](const Image& i) { return shows(i, menu, "PlayButton"); });
     ASSERT_TRUE(shows(img, menu, "PlayButton")) << "Esc did not go back to the first page";
     std::this_thread::sleep_for(2500ms);
-    key("Return");  // the focus is back on play
-    img = desktop.waitFor(work / "keys-modes-2.png", 10s, [&](const Image& i) { return shows(i, menu, "CareerButton"); });
-    key("Return");
-    img = desktop.waitFor(work / "keys-levels-2.png", 10s, [&](const Image& i) { return shows(i, menu, "Level1Button"); });
-    key("Return");
-    img = desktop.waitFor(work / "keys-level.png", 90s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
+    img = rideLevelOne([&] { key("Return"); }, "keys-2");  // the focus is back on play
     ASSERT_TRUE(shows(img, play, "PauseButton")) << "Enter on level 1 did not start it";
     // Space brakes the bike; it presses no button while riding.
     key("space Right space");

@@ -901,7 +901,8 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTh
     std::this_thread::sleep_for(2500ms);
     img2 = desktop.shot(shots / "screenshot-ghost.png");
     desktop.x("xdotool keyup Up");
-    EXPECT_GT(img2.ghostShare({0, 100, float(kW), 460}), 0.001) << "no ghost to be seen";
+    // Without a ghost about 0.00005 of the view reads as its colour; a far ghost covers 0.0008.
+    EXPECT_GT(img2.ghostShare({0, 100, float(kW), 460}), 0.0003) << "no ghost to be seen";
     quit();
 }
 

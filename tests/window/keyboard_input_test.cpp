@@ -161,6 +161,16 @@ TEST(SdlInput, KeysGoByPlaceAndRebindingMovesTheAction) {
     in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_I), 1280, 720);
     in.advanceKeys(0.5f);
     EXPECT_EQ(in.axis("Vertical"), 1) << "the new key";
+    in.handle(key(SDL_KEYUP, SDL_SCANCODE_I), 1280, 720);
+    in.advanceKeys(0.5f);
+
+    // A controller button given to the throttle pushes its axis all the way while held.
+    bound[throttle].pad = {parsePadInput("x"), {}};
+    in.rebind(bound);
+    in.handle(test::padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X), 1280, 720);
+    EXPECT_EQ(in.axis("Vertical"), 1) << "the pad button bound to the throttle";
+    in.handle(test::padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_X), 1280, 720);
+    EXPECT_EQ(in.axis("Vertical"), 0);
     EXPECT_THROW(in.rebind({}), std::invalid_argument);
 }
 

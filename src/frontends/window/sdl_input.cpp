@@ -66,11 +66,18 @@ float SdlInput::axis(std::string_view name) const {
     float v = 0;
     for (const auto& [axis, ramp] : keyAxes_)
         if (axis == name) v += ramp.value();
-    // Controllers act at once; keys go through the ramp above.
-    for (auto* p : pads_)
-        for (std::size_t i = 0; i < table_.size(); ++i)
-            if (table_[i].axis == name)
-                for (const PadInput& in : bound_[i].pad) v += table_[i].axisEnd * in.axisValue(p);
+    // Controllers act at once; keys go through the ramp above. A pad button bound to an axis
+    // pushes it all the way while held.
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        if (table_[i].axis != name) continue;
+        for (const PadInput& in : bound_[i].pad) {
+            if (in.button != SDL_CONTROLLER_BUTTON_INVALID) {
+                if (padButtonsHeld_.count(in.button)) v += table_[i].axisEnd;
+                continue;
+            }
+            for (auto* p : pads_) v += table_[i].axisEnd * in.axisValue(p);
+        }
+    }
     for (auto& [finger, c] : fingers_)
         if (c->input == TouchInput::Axis && c->name == name) v += c->axisValue;
     v += scripted_.axis(name);

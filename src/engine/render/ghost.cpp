@@ -12,12 +12,23 @@ namespace {
 
 constexpr float kAlpha = 0.5f;
 
-void addMeshes(const GameObject& o, const Mat4& move, ObjectId leaveOut, std::vector<DrawItem>& items) {
+// Translation * rotation * scale, written out rather than multiplied.
+Mat4 localMatrix(const Transform& t) {
+    Mat4 m = glm::mat4_cast(t.localRotation());
+    const Vec3 s = t.localScale();
+    m[0] *= s.x, m[1] *= s.y, m[2] *= s.z;
+    m[3] = glm::vec4(t.localPosition(), 1.0f);
+    return m;
+}
+
+// `model` is where `o` is drawn; each child's is built on its parent's, so no part walks up the
+// bike's hierarchy again.
+void addMeshes(const GameObject& o, const Mat4& model, ObjectId leaveOut, std::vector<DrawItem>& items) {
     if (!o.activeSelf() || o.id() == leaveOut) return;
     if (const auto* mr = o.getComponent<MeshRenderer>(); mr && mr->enabled()) {
         DrawItem item;
         item.mesh = mr->mesh;
-        item.model = move * o.transform().localToWorld();
+        item.model = model;
         const Color c = mr->materials.empty() ? Color{1, 1, 1, 1} : mr->materials[0].color;
         // A glowing pale cyan over a trace of its own colour, so that it reads as no rider of this world.
         item.color = {0.35f + 0.2f * c.r, 0.8f + 0.2f * c.g, 0.8f + 0.2f * c.b, kAlpha};
@@ -25,7 +36,8 @@ void addMeshes(const GameObject& o, const Mat4& move, ObjectId leaveOut, std::ve
         item.translucent = true;
         items.push_back(std::move(item));
     }
-    for (const GameObject* child : o.transform().children()) addMeshes(*child, move, leaveOut, items);
+    for (const GameObject* child : o.transform().children())
+        addMeshes(*child, model * localMatrix(child->transform()), leaveOut, items);
 }
 
 }  // namespace
@@ -44,7 +56,10 @@ std::optional<GhostPose> poseAt(std::span<const GhostPose> poses, float t) {
 void addGhostItems(const GameObject& bike, const GhostPose& pose, ObjectId leaveOut, std::vector<DrawItem>& items) {
     auto poseMatrix = [](Vec3 p, Quat q) { return glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q); };
     const Transform& t = bike.transform();
-    addMeshes(bike, poseMatrix(pose.position, pose.rotation) * glm::inverse(poseMatrix(t.position(), t.rotation())), leaveOut, items);
+    const Mat4 world = t.localToWorld();
+    // The bike's own pose, its scale left out: the ghost is drawn at `pose` as the bike is at this.
+    const Mat4 at = poseMatrix(Vec3(world[3]), t.rotation());
+    addMeshes(bike, poseMatrix(pose.position, pose.rotation) * glm::inverse(at) * world, leaveOut, items);
 }
 
 }  // namespace bc::render

@@ -136,7 +136,7 @@ float inside(float x, float a, float b, float aa) {
 }
 float inside(float x, float a, float b) { return inside(x, a, b, fwidth(x)); }
 
-struct Surface { vec3 albedo; float spec; float gloss; float mirror; vec3 glow; };
+struct Surface { vec3 albedo; float specular; float gloss; float mirror; vec3 glow; };
 
 // The object's long horizontal axis: along it (x of the result) and across it (y).
 vec2 alongAcross(out float halfWidth, out float ratio) {
@@ -168,7 +168,7 @@ void facade(inout Surface s, vec3 base) {
         s.albedo = mix(s.albedo, vec3(0.05, 0.035, 0.025), door);
         s.albedo = mix(s.albedo, vec3(0.03, 0.04, 0.05), shop);
         s.mirror = 0.35 * shop;
-        s.spec = 0.6 * shop;
+        s.specular = 0.6 * shop;
     } else if (h < vExtent.y - 0.6) {
         float win = inside(fx, 0.22, 0.78, ax) * inside(fy, 0.3, 0.82, ay);
         float sill = inside(fx, 0.18, 0.82, ax) * inside(fy, 0.24, 0.3, ay);
@@ -177,7 +177,7 @@ void facade(inout Surface s, vec3 base) {
         s.albedo = mix(s.albedo, base * 0.55, sill);
         s.albedo = mix(s.albedo, glass, win);
         s.mirror = 0.4 * win;
-        s.spec = 0.8 * win;
+        s.specular = 0.8 * win;
     }
 }
 
@@ -196,7 +196,7 @@ Surface surfaceOf(vec3 base) {
         if (halfWidth > 3.0) m = max(m, band(abs(aa.y) - (halfWidth - 0.45), 0.07));
         s.albedo = mix(s.albedo, vec3(0.75, 0.72, 0.6), m);
     }
-    s.spec = 0.08;
+    s.specular = 0.08;
 #elif KIND == 2  // kerb: stone blocks along the road
     s.albedo = base * (0.85 + 0.2 * noise(vWorld.xz * 6.0));
     s.albedo *= 1.0 - 0.45 * band(fract(aa.x) - 0.5, 0.02, fwidth(aa.x));
@@ -220,20 +220,20 @@ Surface surfaceOf(vec3 base) {
 #elif KIND == 9  // water: dark, mirrors the sky
     s.albedo = base * 0.25;
     s.mirror = 0.85;
-    s.spec = 1.0;
+    s.specular = 1.0;
     s.gloss = 120.0;
 #elif KIND == 10  // glass
     s.albedo = base * 0.3;
     s.mirror = 0.55;
-    s.spec = 1.0;
+    s.specular = 1.0;
     s.gloss = 90.0;
 #elif KIND == 11  // metal
-    s.spec = 0.9;
+    s.specular = 0.9;
     s.gloss = 48.0;
     s.mirror = 0.2;
 #elif KIND == 12  // rubber
     s.albedo = base * 0.8;
-    s.spec = 0.02;
+    s.specular = 0.02;
 #elif KIND == 13  // foliage: leafy
     s.albedo = base * (0.6 + 0.6 * noise(vWorld.xz * 2.5 + vWorld.y * 1.7));
 #elif KIND == 14  // bark: upright streaks
@@ -294,7 +294,7 @@ void main() {
 #if KIND == 1 || KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     // Highlights only where they show: wet-looking roads, windows, water, glass, metal.
     vec3 h = normalize(l + v);
-    c += uSunColor * s.spec * pow(max(dot(n, h), 0.0), s.gloss) * shade * ndl;
+    c += uSunColor * s.specular * pow(max(dot(n, h), 0.0), s.gloss) * shade * ndl;
 #endif
 #if KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     vec3 rn = n;

@@ -78,7 +78,10 @@ int runSim(const SimOptions& o) {
     // A failed trace does not stop the run: the level's outcome and unlock are saved all the same.
     const std::string traceError = trace ? trace->finish() : std::string();
 
-    const Json summary = runSummary(engine, outcome, f, static_cast<double>(f) * o.frameDt);
+    return reportRun(runSummary(engine, outcome, f, static_cast<double>(f) * o.frameDt), traceError);
+}
+
+int reportRun(const Json& summary, const std::string& traceError) {
     std::cout << dumpLine(summary) << std::endl;
     if (!std::cout) {
         std::cerr << "bikechase sim: standard output: writing the summary failed\n";

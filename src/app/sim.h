@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/reflect.h"
+
 namespace bc {
 
 struct SimOptions {
@@ -26,5 +28,9 @@ int runSim(const SimOptions& options);
 // `sim --replay FILE`: plays the ride on settings in memory, as it was recorded; exits 1 when the
 // ride's summary comes out other than the recorded one.
 int runReplay(const SimOptions& options);
+
+// Prints the run's summary line, then says what failed: 0, or 1 when the summary or the trace
+// could not be written.
+int reportRun(const Json& summary, const std::string& traceError);
 
 }  // namespace bc

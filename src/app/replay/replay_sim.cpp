@@ -57,15 +57,7 @@ int runReplay(const SimOptions& o) {
     const std::string traceError = trace ? trace->finish() : std::string();
     const double seconds = starts.empty() ? 0 : starts.back() + replay.dt.back();
     const Json summary = rideSummary(engine, mission.outcome(), loop.frames(), seconds);
-    std::cout << dumpLine(summary) << std::endl;
-    if (!std::cout) {
-        say("standard output: writing the summary failed");
-        return 1;
-    }
-    if (!traceError.empty()) {
-        say(traceError);
-        return 1;
-    }
+    if (const int failed = reportRun(summary, traceError)) return failed;
     if (summary != replay.ride) {
         say(o.replayFile + ": the ride came out otherwise than recorded: " + dumpLine(replay.ride));
         return 1;

@@ -1,6 +1,8 @@
 // How the bike rides on the test track: one pass of every scripted ride, its measures as counters.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "app/ride_feel.h"
 
 namespace {
@@ -27,6 +29,16 @@ void RideFeel(benchmark::State& state) {
     state.counters["cornerTime_s"] = r.cornerTime;
     state.counters["cornerRadius_m"] = r.cornerRadius;
     state.counters["sideGrip_g"] = r.sideGrip;
+    for (const auto* t : {&r.turnIn35, &r.turnIn50, &r.turnIn65}) {
+        const std::string from = "turnIn" + std::to_string(static_cast<int>(t->fromKmh)) + "_";
+        state.counters[from + "radius_m"] = t->radius;
+        state.counters[from + "drift_deg"] = t->drift;
+        state.counters[from + "swingBack_deg"] = t->swingBack;
+    }
+    state.counters["tapReleased_course_deg"] = r.tapReleased.course;
+    state.counters["tapReleased_drift_deg"] = r.tapReleased.drift;
+    state.counters["tapHeld_course_deg"] = r.tapHeld.course;
+    state.counters["tapHeld_drift_deg"] = r.tapHeld.drift;
 }
 BENCHMARK(RideFeel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -50,6 +50,7 @@ public:
     WheelCollider& wheel(int i) { return *wheels_[i]; }
     float time() const { return static_cast<float>(game_.engine().time().timeSinceLevelLoad); }
     Vec3 position() const { return root_->transform().position(); }
+    Vec3 velocity() const { return body_->velocity(); }
     float heading() const {  // degrees about the up axis, + to the right
         const Vec3 f = root_->transform().forward();
         return std::atan2(f.x, f.z) * 180 / 3.14159265f;
@@ -85,6 +86,12 @@ float signedTurn(float from, float to) {
     while (d > 180) d -= 360;
     while (d < -180) d += 360;
     return d;
+}
+
+// The path's direction, degrees about the up axis, + to the right.
+float courseOf(const Ride& t) {
+    const Vec3 v = t.velocity();
+    return std::atan2(v.x, v.z) * 180 / 3.14159265f;
 }
 
 void standing(RideFeel& r) {
@@ -228,19 +235,15 @@ void sideGrip(RideFeel& r) {
     t.input().setAxis("Horizontal", 1);
     std::deque<float> window;  // sideways acceleration of the last half second
     // The path's turn, not the body's: a bike that spins out turns fast without being held.
-    auto course = [&] {
-        const Vec3 v = t.body().velocity();
-        return std::atan2(v.x, v.z) * 180 / 3.14159265f;
-    };
-    float last = course(), sum = 0, turned = 0;
+    float last = courseOf(t), sum = 0, turned = 0;
     // Half a circle: the street's kerbs lie beyond a wider one.
     for (int i = 0; i < 200 && std::fabs(turned) < 180; ++i) {
         t.holdSpeed(speed);
         t.step();
-        const float step = signedTurn(last, course());
+        const float step = signedTurn(last, courseOf(t));
         turned += step;
         const float pathRate = step * 3.14159265f / 180 / kDt;
-        last = course();
+        last = courseOf(t);
         const Vec3 v = t.body().velocity();
         const float a = std::fabs(pathRate) * std::sqrt(v.x * v.x + v.z * v.z) / kG;
         window.push_back(a);
@@ -248,6 +251,83 @@ void sideGrip(RideFeel& r) {
         if (window.size() > 25) sum -= window.front(), window.pop_front();
         if (window.size() == 25) r.sideGrip = std::max(r.sideGrip, sum / 25);
     }
+}
+
+// Rolling at about `kmhSpeed` on the turning pad, heading along +z, in the gear the run-up left.
+// The drive outlasts the throttle by a few steps, so the run-up stops short and short bursts of
+// throttle close the gap.
+void onThePadAt(Ride& t, float kmhSpeed) {
+    const float speed = kmh(kmhSpeed);
+    auto coastWhileDriven = [&] {
+        t.input().setAxis("Vertical", 0.02f);
+        do t.step();
+        while (t.wheel(1).motorTorque > 0);
+    };
+    if (!t.rideUpTo(speed - kmh(15))) return;
+    coastWhileDriven();
+    while (t.bike().speed < speed && t.time() < 60) {
+        t.input().setAxis("Vertical", 1);
+        t.step();
+        coastWhileDriven();
+    }
+    t.step(25);
+}
+
+constexpr float kPadX = -80, kPadZ = 380;  // near the pad's right edge: the turns go left
+
+RideFeel::TurnIn turnIn(float kmhSpeed) {
+    RideFeel::TurnIn r;
+    r.fromKmh = kmhSpeed;
+    Ride t(kPadX, kPadZ);
+    onThePadAt(t, kmhSpeed);
+    t.input().setAxis("Vertical", 0);
+    t.input().setAxis("Horizontal", -1);
+    const float start = t.time();
+    float turned = 0, last = courseOf(t), path = 0;
+    Vec3 at = t.position();
+    // A bike that spins to a stop has no course to speak of.
+    while (turned > -90 && t.time() - start < 5 && t.bike().speed > kmh(5)) {
+        t.step();
+        turned += signedTurn(last, courseOf(t));
+        last = courseOf(t);
+        r.drift = std::max(r.drift, std::fabs(signedTurn(last, t.heading())));
+        const Vec3 p = t.position();
+        path += std::sqrt((p.x - at.x) * (p.x - at.x) + (p.z - at.z) * (p.z - at.z));
+        at = p;
+    }
+    if (turned > -90) return r;
+    r.time = t.time() - start;
+    r.radius = path / (std::fabs(turned) * 3.14159265f / 180);
+    r.speedAfter = t.bike().speed / kUnit * 3.6f;
+    t.input().setAxis("Horizontal", 0);
+    const float released = turned;
+    for (int i = 0; i < 75 && t.bike().speed > kmh(5); ++i) {
+        t.step();
+        turned += signedTurn(last, courseOf(t));
+        last = courseOf(t);
+        r.swingBack = std::max(r.swingBack, turned - released);
+    }
+    r.driftAfter = std::fabs(signedTurn(last, t.heading()));
+    return r;
+}
+
+RideFeel::Tap tap(float throttle) {
+    RideFeel::Tap r;
+    Ride t(kPadX, kPadZ);
+    onThePadAt(t, 50);
+    t.input().setAxis("Vertical", throttle);
+    float turned = 0, most = 0, last = courseOf(t);
+    for (int i = 0; i < 125 && t.bike().speed > kmh(5); ++i) {
+        t.input().setAxis("Horizontal", i < 25 ? -1.0f : 0.0f);
+        t.step();
+        turned += signedTurn(last, courseOf(t));
+        last = courseOf(t);
+        most = std::min(most, turned);
+        r.drift = std::max(r.drift, std::fabs(signedTurn(last, t.heading())));
+    }
+    r.course = -turned;
+    r.swingBack = turned - most;
+    return r;
 }
 
 }  // namespace
@@ -265,6 +345,11 @@ RideFeel measure() {
     r.turnLight = turnAfter(-0.15f, kmh(32), 3);
     corner(r);
     sideGrip(r);
+    r.turnIn35 = turnIn(35);
+    r.turnIn50 = turnIn(50);
+    r.turnIn65 = turnIn(65);
+    r.tapReleased = tap(0);
+    r.tapHeld = tap(1);
     return r;
 }
 
@@ -285,6 +370,13 @@ std::string toJson(const RideFeel& r) {
     j["turn"] = {{"full", r.turnFull}, {"half", r.turnHalf}, {"light", r.turnLight}};
     j["corner"] = {{"time", r.cornerTime}, {"radius", r.cornerRadius}};
     j["sideGrip"] = r.sideGrip;
+    for (const RideFeel::TurnIn* t : {&r.turnIn35, &r.turnIn50, &r.turnIn65})
+        j["turnIn"].push_back({{"fromKmh", t->fromKmh}, {"time", t->time}, {"radius", t->radius}, {"drift", t->drift},
+                               {"swingBack", t->swingBack}, {"driftAfter", t->driftAfter}, {"speedAfter", t->speedAfter}});
+    auto tapJson = [](const RideFeel::Tap& t) {
+        return Json{{"course", t.course}, {"swingBack", t.swingBack}, {"drift", t.drift}};
+    };
+    j["tap"] = {{"released", tapJson(r.tapReleased)}, {"held", tapJson(r.tapHeld)}};
     return j.dump();
 }
 
@@ -306,7 +398,21 @@ std::string toTable(const RideFeel& r) {
                   r.to200, r.topSpeed, r.topGear, r.toLimit, r.brakeDistance, r.brakeTime, r.frontTurningShare * 100,
                   r.takeOffSpeed, r.airTime, r.jumpDistance, r.landingKept() * 100, r.boostGain(), r.boostSpeed,
                   r.plainSpeed, r.turnFull, r.turnHalf, r.turnLight, r.cornerTime, r.cornerRadius, r.sideGrip);
-    return buf;
+    std::string out = buf;
+    for (const RideFeel::TurnIn* t : {&r.turnIn35, &r.turnIn50, &r.turnIn65}) {
+        std::snprintf(buf, sizeof buf,
+                      "  full steer from %2.0f km/h      course 90 degrees in %.2f s, radius %.1f m, at %.0f km/h;"
+                      " heading off the course up to %.0f degrees; released: %.1f degrees back, %.0f off\n",
+                      t->fromKmh, t->time, t->radius, t->speedAfter, t->drift, t->swingBack, t->driftAfter);
+        out += buf;
+    }
+    for (const auto& [name, t] : {std::pair{"released", &r.tapReleased}, std::pair{"held", &r.tapHeld}}) {
+        std::snprintf(buf, sizeof buf,
+                      "  0.5 s tap at 50, throttle %-8s course %.0f degrees, %.1f back, heading off it up to %.0f\n",
+                      name, t->course, t->swingBack, t->drift);
+        out += buf;
+    }
+    return out;
 }
 
 }  // namespace bc::ride

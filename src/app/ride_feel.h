@@ -35,6 +35,27 @@ struct RideFeel {
     float cornerTime = -1, cornerRadius = -1;
     // The largest sideways acceleration (in g) held for half a second in a full-lock turn at 45 km/h.
     float sideGrip = 0;
+    // Full steering held on the flat from a town speed, throttle released, until the course (the
+    // path, not the body) has turned 90 degrees; then the steering let go for 1.5 s, or until the
+    // bike slows below 5 km/h.
+    struct TurnIn {
+        float fromKmh = 0;
+        // Of the course's first 90 degrees; -1 when not reached in 5 s or before the bike slows
+        // below 5 km/h.
+        float time = -1, radius = -1;
+        float drift = 0;               // the largest angle between heading and course on the way (degrees)
+        float swingBack = 0;           // how far the course turns back after the release (degrees)
+        float driftAfter = 0;          // the angle between heading and course 1.5 s after the release
+        float speedAfter = 0;          // km/h when the 90 degrees are reached
+    };
+    TurnIn turnIn35, turnIn50, turnIn65;
+    // Full steering tapped for 0.5 s at 50 km/h, then 2 s with the steering let go (or less, should
+    // the bike slow below 5 km/h), the throttle released or held: how far the course turned, how
+    // much of that it gave back, and the largest angle between heading and course.
+    struct Tap {
+        float course = 0, swingBack = 0, drift = 0;
+    };
+    Tap tapReleased, tapHeld;
 };
 
 RideFeel measure();

@@ -56,7 +56,11 @@ inline constexpr int kTyreSolverRounds = 8;
 // the engine's generic wheels; a vehicle's scene data sets its own on its body.
 struct WheelModel {
     float torqueUnit = wheel_tuning::kTorqueUnit;       // N m per unit of motor torque and spin damping
-    float brakeTorqueUnit = wheel_tuning::kTorqueUnit;  // N m per unit of brake torque
+    float brakeTorqueUnit = wheel_tuning::kTorqueUnit;  // N m per unit of brake torque, at brakeReference
+    // A brake's torque grows as this power of the torque asked, meeting the linear unit at
+    // brakeReference: above 1 a light brake drags gently while a full one bites as hard.
+    float brakeExponent = 1;
+    float brakeReference = 1;
     float inertiaFactor = wheel_tuning::kInertiaFactor; // spin inertia = factor x mass x radius^2
     // Metres the spring is already compressed at full extension: lets a heavy body ride on
     // springs whose own rest point would leave it on the bump stop.

@@ -59,7 +59,9 @@ struct FieldCodec<WheelModel> {
                 .field("referenceLoad", &WheelModel::referenceLoad).field("rollingBrake", &WheelModel::rollingBrake)
                 .field("rollingDrive", &WheelModel::rollingDrive)
                 .field("forwardSlipScale", &WheelModel::forwardSlipScale)
-                .field("sidewaysSlipScale", &WheelModel::sidewaysSlipScale);
+                .field("sidewaysSlipScale", &WheelModel::sidewaysSlipScale)
+                .field("brakeExponent", &WheelModel::brakeExponent)
+                .field("brakeReference", &WheelModel::brakeReference);
             return f.list;
         }();
         readDescribed(&out, fields, v, ctx);
@@ -68,6 +70,8 @@ struct FieldCodec<WheelModel> {
         if (!(out.referenceLoad > 0)) ctx.fail("referenceLoad must be above 0");
         if (!(out.forwardSlipScale > 0)) ctx.fail("forwardSlipScale must be above 0");
         if (!(out.sidewaysSlipScale > 0)) ctx.fail("sidewaysSlipScale must be above 0");
+        if (!(out.brakeExponent > 0)) ctx.fail("brakeExponent must be above 0");
+        if (!(out.brakeReference > 0)) ctx.fail("brakeReference must be above 0");
         if (out.loadSensitivity < 0 || out.loadSensitivity >= 1) ctx.fail("loadSensitivity must be from 0 up to below 1");
     }
 };

@@ -14,8 +14,15 @@ float towardsZero(float omega, float by) {
     return omega > 0 ? omega - by : omega + by;
 }
 
+// The brake's torque in N m.
+float brakeNm(const WheelCollider& w, const WheelModel& m) {
+    const float t = std::max(w.brakeTorque, 0.0f);
+    if (m.brakeExponent == 1) return t * m.brakeTorqueUnit;
+    return m.brakeTorqueUnit * m.brakeReference * std::pow(t / m.brakeReference, m.brakeExponent);
+}
+
 float brakeStep(const WheelCollider& w, const WheelModel& m, float dt) {
-    return dt * std::max(w.brakeTorque, 0.0f) * m.brakeTorqueUnit / inertia(w, m);
+    return dt * brakeNm(w, m) / inertia(w, m);
 }
 
 }  // namespace
@@ -81,7 +88,7 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     // by the brake in the tyre solve. Otherwise the brake stops the spin first and the tyre meets
     // the ground at what is left (a brake stronger than the motor holds the wheel, whatever the
     // order of the two).
-    const float brakeTorque = std::max(w.brakeTorque, 0.0f) * m.brakeTorqueUnit;
+    const float brakeTorque = brakeNm(w, m);
     const bool rolling = m.rollingBrake && brakeTorque > 0 && brakeTorque < gripF * r;
     const float held = rolling ? omega : towardsZero(omega, brakeStep(w, m, dt));
     const float slipF = (held * r - vf) / denom;
@@ -96,12 +103,13 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     limitF += (gripF - limitF) * still;
     limitS += (gripS - limitS) * still;
     // Both directions share one grip: keep the pair inside the ellipse of the two peaks.
-    // A rolling drive takes from it only what the drive asks of the tread.
+    // A rolling drive or brake takes from it only what it asks of the tread.
     if (gripF > 0 && gripS > 0) {
-        const float used = rollingDrive ? driveTorque / r : limitF;
+        const bool asks = rollingDrive || rolling;
+        const float used = rollingDrive ? driveTorque / r : rolling ? brakeTorque / r : limitF;
         const float e = (used / gripF) * (used / gripF) + (limitS / gripS) * (limitS / gripS);
         if (e > 1) {
-            limitF = std::max(limitF / std::sqrt(e), rollingDrive ? used : 0.0f);
+            limitF = std::max(limitF / std::sqrt(e), asks ? used : 0.0f);
             limitS /= std::sqrt(e);
         }
     }

@@ -188,11 +188,29 @@ float topGearFrom100(bool boost) {
     return b.speed;
 }
 
+// Rolling at about `speed`, in the gear the run-up left. The drive outlasts the throttle by a
+// few steps, so a run-up held to the speed overshoots it; this one stops short and short bursts
+// of throttle close the gap.
+void rollAt(Ride& t, float speed) {
+    auto coastWhileDriven = [&] {
+        t.input().setAxis("Vertical", 0.02f);
+        do t.step();
+        while (t.wheel(1).motorTorque > 0);
+    };
+    if (!t.rideUpTo(speed - kmh(15))) return;
+    coastWhileDriven();
+    while (t.bike().speed < speed && t.time() < 60) {
+        t.input().setAxis("Vertical", 1);
+        t.step();
+        coastWhileDriven();
+    }
+    t.step(25);
+}
+
 // Heading change after `seconds` of a held steering input at about `speed`.
 float turnAfter(float steer, float speed, float seconds) {
     Ride t(0, 1000);
-    while (t.bike().speed < speed && t.time() < 60) t.holdSpeed(speed), t.step();
-    for (int i = 0; i < 50; ++i) t.holdSpeed(speed), t.step();
+    rollAt(t, speed);
     const float h0 = t.heading();
     float turned = 0, last = h0;
     t.input().setAxis("Horizontal", steer);
@@ -208,8 +226,7 @@ float turnAfter(float steer, float speed, float seconds) {
 void corner(RideFeel& r) {
     const float speed = kmh(30);
     Ride t(0, 1000);
-    while (t.bike().speed < speed && t.time() < 60) t.holdSpeed(speed), t.step();
-    for (int i = 0; i < 50; ++i) t.holdSpeed(speed), t.step();
+    rollAt(t, speed);
     t.input().setAxis("Horizontal", 1);
     const float start = t.time();
     float turned = 0, last = t.heading(), path = 0;
@@ -231,7 +248,7 @@ void corner(RideFeel& r) {
 void sideGrip(RideFeel& r) {
     Ride t(0, 1000);
     const float speed = kmh(45);
-    while (t.bike().speed < speed && t.time() < 60) t.holdSpeed(speed), t.step();
+    rollAt(t, speed);
     t.input().setAxis("Horizontal", 1);
     std::deque<float> window;  // sideways acceleration of the last half second
     // The path's turn, not the body's: a bike that spins out turns fast without being held.
@@ -253,33 +270,14 @@ void sideGrip(RideFeel& r) {
     }
 }
 
-// Rolling at about `kmhSpeed` on the turning pad, heading along +z, in the gear the run-up left.
-// The drive outlasts the throttle by a few steps, so the run-up stops short and short bursts of
-// throttle close the gap.
-void onThePadAt(Ride& t, float kmhSpeed) {
-    const float speed = kmh(kmhSpeed);
-    auto coastWhileDriven = [&] {
-        t.input().setAxis("Vertical", 0.02f);
-        do t.step();
-        while (t.wheel(1).motorTorque > 0);
-    };
-    if (!t.rideUpTo(speed - kmh(15))) return;
-    coastWhileDriven();
-    while (t.bike().speed < speed && t.time() < 60) {
-        t.input().setAxis("Vertical", 1);
-        t.step();
-        coastWhileDriven();
-    }
-    t.step(25);
-}
-
-constexpr float kPadX = -80, kPadZ = 380;  // near the pad's right edge: the turns go left
+// On the turning pad, near its right edge: the turns go left.
+constexpr float kPadX = -80, kPadZ = 380;
 
 RideFeel::TurnIn turnIn(float kmhSpeed) {
     RideFeel::TurnIn r;
     r.fromKmh = kmhSpeed;
     Ride t(kPadX, kPadZ);
-    onThePadAt(t, kmhSpeed);
+    rollAt(t, kmh(kmhSpeed));
     t.input().setAxis("Vertical", 0);
     t.input().setAxis("Horizontal", -1);
     const float start = t.time();
@@ -314,7 +312,7 @@ RideFeel::TurnIn turnIn(float kmhSpeed) {
 RideFeel::Tap tap(float throttle) {
     RideFeel::Tap r;
     Ride t(kPadX, kPadZ);
-    onThePadAt(t, 50);
+    rollAt(t, kmh(50));
     t.input().setAxis("Vertical", throttle);
     float turned = 0, most = 0, last = courseOf(t);
     for (int i = 0; i < 125 && t.bike().speed > kmh(5); ++i) {

@@ -32,10 +32,33 @@ TEST(RideFeel, TheBikeRidesWithinItsGoals) {
         {"sideways grip (g)", [](const auto& f) { return f.sideGrip; }, 0.8f, 3},
         {"a light touch turns less than full lock (degrees)", [](const auto& f) { return f.turnFull - f.turnLight; },
          10, 360},
-        {"half the input turns less than full lock (degrees)", [](const auto& f) { return f.turnFull - f.turnHalf; },
-         15, 360},
+        // At 32 km/h half the input already asks for all the grip there is; full lock runs the
+        // front tyre past its peak and turns a little less, which is what keeps the rear from
+        // stepping out. It must not wash out.
+        {"full lock's turn as a share of half the input's", [](const auto& f) { return f.turnFull / f.turnHalf; },
+         0.8f, 10},
         {"seconds through a 90-degree corner from 30 km/h", [](const auto& f) { return f.cornerTime; }, 0.1f, 1.5f},
         {"radius of that corner (m)", [](const auto& f) { return f.cornerRadius; }, 1, 8},
+        // Full steering from town speeds with the throttle released: the path turns a street
+        // corner (the radius grows with the square of the speed at the same grip), the body points
+        // where the bike goes, and letting go keeps the new course.
+        {"course radius of full steering from 35 km/h (m)", [](const auto& f) { return f.turnIn35.radius; }, 1, 13},
+        {"course radius of full steering from 50 km/h (m)", [](const auto& f) { return f.turnIn50.radius; }, 1, 25},
+        {"course radius of full steering from 65 km/h (m)", [](const auto& f) { return f.turnIn65.radius; }, 1, 42},
+        {"heading off the course, full steering from 35 km/h", [](const auto& f) { return f.turnIn35.drift; }, 0, 20},
+        {"heading off the course, full steering from 50 km/h", [](const auto& f) { return f.turnIn50.drift; }, 0, 20},
+        {"heading off the course, full steering from 65 km/h", [](const auto& f) { return f.turnIn65.drift; }, 0, 20},
+        {"course given back on release after 35 km/h", [](const auto& f) { return f.turnIn35.swingBack; }, 0, 3},
+        {"course given back on release after 50 km/h", [](const auto& f) { return f.turnIn50.swingBack; }, 0, 3},
+        {"course given back on release after 65 km/h", [](const auto& f) { return f.turnIn65.swingBack; }, 0, 3},
+        {"heading off the course after release from 50 km/h", [](const auto& f) { return f.turnIn50.driftAfter; }, 0, 5},
+        // A half-second tap at 50 km/h turns into a side street, throttle released or held.
+        {"course turned by a tap, throttle released", [](const auto& f) { return f.tapReleased.course; }, 30, 120},
+        {"course given back after a tap, throttle released", [](const auto& f) { return f.tapReleased.swingBack; }, 0, 3},
+        {"heading off the course in a tap, throttle released", [](const auto& f) { return f.tapReleased.drift; }, 0, 20},
+        {"course turned by a tap, throttle held", [](const auto& f) { return f.tapHeld.course; }, 15, 120},
+        {"course given back after a tap, throttle held", [](const auto& f) { return f.tapHeld.swingBack; }, 0, 3},
+        {"heading off the course in a tap, throttle held", [](const auto& f) { return f.tapHeld.drift; }, 0, 20},
     };
     for (const Goal& g : goals) {
         const float v = g.value(r);

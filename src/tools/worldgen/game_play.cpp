@@ -136,20 +136,24 @@ Obj bike(const City& city) {
     const float lift = BikeDims::kRootHeight;
     b.tag("Player").pos(city.start.position + V3{0, 0.05f + lift, 0}).rot({0, city.start.yaw, 0});
     J body = component("RigidBody");
-    // Heavy enough that the push down while airborne still lets it fly off a ramp; light
-    // about its up axis, so that the front tyre turns it briskly.
+    // Heavy enough that the push down while airborne still lets it fly off a ramp. About its
+    // up axis heavy enough that the ground drag on its turning (angular drag) holds a rear that
+    // steps out, light enough that the front tyre still turns it briskly.
     body["mass"] = 1500;
     body["angularDrag"] = 10;
-    body["inertia"] = J::array({400, 40, 150});
+    body["inertia"] = J::array({400, 200, 150});
     // Drive strong enough for top gear, brakes just short of locking the front under the
-    // weight it takes when stopping, springs preloaded for the mass, grip per newton a little
-    // higher at light loads. A drive within the rear tyre's grip rolls the wheel instead of
-    // spinning it; the tread takes larger slips to reach its peak, the sideways one most, so
-    // that full steering still turns harder than half.
-    body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"inertiaFactor", num(0.01f)},
-                           {"springPreload", num(0.2f)}, {"loadSensitivity", num(0.3f)}, {"referenceLoad", 15000},
-                           {"rollingBrake", true}, {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)},
-                           {"sidewaysSlipScale", num(0.2f)}};
+    // weight it takes when stopping, springs preloaded for the mass. The idle brake of a
+    // closed throttle drags gently (the brake's bite grows with the square of the torque asked)
+    // instead of stopping the bike at 0.6 g and locking its light rear. Grip per newton is
+    // higher at light loads, so that the rear, unloaded by the front tyre's scrub in a hard
+    // turn, still holds. A drive within the rear tyre's grip rolls the wheel instead of
+    // spinning it; the tread takes larger slips to reach its peak, the sideways one near the
+    // steer angles of town speeds.
+    body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"brakeExponent", 2},
+                           {"brakeReference", 8000}, {"inertiaFactor", num(0.01f)}, {"springPreload", num(0.2f)},
+                           {"loadSensitivity", num(0.5f)}, {"referenceLoad", 14000}, {"rollingBrake", true},
+                           {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)}, {"sidewaysSlipScale", num(0.6f)}};
     b.comp(body);
     b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));
 

@@ -91,6 +91,8 @@ TEST(RigidBody, BadFieldsAreErrorsNamingTheFileObjectAndField) {
         {R"({"type": "RigidBody", "wheelModel": {"loadSensitivity": 1}})", "loadSensitivity"},
         {R"({"type": "RigidBody", "wheelModel": {"brakeTorqueUnit": -1}})", "torque"},
         {R"({"type": "RigidBody", "wheelModel": {"inertiaFactor": 0}})", "inertiaFactor"},
+        {R"({"type": "RigidBody", "wheelModel": {"brakeExponent": 0}})", "brakeExponent"},
+        {R"({"type": "RigidBody", "wheelModel": {"brakeReference": -1}})", "brakeReference"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);

@@ -138,6 +138,56 @@ TEST(WheelGrip, ASlipScaleMovesTheCurvesPeakToALargerSlip) {
     }
 }
 
+// A wheel pressed well into its travel, rolling at 10 m/s on flat ground, `sideways` m/s
+// across its tread.
+wheel::Input rollingAcross(const WheelCollider& w, float sideways) {
+    wheel::Input in;
+    in.hit = true;
+    in.hitDistance = w.radius + 0.2f * w.suspensionDistance;
+    in.velocity = {sideways, 0, 10};
+    return in;
+}
+
+TEST(WheelBrake, ABrakeCurveSoftensALightBrakeAndKeepsAFullOne) {
+    // The brake's torque in N m, as the tyre solve holds the rolling wheel with it.
+    struct Case { float exponent, torque, nm; } cases[] = {
+        {1, 3000, 3000 * 0.04f}, {1, 8000, 8000 * 0.04f},                       // linear, the default
+        {2, 3000, 8000 * 0.04f * 0.375f * 0.375f}, {2, 8000, 8000 * 0.04f}, {2, 2000, 8000 * 0.04f / 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "power " << c.exponent << ", torque " << c.torque);
+        WheelCollider w;
+        w.brakeTorque = c.torque;
+        WheelModel m;
+        m.rollingBrake = true;
+        m.brakeExponent = c.exponent;
+        m.brakeReference = 8000;
+        const wheel::Prepared p = wheel::prepare(w, m, 10 / w.radius, rollingAcross(w, 0));
+        ASSERT_GT(p.tyre.brakeLimit, 0) << "not a rolling brake";
+        EXPECT_NEAR(p.tyre.brakeLimit / 0.02f, c.nm, c.nm * 1e-4f);
+    }
+}
+
+TEST(WheelGrip, ARollingBrakeOrDriveTakesFromTheSidewaysGripOnlyWhatItAsks) {
+    WheelCollider w;
+    const WheelModel plain;
+    const wheel::Input in = rollingAcross(w, 0.2f * 10);  // at the sideways curve's peak
+    const float load = wheel::prepare(w, plain, 10 / w.radius, in).load;
+    // A torque that asks 30 % of the tread's grip leaves it 0.3^2 + 1 of the ellipse: sideways
+    // 1 / sqrt(1.09) of the grip; a rolling brake once took the tread's whole forward grip.
+    const float torque = 0.3f * load * w.radius / wheel_tuning::kTorqueUnit;
+    struct Case { const char* what; float brake, drive, share; } cases[] = {
+        {"free", 0, 0, 1}, {"rolling brake", torque, 0, 1 / std::sqrt(1.09f)}, {"rolling drive", 0, torque, 1 / std::sqrt(1.09f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.brakeTorque = c.brake;
+        w.motorTorque = c.drive;
+        WheelModel m;
+        m.rollingBrake = m.rollingDrive = true;
+        const wheel::Prepared p = wheel::prepare(w, m, 10 / w.radius, in);
+        EXPECT_NEAR(p.tyre.limitS / p.load, c.share, 0.01f);
+    }
+}
+
 TEST(WheelBrake, BrakeTorqueStopsARollingBikeAndHoldsIt) {
     Bike b;
     b.h.steps(100);

@@ -35,10 +35,11 @@ void RideFeel(benchmark::State& state) {
         state.counters[from + "drift_deg"] = t->drift;
         state.counters[from + "swingBack_deg"] = t->swingBack;
     }
-    state.counters["tapReleased_course_deg"] = r.tapReleased.course;
-    state.counters["tapReleased_drift_deg"] = r.tapReleased.drift;
-    state.counters["tapHeld_course_deg"] = r.tapHeld.course;
-    state.counters["tapHeld_drift_deg"] = r.tapHeld.drift;
+    for (const auto* t : {&r.tapReleased, &r.tapHeld, &r.tap65Released, &r.tap65Held}) {
+        const std::string from = "tap" + std::to_string(static_cast<int>(t->fromKmh)) + (t->throttle ? "Held_" : "Released_");
+        state.counters[from + "course_deg"] = t->course;
+        state.counters[from + "drift_deg"] = t->drift;
+    }
 }
 BENCHMARK(RideFeel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -309,11 +309,13 @@ RideFeel::TurnIn turnIn(float kmhSpeed) {
     return r;
 }
 
-RideFeel::Tap tap(float throttle) {
+RideFeel::Tap tap(float kmhSpeed, bool throttle) {
     RideFeel::Tap r;
+    r.fromKmh = kmhSpeed;
+    r.throttle = throttle;
     Ride t(kPadX, kPadZ);
-    rollAt(t, kmh(50));
-    t.input().setAxis("Vertical", throttle);
+    rollAt(t, kmh(kmhSpeed));
+    t.input().setAxis("Vertical", throttle ? 1.0f : 0.0f);
     float turned = 0, most = 0, last = courseOf(t);
     for (int i = 0; i < 125 && t.bike().speed > kmh(5); ++i) {
         t.input().setAxis("Horizontal", i < 25 ? -1.0f : 0.0f);
@@ -346,8 +348,10 @@ RideFeel measure() {
     r.turnIn35 = turnIn(35);
     r.turnIn50 = turnIn(50);
     r.turnIn65 = turnIn(65);
-    r.tapReleased = tap(0);
-    r.tapHeld = tap(1);
+    r.tapReleased = tap(50, false);
+    r.tapHeld = tap(50, true);
+    r.tap65Released = tap(65, false);
+    r.tap65Held = tap(65, true);
     return r;
 }
 
@@ -371,10 +375,9 @@ std::string toJson(const RideFeel& r) {
     for (const RideFeel::TurnIn* t : {&r.turnIn35, &r.turnIn50, &r.turnIn65})
         j["turnIn"].push_back({{"fromKmh", t->fromKmh}, {"time", t->time}, {"radius", t->radius}, {"drift", t->drift},
                                {"swingBack", t->swingBack}, {"driftAfter", t->driftAfter}, {"speedAfter", t->speedAfter}});
-    auto tapJson = [](const RideFeel::Tap& t) {
-        return Json{{"course", t.course}, {"swingBack", t.swingBack}, {"drift", t.drift}};
-    };
-    j["tap"] = {{"released", tapJson(r.tapReleased)}, {"held", tapJson(r.tapHeld)}};
+    for (const RideFeel::Tap* t : {&r.tapReleased, &r.tapHeld, &r.tap65Released, &r.tap65Held})
+        j["tap"].push_back({{"fromKmh", t->fromKmh}, {"throttle", t->throttle}, {"course", t->course},
+                            {"swingBack", t->swingBack}, {"drift", t->drift}});
     return j.dump();
 }
 
@@ -404,10 +407,10 @@ std::string toTable(const RideFeel& r) {
                       t->fromKmh, t->time, t->radius, t->speedAfter, t->drift, t->swingBack, t->driftAfter);
         out += buf;
     }
-    for (const auto& [name, t] : {std::pair{"released", &r.tapReleased}, std::pair{"held", &r.tapHeld}}) {
+    for (const RideFeel::Tap* t : {&r.tapReleased, &r.tapHeld, &r.tap65Released, &r.tap65Held}) {
         std::snprintf(buf, sizeof buf,
-                      "  0.5 s tap at 50, throttle %-8s course %.0f degrees, %.1f back, heading off it up to %.0f\n",
-                      name, t->course, t->swingBack, t->drift);
+                      "  0.5 s tap at %2.0f, throttle %-8s course %.0f degrees, %.1f back, heading off it up to %.0f\n",
+                      t->fromKmh, t->throttle ? "held" : "released", t->course, t->swingBack, t->drift);
         out += buf;
     }
     return out;

@@ -49,13 +49,16 @@ struct RideFeel {
         float speedAfter = 0;          // km/h when the 90 degrees are reached
     };
     TurnIn turnIn35, turnIn50, turnIn65;
-    // Full steering tapped for 0.5 s at 50 km/h, then 2 s with the steering let go (or less, should
-    // the bike slow below 5 km/h), the throttle released or held: how far the course turned, how
-    // much of that it gave back, and the largest angle between heading and course.
+    // Full steering tapped for 0.5 s at 50 km/h and at 65 km/h (the speedometer's 49, which
+    // counts in the bike's own unit), then 2 s with the steering let go (or less, should the bike
+    // slow below 5 km/h), the throttle released or held: how far the course turned, how much of
+    // that it gave back, and the largest angle between heading and course.
     struct Tap {
+        float fromKmh = 0;
+        bool throttle = false;
         float course = 0, swingBack = 0, drift = 0;
     };
-    Tap tapReleased, tapHeld;
+    Tap tapReleased, tapHeld, tap65Released, tap65Held;
 };
 
 RideFeel measure();

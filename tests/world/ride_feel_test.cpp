@@ -52,18 +52,27 @@ TEST(RideFeel, TheBikeRidesWithinItsGoals) {
         {"course given back on release after 50 km/h", [](const auto& f) { return f.turnIn50.swingBack; }, 0, 3},
         {"course given back on release after 65 km/h", [](const auto& f) { return f.turnIn65.swingBack; }, 0, 3},
         {"heading off the course after release from 50 km/h", [](const auto& f) { return f.turnIn50.driftAfter; }, 0, 5},
-        // A half-second tap at 50 km/h turns into a side street, throttle released or held.
-        {"course turned by a tap, throttle released", [](const auto& f) { return f.tapReleased.course; }, 30, 120},
-        {"course given back after a tap, throttle released", [](const auto& f) { return f.tapReleased.swingBack; }, 0, 3},
-        {"heading off the course in a tap, throttle released", [](const auto& f) { return f.tapReleased.drift; }, 0, 20},
-        {"course turned by a tap, throttle held", [](const auto& f) { return f.tapHeld.course; }, 15, 120},
-        {"course given back after a tap, throttle held", [](const auto& f) { return f.tapHeld.swingBack; }, 0, 3},
-        {"heading off the course in a tap, throttle held", [](const auto& f) { return f.tapHeld.drift; }, 0, 20},
     };
     for (const Goal& g : goals) {
         const float v = g.value(r);
         EXPECT_GE(v, g.low) << g.what;
         EXPECT_LE(v, g.high) << g.what;
+    }
+}
+
+// A half-second tap of full steering turns the bike into a side street, throttle released or
+// held, and the bike keeps the course it took: no swinging back, no spinning on.
+TEST(RideFeel, ATapOfSteeringTurnsTheCourseAndTheBikeKeepsIt) {
+    const ride::RideFeel r = ride::measure();
+    struct Case { const ride::RideFeel::Tap& tap; float leastCourse; } cases[] = {
+        {r.tapReleased, 30}, {r.tapHeld, 15}, {r.tap65Released, 30}, {r.tap65Held, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.tap.fromKmh << " km/h, throttle "
+                                        << (c.tap.throttle ? "held" : "released"));
+        EXPECT_GE(c.tap.course, c.leastCourse);
+        EXPECT_LE(c.tap.course, 90);
+        EXPECT_LE(c.tap.swingBack, 3);
+        EXPECT_LE(c.tap.drift, 20);
     }
 }
 

@@ -146,13 +146,13 @@ Obj bike(const City& city) {
     // weight it takes when stopping, springs preloaded for the mass. The idle brake of a
     // closed throttle drags gently (the brake's bite grows with the square of the torque asked)
     // instead of stopping the bike at 0.6 g and locking its light rear. Grip per newton is
-    // higher at light loads, so that the rear, unloaded by the front tyre's scrub in a hard
-    // turn, still holds. A drive within the rear tyre's grip rolls the wheel instead of
+    // much higher at light loads, so that the rear, unloaded by the front tyre's scrub in a hard
+    // turn or a slide, still holds against the loaded front. A drive within the rear tyre's grip rolls the wheel instead of
     // spinning it; the tread takes larger slips to reach its peak, the sideways one near the
     // steer angles of town speeds.
     body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"brakeExponent", 2},
                            {"brakeReference", 8000}, {"inertiaFactor", num(0.01f)}, {"springPreload", num(0.2f)},
-                           {"loadSensitivity", num(0.5f)}, {"referenceLoad", 14000}, {"rollingBrake", true},
+                           {"loadSensitivity", num(0.65f)}, {"referenceLoad", 15000}, {"rollingBrake", true},
                            {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)}, {"sidewaysSlipScale", num(0.6f)}};
     b.comp(body);
     b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));

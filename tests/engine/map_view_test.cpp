@@ -155,6 +155,48 @@ TEST_F(MapMarks, DisabledOrInactiveMarksAreHidden) {
     EXPECT_EQ(markOf(gate), nullptr);
 }
 
+// A route is drawn in pixels through its points, cut where it leaves the map: each stretch on the
+// map is a run of its own, and a route off the map or with one point draws nothing.
+TEST_F(MapMarks, ARouteIsDrawnThroughItsPointsCutToTheMap) {
+    using Run = std::vector<glm::vec2>;
+    struct Case { const char* what; std::vector<Vec3> points; std::vector<Run> runs; };
+    const Case cases[] = {
+        {"on the map", {{0, 0, 0}, {20, 5, 0}, {20, 0, 30}}, {{{100, 100}, {120, 100}, {120, 70}}}},
+        {"out east and back", {{0, 0, 0}, {150, 0, 0}, {0, 0, 50}}, {{{100, 100}, {200, 100}}, {{200, 100 - 50.0f / 3}, {100, 50}}}},
+        {"starts off the map", {{-100, 0, -300}, {-100, 0, 0}, {0, 0, 0}}, {{{0, 200}, {0, 100}, {100, 100}}}},
+        {"across a corner off the map", {{-150, 0, 0}, {0, 0, 150}}, {{{0, 50}, {50, 0}}}},
+        {"wholly off the map", {{300, 0, 0}, {300, 0, 50}}, {}},
+        {"one point", {{10, 0, 10}}, {}},
+        {"none", {}, {}},
+    };
+    MapRoute& route = bike->addComponent<MapRoute>();
+    route.width = 4;
+    render::MapRouteLines lines;
+    for (const Case& c : cases) {
+        route.points = c.points;
+        render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1.5f, lines);
+        ASSERT_EQ(lines.shown, (std::vector<const MapRoute*>{&route})) << c.what;
+        ASSERT_EQ(lines.runs.size(), c.runs.size()) << c.what;
+        for (std::size_t r = 0; r < c.runs.size(); ++r) {
+            const render::MapRouteRun& run = lines.runs[r];
+            EXPECT_EQ(run.route, &route);
+            EXPECT_FLOAT_EQ(run.width, 6) << "widths scale with the screen";
+            ASSERT_EQ(run.count, c.runs[r].size()) << c.what << ", run " << r;
+            for (std::size_t i = 0; i < run.count; ++i) {
+                EXPECT_NEAR(lines.points[run.first + i].x, c.runs[r][i].x, 1e-3) << c.what << ", run " << r << ", point " << i;
+                EXPECT_NEAR(lines.points[run.first + i].y, c.runs[r][i].y, 1e-3) << c.what << ", run " << r << ", point " << i;
+            }
+        }
+    }
+    route.setEnabled(false);
+    render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1, lines);
+    EXPECT_TRUE(lines.shown.empty() && lines.runs.empty()) << "a disabled route is hidden";
+    route.setEnabled(true);
+    bike->setActive(false);
+    render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1, lines);
+    EXPECT_TRUE(lines.shown.empty() && lines.runs.empty()) << "so is one on an inactive object";
+}
+
 // The pointer's turn: the direction's heading less the camera's, whatever the direction's tilt.
 TEST(PointerAngle, UpWhereTheCameraLooksTurnedByTheDifferenceOfHeadings) {
     test::HeadlessEngine h;

@@ -76,6 +76,27 @@ float bearing(Vec3 d) {
     return std::atan2(d.x, d.z);
 }
 
+// The part of the segment a -> b inside `r` as the fractions [t0, t1] of its length (Liang and
+// Barsky's clipping); false when none of it is inside.
+bool clipToRect(glm::vec2 a, glm::vec2 b, const ui::Rect& r, float& t0, float& t1) {
+    t0 = 0;
+    t1 = 1;
+    const glm::vec2 d = b - a;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {a.x - r.x, r.x + r.w - a.x, a.y - r.y, r.y + r.h - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;  // parallel to this edge and outside it
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<MapArea> mapAreas(const GameObject& world) {
@@ -126,6 +147,35 @@ std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float
     }
     std::stable_sort(out.begin(), out.end(), [](const MapMark& a, const MapMark& b) { return a.marker->layer < b.marker->layer; });
     return out;
+}
+
+void mapRouteLines(const Engine& engine, const MapFrame& frame, float uiScale, MapRouteLines& out) {
+    out.shown.clear();
+    out.points.clear();
+    out.runs.clear();
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (const MapRoute* route : o->getComponents<MapRoute>()) {
+            if (!route->enabled()) continue;
+            out.shown.push_back(route);
+            bool open = false;  // the last run goes on from the end of the last segment
+            for (std::size_t i = 1; i < route->points.size(); ++i) {
+                const glm::vec2 a = frame.toScreen(route->points[i - 1]), b = frame.toScreen(route->points[i]);
+                float t0, t1;
+                if (!clipToRect(a, b, frame.rect, t0, t1)) {
+                    open = false;
+                    continue;
+                }
+                if (!open || t0 > 0) {
+                    out.runs.push_back({route, out.points.size(), 1, route->width * uiScale});
+                    out.points.push_back(a + t0 * (b - a));
+                }
+                out.points.push_back(a + t1 * (b - a));
+                ++out.runs.back().count;
+                open = t1 >= 1;
+            }
+        }
+    }
 }
 
 std::optional<float> pointerAngle(const Engine& engine, const UIPointer& pointer) {

@@ -14,6 +14,8 @@ const Rgba kPanel{0.05f, 0.06f, 0.09f, 0.88f};
 const Rgba kBikeMark{1, 0.85f, 0.1f, 1};
 const Rgba kGateMark{0.2f, 1, 0.45f, 1};
 const Rgba kPoliceMark{1, 0.2f, 0.25f, 1};
+// The way to the next checkpoint on the map: apart from all three and from the river's blue.
+const Rgba kRouteLine{0.2f, 0.9f, 1, 1};
 
 J mapMarker(const std::string& shape, Rgba c, float size, bool rotates, bool pinned, int layer, bool enabled = true) {
     J m = component("MapMarker");
@@ -208,6 +210,10 @@ Obj bike(const City& city) {
     hud["timeText"] = refTo("TimeText");
     b.comp(hud);
     b.comp(mapMarker("arrow", kBikeMark, 18, true, false, 3));
+    J route = component("MapRoute");
+    route["color"] = color(kRouteLine);
+    route["width"] = num(5);
+    b.comp(route);
 
     // The look. The rider's and the body's animators play the crash ("Blast").
     b.child(bikeMainBody("", true, true).pos({0, -lift, -0.5f * BikeDims::kWheelBase}));

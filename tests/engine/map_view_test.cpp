@@ -23,7 +23,7 @@ GameObject& block(Engine& e, const char* name, GameObject* parent, Vec3 at, Vec3
     return o;
 }
 
-TEST(MapAreas, SolidCollidersBelowTheWorldInTheirMeshColourLowestFirst) {
+TEST(MapAreas, SolidCollidersBelowTheWorldInTheirMapOrMeshColourLowestFirst) {
     test::HeadlessEngine h;
     GameObject& world = h->createObject("World");
     block(*h, "Tower", &world, {10, 15, 20}, {8, 30, 6}, {0.8f, 0.2f, 0.2f, 1});
@@ -38,24 +38,35 @@ TEST(MapAreas, SolidCollidersBelowTheWorldInTheirMeshColourLowestFirst) {
     pond.transform().setRotation(angleAxis(90, kUp));
     pond.addComponent<BoxCollider>().size = {20, 1, 10};
     h->createObject("Surface", &pond).addComponent<MeshRenderer>().materials[0].color = {0.1f, 0.3f, 0.9f, 1};
+    // A map colour stands in for the mesh's, and shows a collider that has no mesh; a disabled
+    // one does not.
+    block(*h, "Pavement", &world, {0, 0.05f, 60}, {10, 0.1f, 10}, {0.6f, 0.6f, 0.6f, 1}).addComponent<MapColor>().color = {0.2f, 0.4f, 0.6f, 1};
+    GameObject& marked = h->createObject("Marked", &world);
+    marked.transform().setPosition({0, 1, 80});
+    marked.addComponent<BoxCollider>();
+    marked.addComponent<MapColor>().color = {0.7f, 0.1f, 0.7f, 1};
+    block(*h, "Faded", &world, {0, 2, 100}, {2, 2, 2}, {0.5f, 0.9f, 0.1f, 1}).addComponent<MapColor>().setEnabled(false);
 
     const auto areas = render::mapAreas(world);
-    ASSERT_EQ(areas.size(), 3u);
+    ASSERT_EQ(areas.size(), 6u);
     EXPECT_FLOAT_EQ(areas[0].color.r, 0.3f) << "the ground first, so that the rest lie on it";
-    EXPECT_FLOAT_EQ(areas[1].color.b, 0.9f);
-    EXPECT_FLOAT_EQ(areas[2].color.r, 0.8f);
-    EXPECT_NEAR(areas[2].top, 30, 1e-3);
+    EXPECT_FLOAT_EQ(areas[1].color.b, 0.6f) << "the pavement in its map colour";
+    EXPECT_FLOAT_EQ(areas[2].color.b, 0.9f);
+    EXPECT_FLOAT_EQ(areas[3].color.r, 0.7f) << "a collider with a map colour and no mesh";
+    EXPECT_FLOAT_EQ(areas[4].color.g, 0.9f) << "a disabled map colour leaves the mesh's";
+    EXPECT_FLOAT_EQ(areas[5].color.r, 0.8f);
+    EXPECT_NEAR(areas[5].top, 30, 1e-3);
     auto extent = [](const render::MapArea& a) {
         glm::vec2 lo = a.corners[0], hi = a.corners[0];
         for (const auto& c : a.corners) { lo = glm::min(lo, c); hi = glm::max(hi, c); }
         return std::pair{lo, hi};
     };
-    const auto [tlo, thi] = extent(areas[2]);
+    const auto [tlo, thi] = extent(areas[5]);
     EXPECT_NEAR(tlo.x, 6, 1e-3);
     EXPECT_NEAR(thi.x, 14, 1e-3);
     EXPECT_NEAR(tlo.y, 17, 1e-3);
     EXPECT_NEAR(thi.y, 23, 1e-3);
-    const auto [plo, phi] = extent(areas[1]);
+    const auto [plo, phi] = extent(areas[2]);
     EXPECT_NEAR(phi.x - plo.x, 10, 1e-3) << "turned a quarter, the pond runs along z";
     EXPECT_NEAR(phi.y - plo.y, 20, 1e-3);
 }

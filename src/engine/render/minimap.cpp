@@ -20,6 +20,14 @@ const MeshRenderer* meshOnOrBelow(const GameObject& o) {
     return nullptr;
 }
 
+// How the object shows on the map: its map colour, else its mesh's main colour; none without either.
+std::optional<Color> mapColorOf(const GameObject& o) {
+    if (const auto* mc = o.getComponent<MapColor>(); mc && mc->enabled()) return mc->color;
+    const MeshRenderer* mr = meshOnOrBelow(o);
+    if (!mr || mr->materials.empty()) return std::nullopt;
+    return mr->materials[0].color;
+}
+
 // The local bounds of a collider: its box, or its mesh's extent.
 bool localBounds(const Collider& c, Vec3& lo, Vec3& hi) {
     if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
@@ -42,19 +50,19 @@ bool localBounds(const Collider& c, Vec3& lo, Vec3& hi) {
 
 void collect(const GameObject& o, std::vector<MapArea>& out) {
     if (!o.alive()) return;
-    const MeshRenderer* look = nullptr;
+    std::optional<Color> look;
     bool looked = false;
     for (const Collider* c : o.getComponents<Collider>()) {
         Vec3 lo, hi;
         if (c->isTrigger || !localBounds(*c, lo, hi)) continue;
         if (!looked) {
-            look = meshOnOrBelow(o);
+            look = mapColorOf(o);
             looked = true;
         }
-        if (!look || look->materials.empty()) continue;
+        if (!look) continue;
         const Mat4 m = o.transform().localToWorld();
         MapArea a;
-        a.color = look->materials[0].color;
+        a.color = *look;
         const Vec3 local[4] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}};
         for (int i = 0; i < 4; ++i) {
             const Vec3 w = Vec3(m * glm::vec4(local[i], 1));

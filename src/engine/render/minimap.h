@@ -21,8 +21,9 @@ struct MapArea {
 };
 
 // The footprints of the solid box and mesh colliders below `world` (itself included), lowest
-// top first so that roofs cover the ground round them. Each takes the main colour of the first
-// mesh on its object or below it; colliders without a mesh are left out.
+// top first so that roofs cover the ground round them. Each takes the colour of an enabled map
+// colour on its object, else the main colour of the first mesh on its object or below it;
+// colliders with neither are left out.
 std::vector<MapArea> mapAreas(const GameObject& world);
 
 // The map's placement on the screen: `centre` (world) at the middle of `rect`.

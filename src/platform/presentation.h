@@ -218,8 +218,8 @@ class UIPanel : public UIElement {};
 class UIText : public UIElement {};
 
 // A top view of the level round `follow`, north (+z) up: the footprints of the solid colliders
-// below `world` (in their map colours), then the map routes, then the map markers. `range` is the distance in metres from the centre to the
-// nearer edges.
+// below `world` (in their map colours), then the map routes, then the map markers. `range` is
+// the distance in metres from the centre to the nearer edges.
 class UIMinimap : public UIElement {
 public:
     GameObject* world = nullptr;

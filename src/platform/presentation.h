@@ -112,6 +112,31 @@ public:
     int layer = 0;  // drawn in ascending order
 };
 
+// The colour its object's footprints take on the minimap, in place of its mesh's main colour:
+// so that the map can tell streets from blocks whatever the walls and pavements look like.
+class MapColor : public Component {
+public:
+    Color color{1, 1, 1, 1};
+};
+
+// A way drawn on the minimap as a line through world `points`, in order, under the map
+// markers and cut to the map's edges; `width` is in units of a 1280 x 720 screen. Hidden while
+// disabled, while its object is inactive or while it has fewer than two points.
+class MapRoute : public Component {
+public:
+    std::vector<Vec3> points;
+    Color color{1, 1, 1, 1};
+    float width = 5;
+
+    // A front end calls this each time it draws the route, so that whoever lays it can leave
+    // the work undone while nothing shows it (headless, or with the map hidden).
+    void drawn() const { ++drawCount_; }
+    unsigned long drawCount() const { return drawCount_; }
+
+private:
+    mutable unsigned long drawCount_ = 0;
+};
+
 // While enabled, the meshes of its object and of everything below it are drawn in this colour
 // and glow, whatever their materials and lights say.
 class MaterialTint : public Component {
@@ -193,8 +218,8 @@ class UIPanel : public UIElement {};
 class UIText : public UIElement {};
 
 // A top view of the level round `follow`, north (+z) up: the footprints of the solid colliders
-// below `world`, then the map markers. `range` is the distance in metres from the centre to the
-// nearer edges.
+// below `world` (in their map colours), then the map routes, then the map markers. `range` is
+// the distance in metres from the centre to the nearer edges.
 class UIMinimap : public UIElement {
 public:
     GameObject* world = nullptr;

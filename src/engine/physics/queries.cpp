@@ -64,13 +64,18 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayc
 bool PhysicsSystem::Impl::takeHit(RayQuery& ray, Vec3 d, float maxDistance, RaycastHit& hit) const {
     ray.finish();
     if (!ray.hasHit()) return false;
-    hit.point = gv(ray.m_hitPointWorld);
-    const btVector3 n = ray.m_hitNormalWorld;
-    hit.normal = n.length2() > 1e-12f ? gv(n.normalized()) : -d;
-    hit.distance = ray.m_closestHitFraction * maxDistance;
-    hit.collider = colliderOfHit(ray.m_collisionObject, ray.child);
-    hit.object = objectOfHit(ray.m_collisionObject);
+    fillHit(ray.m_collisionObject, ray.child, ray.m_hitPointWorld, ray.m_hitNormalWorld, ray.m_closestHitFraction, d,
+            maxDistance, hit);
     return true;
+}
+
+void PhysicsSystem::Impl::fillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
+                                  btScalar fraction, Vec3 d, float maxDistance, RaycastHit& hit) const {
+    hit.point = gv(point);
+    hit.normal = normal.length2() > 1e-12f ? gv(normal.normalized()) : -d;
+    hit.distance = fraction * maxDistance;
+    hit.collider = colliderOfHit(o, child);
+    hit.object = objectOfHit(o);
 }
 
 bool PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
@@ -91,12 +96,8 @@ bool PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, float 
     to.setOrigin(z);
     impl_->world.convexSweepTest(&ball, from, to, sweep);
     if (!sweep.hasHit()) return false;
-    hit.point = gv(sweep.m_hitPointWorld);
-    const btVector3 n = sweep.m_hitNormalWorld;
-    hit.normal = n.length2() > 1e-12f ? gv(n.normalized()) : -d;
-    hit.distance = sweep.m_closestHitFraction * maxDistance;
-    hit.collider = impl_->colliderOfHit(sweep.m_hitCollisionObject, sweep.child);
-    hit.object = impl_->objectOfHit(sweep.m_hitCollisionObject);
+    impl_->fillHit(sweep.m_hitCollisionObject, sweep.child, sweep.m_hitPointWorld, sweep.m_hitNormalWorld,
+                   sweep.m_closestHitFraction, d, maxDistance, hit);
     return true;
 }
 

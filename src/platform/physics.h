@@ -278,8 +278,10 @@ struct Ray {
     Vec3 direction{0, 0, 1};
     float maxDistance = 0;
 };
-// Each ray as raycast() casts it (solid colliders only), found[i] and hits[i] the same, with one
-// walk of the world's bounding volumes for several rays instead of one walk each.
-void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found);
+// Each ray as raycast() casts it (solid colliders only, passing the rigid body on `passThrough`
+// by), found[i] and hits[i] the same, with one walk of the world's bounding volumes for several
+// rays instead of one walk each.
+void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
+                const GameObject* passThrough = nullptr);
 
 }  // namespace bc

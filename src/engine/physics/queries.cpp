@@ -7,7 +7,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace bc {
 namespace {
@@ -109,24 +115,113 @@ bool sphereCast(Engine& engine, Vec3 origin, float radius, Vec3 direction, float
 
 namespace {
 
-// One ray of a batch: what Bullet's own single-ray walk keeps for it.
+// One ray of a batch: the query Bullet's own single-ray walk fills for it.
 struct BatchRay {
     std::optional<RayQuery> query;
     btTransform from, to;
-    btVector3 inverse;
-    unsigned int signs[3];
-    btScalar lambdaMax;
+};
+
+constexpr std::size_t kGroup = 32;  // rays of a batch walked together: one bit of a mask each
+constexpr std::size_t kLanes = 4;   // rays tested together against one box
+
+using Lane = float __attribute__((vector_size(kLanes * sizeof(float))));
+using LaneMask = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
+
+Lane splat(float v) { return Lane{} + v; }
+// The lanes of group `g` of a row.
+template <class T>
+auto load(const T* p, std::size_t g) {
+    using V = std::conditional_t<std::is_same_v<T, float>, Lane, LaneMask>;
+    V v;
+    std::memcpy(&v, p + g * kLanes, sizeof v);
+    return v;
+}
+// Bit j set where lane j is.
+std::uint32_t bits(LaneMask m) {
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    std::uint32_t b = 0;
+    for (std::size_t j = 0; j < kLanes; ++j) b |= (m[j] ? 1u : 0u) << j;
+    return b;
+#endif
+}
+
+// The slab test of Bullet's ray walk (btRayAabb2) for four rays at once, each lane computed with
+// the same operations in the same order, so that every ray enters exactly the boxes its own
+// walk would. The lanes of a group, side by side.
+struct RayLanes {
+    alignas(16) float from[3][kGroup];
+    alignas(16) float inverse[3][kGroup];
+    alignas(16) std::int32_t flip[3][kGroup];  // -1 where the ray runs towards the box's low side
+    alignas(16) float lambdaMax[kGroup];
+    std::size_t groups = 0;  // of kLanes lanes, holding the rays
+
+    // Room for `n` rays, none set yet.
+    void reset(std::size_t n) {
+        groups = (n + kLanes - 1) / kLanes;
+        for (std::size_t i = 0; i < groups * kLanes; ++i) {
+            for (int k = 0; k < 3; ++k) from[k][i] = inverse[k][i] = 0, flip[k][i] = 0;
+            lambdaMax[i] = 0;
+        }
+    }
+    // As btSingleRayCallback sets itself up from the segment `a` to `z`.
+    void set(std::size_t i, const btVector3& a, const btVector3& z) {
+        btVector3 dir = z - a;
+        dir.normalize();
+        for (int k = 0; k < 3; ++k) {
+            from[k][i] = a[k];
+            inverse[k][i] = dir[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[k];
+            flip[k][i] = inverse[k][i] < 0.0 ? -1 : 0;
+        }
+        lambdaMax[i] = dir.dot(z - a);
+    }
+    // The rays of `mask` whose segment enters the box.
+    std::uint32_t enter(const btDbvtAabbMm& box, std::uint32_t mask) const {
+        const Lane lo[3] = {splat(box.Mins()[0]), splat(box.Mins()[1]), splat(box.Mins()[2])};
+        const Lane hi[3] = {splat(box.Maxs()[0]), splat(box.Maxs()[1]), splat(box.Maxs()[2])};
+        std::uint32_t in = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            if (!((mask >> (g * kLanes)) & ((1u << kLanes) - 1))) continue;
+            // The distances along each ray to the near and the far side of the box on axis `k`.
+            auto slab = [&](int k, Lane& nearT, Lane& farT) {
+                const Lane f = load(from[k], g), inv = load(inverse[k], g);
+                const LaneMask flipped = load(flip[k], g);
+                nearT = ((flipped ? hi[k] : lo[k]) - f) * inv;
+                farT = ((flipped ? lo[k] : hi[k]) - f) * inv;
+            };
+            Lane tmin, tmax;
+            slab(0, tmin, tmax);
+            LaneMask out{};
+            for (int k = 1; k < 3; ++k) {
+                Lane nearT, farT;
+                slab(k, nearT, farT);
+                out |= (tmin > farT) | (nearT > tmax);
+                tmin = nearT > tmin ? nearT : tmin;
+                tmax = farT < tmax ? farT : tmax;
+            }
+            const LaneMask ok = ~out & (tmin < load(lambdaMax, g)) & (tmax > Lane{});
+            in |= bits(ok) << (g * kLanes);
+        }
+        return in & mask;
+    }
+
 };
 
 }  // namespace
 
-void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found) {
+void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
+                               const GameObject* passThrough) {
     if (impl_->engine && impl_->topologyDirty) impl_->sync();
-    constexpr std::size_t kGroup = 32;  // one bit of a mask per ray
+    const btCollisionObject* skip = nullptr;
+    if (passThrough)
+        if (auto* b = passThrough->getComponent<PhysicsBody>(); b && b->rec_) skip = b->rec_->rb.get();
     std::array<BatchRay, kGroup> batch;
+    RayLanes lanes;
     for (std::size_t first = 0; first < count; first += kGroup) {
         const std::size_t n = std::min(kGroup, count - first);
         std::uint32_t all = 0;
+        lanes.reset(n);
         for (std::size_t i = 0; i < n; ++i) {
             const Ray& r = rays[first + i];
             found[first + i] = false;
@@ -137,16 +232,13 @@ void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* h
             const Vec3 d = r.direction / len;
             const btVector3 a = bt(r.origin), z = bt(r.origin + d * r.maxDistance);
             b.query.emplace(a, z);
+            b.query->skip = skip;
             // As the world's own ray test sets itself up, so that each box of the walk is met the same.
             b.from.setIdentity();
             b.from.setOrigin(a);
             b.to.setIdentity();
             b.to.setOrigin(z);
-            btVector3 dir = z - a;
-            dir.normalize();
-            for (int k = 0; k < 3; ++k) b.inverse[k] = dir[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[k];
-            for (int k = 0; k < 3; ++k) b.signs[k] = b.inverse[k] < 0.0;
-            b.lambdaMax = dir.dot(z - a);
+            lanes.set(i, a, z);
             all |= std::uint32_t{1} << i;
         }
         // Each ray meets the leaves its own walk would, in the same order: the walk goes depth
@@ -159,15 +251,7 @@ void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* h
             while (!stack.empty()) {
                 const auto [node, mask] = stack.back();
                 stack.pop_back();
-                btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
-                std::uint32_t in = 0;
-                for (std::uint32_t m = mask; m; m &= m - 1) {
-                    const int i = std::countr_zero(m);
-                    BatchRay& b = batch[static_cast<std::size_t>(i)];
-                    btScalar tmin = 1, lambdaMin = 0;
-                    if (btRayAabb2(b.from.getOrigin(), b.inverse, b.signs, bounds, tmin, lambdaMin, b.lambdaMax))
-                        in |= std::uint32_t{1} << i;
-                }
+                const std::uint32_t in = lanes.enter(node->volume, mask);
                 if (!in) continue;
                 if (node->isinternal()) {
                     stack.push_back({node->childs[0], in});
@@ -199,9 +283,10 @@ bool raycast(Engine& engine, Vec3 origin, Vec3 direction, float maxDistance, Ray
     return p && p->raycast(origin, direction, maxDistance, hit, hitTriggers, passThrough);
 }
 
-void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found) {
+void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
+                const GameObject* passThrough) {
     if (auto* p = engine.system<PhysicsSystem>()) {
-        p->raycastAll(rays, count, hits, found);
+        p->raycastAll(rays, count, hits, found, passThrough);
         return;
     }
     std::fill(found, found + count, false);

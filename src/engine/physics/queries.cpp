@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -156,6 +157,10 @@ struct RayLanes {
     alignas(16) std::int32_t flip[3][kGroup];  // -1 where the ray runs towards the box's low side
     alignas(16) float lambdaMax[kGroup];
     std::size_t groups = 0;  // of kLanes lanes, holding the rays
+    // Round each group's segments, a margin wider: a box outside it is entered by none of them.
+    // The margin is far more than the slab test's rounding, so no ray is left out that its
+    // own walk would take in.
+    float around[2][3][kGroup / kLanes];
 
     // Room for `n` rays, none set yet.
     void reset(std::size_t n) {
@@ -164,6 +169,8 @@ struct RayLanes {
             for (int k = 0; k < 3; ++k) from[k][i] = inverse[k][i] = 0, flip[k][i] = 0;
             lambdaMax[i] = 0;
         }
+        for (std::size_t g = 0; g < groups; ++g)
+            for (int k = 0; k < 3; ++k) around[0][k][g] = BT_LARGE_FLOAT, around[1][k][g] = -BT_LARGE_FLOAT;
     }
     // As btSingleRayCallback sets itself up from the segment `a` to `z`.
     void set(std::size_t i, const btVector3& a, const btVector3& z) {
@@ -173,16 +180,24 @@ struct RayLanes {
             from[k][i] = a[k];
             inverse[k][i] = dir[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[k];
             flip[k][i] = inverse[k][i] < 0.0 ? -1 : 0;
+            const float margin = 0.05f + 1e-5f * std::max(std::fabs(a[k]), std::fabs(z[k]));
+            around[0][k][i / kLanes] = std::min(around[0][k][i / kLanes], std::min(a[k], z[k]) - margin);
+            around[1][k][i / kLanes] = std::max(around[1][k][i / kLanes], std::max(a[k], z[k]) + margin);
         }
         lambdaMax[i] = dir.dot(z - a);
     }
     // The rays of `mask` whose segment enters the box.
     std::uint32_t enter(const btDbvtAabbMm& box, std::uint32_t mask) const {
-        const Lane lo[3] = {splat(box.Mins()[0]), splat(box.Mins()[1]), splat(box.Mins()[2])};
-        const Lane hi[3] = {splat(box.Maxs()[0]), splat(box.Maxs()[1]), splat(box.Maxs()[2])};
+        const btVector3& mins = box.Mins();
+        const btVector3& maxs = box.Maxs();
+        const Lane lo[3] = {splat(mins[0]), splat(mins[1]), splat(mins[2])};
+        const Lane hi[3] = {splat(maxs[0]), splat(maxs[1]), splat(maxs[2])};
         std::uint32_t in = 0;
         for (std::size_t g = 0; g < groups; ++g) {
             if (!((mask >> (g * kLanes)) & ((1u << kLanes) - 1))) continue;
+            if (mins[0] > around[1][0][g] || maxs[0] < around[0][0][g] || mins[1] > around[1][1][g] ||
+                maxs[1] < around[0][1][g] || mins[2] > around[1][2][g] || maxs[2] < around[0][2][g])
+                continue;
             // The distances along each ray to the near and the far side of the box on axis `k`.
             auto slab = [&](int k, Lane& nearT, Lane& farT) {
                 const Lane f = load(from[k], g), inv = load(inverse[k], g);

@@ -155,6 +155,8 @@ struct NavigationSystem::Impl {
     Impl() {
         filter.setIncludeFlags(kWalkable);
         filter.setExcludeFlags(0);
+        // Room for the longest path, so that keeping one allocates nothing.
+        for (KeptPath& k : kept) k.corners.reserve(kMaxPath);
     }
 
     void dropAgents() {

@@ -116,12 +116,6 @@ bool sphereCast(Engine& engine, Vec3 origin, float radius, Vec3 direction, float
 
 namespace {
 
-// One ray of a batch: the query Bullet's own single-ray walk fills for it.
-struct BatchRay {
-    std::optional<RayQuery> query;
-    btTransform from, to;
-};
-
 constexpr std::size_t kGroup = 32;  // rays of a batch walked together: one bit of a mask each
 constexpr std::size_t kLanes = 4;   // rays tested together against one box
 
@@ -225,41 +219,27 @@ struct RayLanes {
 
 }  // namespace
 
-void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
-                               const GameObject* passThrough) {
-    if (impl_->engine && impl_->topologyDirty) impl_->sync();
-    const btCollisionObject* skip = nullptr;
-    if (passThrough)
-        if (auto* b = passThrough->getComponent<PhysicsBody>(); b && b->rec_) skip = b->rec_->rb.get();
-    std::array<BatchRay, kGroup> batch;
-    RayLanes lanes;
+void PhysicsSystem::Impl::castTogether(RayQuery* const* queries, std::size_t count) {
     for (std::size_t first = 0; first < count; first += kGroup) {
         const std::size_t n = std::min(kGroup, count - first);
-        std::uint32_t all = 0;
+        RayQuery* const* group = queries + first;
+        // As the world's own ray test sets itself up, so that each box of the walk is met the same.
+        std::array<btTransform, kGroup> from, to;
+        RayLanes lanes;
         lanes.reset(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const Ray& r = rays[first + i];
-            found[first + i] = false;
-            BatchRay& b = batch[i];
-            b.query.reset();
-            const float len = glm::length(r.direction);
-            if (len < 1e-9f || !(r.maxDistance > 0)) continue;
-            const Vec3 d = r.direction / len;
-            const btVector3 a = bt(r.origin), z = bt(r.origin + d * r.maxDistance);
-            b.query.emplace(a, z);
-            b.query->skip = skip;
-            // As the world's own ray test sets itself up, so that each box of the walk is met the same.
-            b.from.setIdentity();
-            b.from.setOrigin(a);
-            b.to.setIdentity();
-            b.to.setOrigin(z);
-            lanes.set(i, a, z);
-            all |= std::uint32_t{1} << i;
+            const RayQuery& q = *group[i];
+            from[i].setIdentity();
+            from[i].setOrigin(q.m_rayFromWorld);
+            to[i].setIdentity();
+            to[i].setOrigin(q.m_rayToWorld);
+            lanes.set(i, q.m_rayFromWorld, q.m_rayToWorld);
         }
+        const std::uint32_t all = n == kGroup ? ~std::uint32_t{0} : (std::uint32_t{1} << n) - 1;
         // Each ray meets the leaves its own walk would, in the same order: the walk goes depth
         // first, second child first, and a node is entered for the rays whose test it passes.
-        auto& stack = impl_->rayStack;
-        for (btDbvt& set : impl_->broadphase.m_sets) {
+        auto& stack = rayStack;
+        for (btDbvt& set : broadphase.m_sets) {
             if (!set.m_root || !all) continue;
             stack.clear();
             stack.push_back({set.m_root, all});
@@ -275,19 +255,44 @@ void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* h
                 }
                 auto* o = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
                 for (std::uint32_t m = in; m; m &= m - 1) {
-                    BatchRay& b = batch[static_cast<std::size_t>(std::countr_zero(m))];
-                    RayQuery& q = *b.query;
+                    const auto i = static_cast<std::size_t>(std::countr_zero(m));
+                    RayQuery& q = *group[i];
                     if (q.m_closestHitFraction == btScalar(0.f)) continue;
                     if (q.needsCollision(o->getBroadphaseHandle()))
-                        btCollisionWorld::rayTestSingle(b.from, b.to, o, o->getCollisionShape(), o->getWorldTransform(), q);
+                        btCollisionWorld::rayTestSingle(from[i], to[i], o, o->getCollisionShape(), o->getWorldTransform(), q);
                 }
             }
         }
+    }
+}
+
+void PhysicsSystem::raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
+                               const GameObject* passThrough) {
+    if (impl_->engine && impl_->topologyDirty) impl_->sync();
+    const btCollisionObject* skip = nullptr;
+    if (passThrough)
+        if (auto* b = passThrough->getComponent<PhysicsBody>(); b && b->rec_) skip = b->rec_->rb.get();
+    std::array<std::optional<RayQuery>, kGroup> queries;
+    std::array<RayQuery*, kGroup> cast;
+    std::array<std::size_t, kGroup> rayOf;
+    for (std::size_t first = 0; first < count; first += kGroup) {
+        const std::size_t n = std::min(kGroup, count - first);
+        std::size_t k = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            BatchRay& b = batch[i];
-            if (!b.query) continue;
             const Ray& r = rays[first + i];
-            found[first + i] = impl_->takeHit(*b.query, r.direction / glm::length(r.direction), r.maxDistance, hits[first + i]);
+            found[first + i] = false;
+            const float len = glm::length(r.direction);
+            if (len < 1e-9f || !(r.maxDistance > 0)) continue;
+            const Vec3 d = r.direction / len;
+            queries[k].emplace(bt(r.origin), bt(r.origin + d * r.maxDistance));
+            queries[k]->skip = skip;
+            cast[k] = &*queries[k];
+            rayOf[k++] = first + i;
+        }
+        impl_->castTogether(cast.data(), k);
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::size_t i = rayOf[j];
+            found[i] = impl_->takeHit(*cast[j], rays[i].direction / glm::length(rays[i].direction), rays[i].maxDistance, hits[i]);
         }
     }
 }

@@ -193,9 +193,14 @@ public:
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = as<T>(c.get())) out.push_back(t);
+        eachComponent<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls `f` with each component that is a T, in order, without making a list of them.
+    template <class T, class F>
+    void eachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (auto* t = as<T>(c.get())) f(*t);
     }
     template <class T>
     T* getComponentInChildren() const {

@@ -13,7 +13,7 @@
 
 namespace bc {
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
     std::string clip;        // name of a clip in the engine's clip library
     float volume = 1.0f;
@@ -41,7 +41,7 @@ private:
     long playCount_ = 0;
 };
 
-class Light : public Component {
+class Light final : public Component {
 public:
     float intensity = 1.0f;
     Color color{1, 1, 1, 1};
@@ -49,7 +49,7 @@ public:
     bool directional = false;
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
     std::string kind = "dust";  // dust, skid, exhaust, explosion, sparks: how it is drawn
     bool emissionEnabled = true;
@@ -69,7 +69,7 @@ struct Material {
     std::string surface;
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     std::string mesh = "box";  // a mesh of the engine's mesh library, or a named asset
     std::vector<Material> materials{Material{}};
@@ -90,7 +90,7 @@ public:
 
 // A translucent glowing column standing on the object's position, upright whatever the
 // object's rotation: a landmark seen over the roofs from far off.
-class Beacon : public Component {
+class Beacon final : public Component {
 public:
     float height = 120;  // metres above the object
     float radius = 2.5f;
@@ -102,7 +102,7 @@ public:
 // object's forward axis when `rotates`. `size` is in units of a 1280 x 720 screen. Hidden while
 // disabled or while its object is inactive. A pinned mark that lies off the map is drawn at the
 // map's edge, in its direction, so it is never lost.
-class MapMarker : public Component {
+class MapMarker final : public Component {
 public:
     std::string shape = "dot";
     Color color{1, 1, 1, 1};

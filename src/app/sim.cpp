@@ -39,13 +39,7 @@ int runSim(const SimOptions& o) {
     FrameLoop& loop = game->loop();
 
     std::unique_ptr<TraceWriter> trace;
-    try {
-        if (!o.traceFile.empty()) trace = std::make_unique<TraceWriter>(engine, o.traceFile);
-    } catch (const std::exception& e) {
-        std::cerr << "bikechase sim: " << e.what() << "\n";
-        return 2;
-    }
-    if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
+    if (!startTrace(engine, o.traceFile, "bikechase sim", trace)) return 2;
     loop.setInput([&](float) { script.apply(static_cast<double>(loop.frames()) * o.frameDt, engine, game->input()); });
     const MissionView mission(engine);
     Autopilot autopilot;

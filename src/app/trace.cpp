@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/game_state_view.h"
+#include "engine/core/engine_loop.h"
 #include "platform/settings.h"
 
 namespace bc {
@@ -16,6 +18,19 @@ TraceWriter::TraceWriter(Engine& engine, const std::string& path) : engine_(engi
 
 TraceWriter::~TraceWriter() {
     if (out_) std::fclose(out_);
+}
+
+bool startTrace(EngineLoop& engine, const std::string& path, const char* who, std::unique_ptr<TraceWriter>& trace) {
+    if (path.empty()) return true;
+    try {
+        trace = std::make_unique<TraceWriter>(engine, path);
+    } catch (const std::exception& e) {
+        std::cerr << who << ": " << e.what() << "\n";
+        return false;
+    }
+    TraceWriter* writer = trace.get();
+    engine.setAfterPhysicsStep([writer] { writer->writeStep(); });
+    return true;
 }
 
 Json traceState(Engine& engine) {

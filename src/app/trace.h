@@ -1,12 +1,15 @@
 #pragma once
 // The run's trace: JSON Lines, one line per physics step, written after the step's simulation.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/reflect.h"
 
 namespace bc {
+
+class EngineLoop;
 
 class TraceWriter {
 public:
@@ -32,6 +35,11 @@ private:
     long step_ = 0;
     std::size_t logSeen_ = 0;
 };
+
+// Into `trace`, a trace of `engine` written to `path` after each physics step; none when `path`
+// is empty. A file that cannot be opened is told on standard error after `who` ("bikechase sim"),
+// and false returned.
+bool startTrace(EngineLoop& engine, const std::string& path, const char* who, std::unique_ptr<TraceWriter>& trace);
 
 // The state a trace line holds besides the step counters; also used by the run summary.
 Json traceState(Engine& engine);

@@ -1,6 +1,7 @@
 #include "kit/BikeCamera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -25,12 +26,18 @@ bool movesOnItsOwn(const GameObject* o) {
     return false;
 }
 
-// The distance along the ray to the first solid thing but the bike, or `length`. A car is
-// kept further off: it moves on after the camera has been placed for the frame.
+// How far a ray of `length` is clear, given what it hit. A car is kept further off: it moves on
+// after the camera has been placed for the frame.
+float clearOf(bool found, const RaycastHit& hit, float length) {
+    if (!found) return length;
+    return movesOnItsOwn(hit.object) ? std::max(hit.distance - kMovingMargin, 0.0f) : hit.distance;
+}
+
+// The distance along the ray to the first solid thing but the bike, or `length`.
 float clearHit(Engine& engine, const GameObject& bike, Vec3 origin, Vec3 d, float length) {
     RaycastHit hit;
-    if (!raycast(engine, origin, d, length, hit, false, &bike)) return length;
-    return movesOnItsOwn(hit.object) ? std::max(hit.distance - kMovingMargin, 0.0f) : hit.distance;
+    const bool found = raycast(engine, origin, d, length, hit, false, &bike);
+    return clearOf(found, hit, length);
 }
 
 // `forward` flattened onto the level; `fallback` when it points straight up or down.
@@ -172,9 +179,14 @@ void BikeCamera::follow(float dt, bool snap) {
 Vec3 BikeCamera::awayFromWalls(Vec3 p, Vec3 heading) const {
     const Vec3 side = glm::cross(heading, kUp);
     const float room = kNearRadius + kWallMargin;
+    const std::array<Vec3, 5> dirs = {side, -side, heading, -heading, kUp};
+    std::array<Ray, dirs.size()> rays;
+    for (std::size_t i = 0; i < dirs.size(); ++i) rays[i] = {p, dirs[i], room};
+    std::array<RaycastHit, dirs.size()> hits;
+    std::array<bool, dirs.size()> found;
+    raycastAll(engine(), rays.data(), rays.size(), hits.data(), found.data(), &bike->gameObject());
     Vec3 out = p;
-    for (Vec3 d : {side, -side, heading, -heading, kUp})
-        out -= d * (room - clearHit(engine(), bike->gameObject(), p, d, room));
+    for (std::size_t i = 0; i < dirs.size(); ++i) out -= dirs[i] * (room - clearOf(found[i], hits[i], room));
     return out;
 }
 

@@ -31,7 +31,7 @@ bool BeaconFlash::lit() const {
 
 void BeaconFlash::update() {
     const bool on = lit();
-    for (Light* l : gameObject().getComponents<Light>()) l->setEnabled(on);
+    gameObject().eachComponent<Light>([on](Light& l) { l.setEnabled(on); });
     for (auto& [mesh, colour] : lenses_) {
         // A dark lens keeps a trace of its colour, as unlit glass does.
         Material& m = mesh->materials[0];

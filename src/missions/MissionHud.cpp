@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/engine.h"
+#include "platform/navigation.h"
 
 namespace bc {
 
@@ -14,9 +16,21 @@ void MissionHud::describe(Fields<MissionHud>& f) {
         .required("timeText", &MissionHud::timeText);
 }
 
+namespace {
+
+// The way is asked again once the bike is this far from where it was last asked, but no more
+// often than every kReaskSeconds of game time: a path query costs more than a frame should.
+constexpr float kReaskMetres = 5;
+constexpr double kReaskSeconds = 0.5;
+
+float groundDot(Vec3 a, Vec3 b) { return a.x * b.x + a.z * b.z; }
+
+}  // namespace
+
 void MissionHud::start() {
     mission = gameObject().getComponent<MovePlayer>();
     if (!mission) throw SceneError("MissionHud on '" + gameObject().name() + "': the object has no MovePlayer");
+    route = gameObject().getComponent<MapRoute>();
 }
 
 void MissionHud::showOnlyNext(const GameObject* next) {
@@ -26,6 +40,37 @@ void MissionHud::showOnlyNext(const GameObject* next) {
         if (auto* m = t->getComponent<MapMarker>(); m && m->enabled() != on) m->setEnabled(on);
         if (auto* b = t->getComponent<Beacon>(); b && b->enabled() != on) b->setEnabled(on);
     }
+}
+
+void MissionHud::layRoute(const GameObject* next) {
+    // Nothing drew the route since the last look: no one would see the work.
+    if (!route || route->drawCount() == routeDraws) return;
+    routeDraws = route->drawCount();
+    std::vector<Vec3>& pts = route->points;
+    if (!next || !next->alive()) {
+        pts.clear();
+        routeTo = 0;
+        return;
+    }
+    const Vec3 at = gameObject().transform().position();
+    const double now = engine().time().timeSinceLevelLoad;
+    const Vec3 moved = at - askedAt;
+    if (next->id() != routeTo || (groundDot(moved, moved) > kReaskMetres * kReaskMetres && now - askedTime >= kReaskSeconds)) {
+        routeTo = next->id();
+        askedAt = at;
+        askedTime = now;
+        // No way found: nothing is drawn, the marker and the pointer still show where to go.
+        if (!findNavPath(engine(), at, next->transform().position(), pts)) pts.clear();
+        if (!pts.empty()) routeFrom = pts.front();
+    }
+    if (pts.empty()) return;
+    // A corner is behind the bike once the bike is past it both ways: along the leg that came
+    // to it and along the leg that leaves it. Between queries the line then still starts ahead.
+    while (pts.size() > 2 && groundDot(at - pts[1], pts[2] - pts[1]) > 0 && groundDot(at - pts[1], pts[1] - routeFrom) > 0) {
+        routeFrom = pts[1];
+        pts.erase(pts.begin() + 1);
+    }
+    pts.front() = at;
 }
 
 void MissionHud::update() {
@@ -45,6 +90,7 @@ void MissionHud::update() {
 
     GameObject* next = mission->nextCheckpoint();
     showOnlyNext(next);
+    layRoute(next);
     int distance = -1;
     if (next && next->alive()) {
         const Vec3 d = next->transform().position() - gameObject().transform().position();

@@ -19,7 +19,7 @@ public:
     float margin = 0;
 };
 
-class NavMeshAgent : public Component {
+class NavMeshAgent final : public Component {
 public:
     float speed = 3.5f;
     float acceleration = 8.0f;

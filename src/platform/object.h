@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -185,15 +187,20 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        eachComponent<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls `f` with each component that is a T, in order, without making a list of them.
+    template <class T, class F>
+    void eachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (auto* t = as<T>(c.get())) f(*t);
     }
     template <class T>
     T* getComponentInChildren() const {
@@ -208,6 +215,13 @@ private:
     friend class EngineLoop;
     friend class Transform;
     Component& attach(std::unique_ptr<Component> c);
+    // `c` as a T, or null. Nothing derives from a final T: its own type is compared, far cheaper
+    // than walking the class tree, and the objects' frame calls look up such components often.
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>) return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    }
 
     Engine* engine_;
     ObjectId id_;

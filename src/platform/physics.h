@@ -146,7 +146,7 @@ protected:
     }
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
@@ -220,7 +220,7 @@ struct WheelHit {
 
 // A wheel on the rigid body found on this object or its nearest ancestor that has one. The
 // suspension casts from the object's position along the body's down axis.
-class WheelCollider : public Component {
+class WheelCollider final : public Component {
 public:
     float mass = wheel_tuning::kMass;
     float radius = wheel_tuning::kRadius;
@@ -282,8 +282,10 @@ struct Ray {
     Vec3 direction{0, 0, 1};
     float maxDistance = 0;
 };
-// Each ray as raycast() casts it (solid colliders only), found[i] and hits[i] the same, with one
-// walk of the world's bounding volumes for several rays instead of one walk each.
-void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found);
+// Each ray as raycast() casts it (solid colliders only, passing the rigid body on `passThrough`
+// by), found[i] and hits[i] the same, with one walk of the world's bounding volumes for several
+// rays instead of one walk each.
+void raycastAll(Engine& engine, const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
+                const GameObject* passThrough = nullptr);
 
 }  // namespace bc

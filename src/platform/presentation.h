@@ -13,7 +13,7 @@
 
 namespace bc {
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
     std::string clip;        // name of a clip in the engine's clip library
     float volume = 1.0f;
@@ -41,7 +41,7 @@ private:
     long playCount_ = 0;
 };
 
-class Light : public Component {
+class Light final : public Component {
 public:
     float intensity = 1.0f;
     Color color{1, 1, 1, 1};
@@ -49,7 +49,7 @@ public:
     bool directional = false;
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
     std::string kind = "dust";  // dust, skid, exhaust, explosion, sparks: how it is drawn
     bool emissionEnabled = true;
@@ -69,7 +69,7 @@ struct Material {
     std::string surface;
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     std::string mesh = "box";  // a mesh of the engine's mesh library, or a named asset
     std::vector<Material> materials{Material{}};
@@ -90,7 +90,7 @@ public:
 
 // A translucent glowing column standing on the object's position, upright whatever the
 // object's rotation: a landmark seen over the roofs from far off.
-class Beacon : public Component {
+class Beacon final : public Component {
 public:
     float height = 120;  // metres above the object
     float radius = 2.5f;
@@ -102,7 +102,7 @@ public:
 // object's forward axis when `rotates`. `size` is in units of a 1280 x 720 screen. Hidden while
 // disabled or while its object is inactive. A pinned mark that lies off the map is drawn at the
 // map's edge, in its direction, so it is never lost.
-class MapMarker : public Component {
+class MapMarker final : public Component {
 public:
     std::string shape = "dot";
     Color color{1, 1, 1, 1};
@@ -110,6 +110,31 @@ public:
     bool rotates = false;
     bool pinned = false;
     int layer = 0;  // drawn in ascending order
+};
+
+// The colour its object's footprints take on the minimap, in place of its mesh's main colour:
+// so that the map can tell streets from blocks whatever the walls and pavements look like.
+class MapColor : public Component {
+public:
+    Color color{1, 1, 1, 1};
+};
+
+// A way drawn on the minimap as a line through world `points`, in order, under the map
+// markers and cut to the map's edges; `width` is in units of a 1280 x 720 screen. Hidden while
+// disabled, while its object is inactive or while it has fewer than two points.
+class MapRoute : public Component {
+public:
+    std::vector<Vec3> points;
+    Color color{1, 1, 1, 1};
+    float width = 5;
+
+    // A front end calls this each time it draws the route, so that whoever lays it can leave
+    // the work undone while nothing shows it (headless, or with the map hidden).
+    void drawn() const { ++drawCount_; }
+    unsigned long drawCount() const { return drawCount_; }
+
+private:
+    mutable unsigned long drawCount_ = 0;
 };
 
 // While enabled, the meshes of its object and of everything below it are drawn in this colour
@@ -193,8 +218,8 @@ class UIPanel : public UIElement {};
 class UIText : public UIElement {};
 
 // A top view of the level round `follow`, north (+z) up: the footprints of the solid colliders
-// below `world`, then the map markers. `range` is the distance in metres from the centre to the
-// nearer edges.
+// below `world` (in their map colours), then the map routes, then the map markers. `range` is
+// the distance in metres from the centre to the nearer edges.
 class UIMinimap : public UIElement {
 public:
     GameObject* world = nullptr;

@@ -266,6 +266,8 @@ TEST_F(BadInput, Replays) {
          replay([](nlohmann::json& d) { d["events"] = {{{"t", 0.1}, {"click", "Nowhere"}}}; })},
         {"otherwise", run, kRunFailed, {"ride.json: the ride came out otherwise than recorded: {\"outcome\":\"complete\"}"},
          replay([](nlohmann::json& d) { d["ride"] = {{"outcome", "complete"}}; })},
+        {"trace-unwritable", run + " --trace /no/such/dir/run.jsonl", kBadInput, {"/no/such/dir/run.jsonl", "cannot write the trace"},
+         replay(same)},
     });
 }
 

@@ -208,6 +208,21 @@ TEST_F(AudioClock, OneShotOfAnUnknownClipEndsAtOnceButALoopOfItPlaysOn) {
     EXPECT_TRUE(source->isPlaying());
 }
 
+TEST_F(AudioClock, ASourceGivenAnotherClipPlaysItForItsOwnLength) {
+    source->clip = "explosion";
+    source->play();
+    h.runFor(0.5f);
+    ASSERT_TRUE(source->isPlaying());
+    source->clip = "gear_switch";  // far shorter
+    source->play();
+    h.runFor(ClipLibrary::instance().length("gear_switch") + 0.05f);
+    EXPECT_FALSE(source->isPlaying());
+    source->clip = "explosion";
+    source->play();
+    h.runFor(1.0f);
+    EXPECT_TRUE(source->isPlaying());
+}
+
 TEST_F(AudioClock, InactiveObjectHoldsItsPlace) {
     source->clip = "explosion";
     source->play();

@@ -23,7 +23,7 @@ GameObject& block(Engine& e, const char* name, GameObject* parent, Vec3 at, Vec3
     return o;
 }
 
-TEST(MapAreas, SolidCollidersBelowTheWorldInTheirMeshColourLowestFirst) {
+TEST(MapAreas, SolidCollidersBelowTheWorldInTheirMapOrMeshColourLowestFirst) {
     test::HeadlessEngine h;
     GameObject& world = h->createObject("World");
     block(*h, "Tower", &world, {10, 15, 20}, {8, 30, 6}, {0.8f, 0.2f, 0.2f, 1});
@@ -38,24 +38,35 @@ TEST(MapAreas, SolidCollidersBelowTheWorldInTheirMeshColourLowestFirst) {
     pond.transform().setRotation(angleAxis(90, kUp));
     pond.addComponent<BoxCollider>().size = {20, 1, 10};
     h->createObject("Surface", &pond).addComponent<MeshRenderer>().materials[0].color = {0.1f, 0.3f, 0.9f, 1};
+    // A map colour stands in for the mesh's, and shows a collider that has no mesh; a disabled
+    // one does not.
+    block(*h, "Pavement", &world, {0, 0.05f, 60}, {10, 0.1f, 10}, {0.6f, 0.6f, 0.6f, 1}).addComponent<MapColor>().color = {0.2f, 0.4f, 0.6f, 1};
+    GameObject& marked = h->createObject("Marked", &world);
+    marked.transform().setPosition({0, 1, 80});
+    marked.addComponent<BoxCollider>();
+    marked.addComponent<MapColor>().color = {0.7f, 0.1f, 0.7f, 1};
+    block(*h, "Faded", &world, {0, 2, 100}, {2, 2, 2}, {0.5f, 0.9f, 0.1f, 1}).addComponent<MapColor>().setEnabled(false);
 
     const auto areas = render::mapAreas(world);
-    ASSERT_EQ(areas.size(), 3u);
+    ASSERT_EQ(areas.size(), 6u);
     EXPECT_FLOAT_EQ(areas[0].color.r, 0.3f) << "the ground first, so that the rest lie on it";
-    EXPECT_FLOAT_EQ(areas[1].color.b, 0.9f);
-    EXPECT_FLOAT_EQ(areas[2].color.r, 0.8f);
-    EXPECT_NEAR(areas[2].top, 30, 1e-3);
+    EXPECT_FLOAT_EQ(areas[1].color.b, 0.6f) << "the pavement in its map colour";
+    EXPECT_FLOAT_EQ(areas[2].color.b, 0.9f);
+    EXPECT_FLOAT_EQ(areas[3].color.r, 0.7f) << "a collider with a map colour and no mesh";
+    EXPECT_FLOAT_EQ(areas[4].color.g, 0.9f) << "a disabled map colour leaves the mesh's";
+    EXPECT_FLOAT_EQ(areas[5].color.r, 0.8f);
+    EXPECT_NEAR(areas[5].top, 30, 1e-3);
     auto extent = [](const render::MapArea& a) {
         glm::vec2 lo = a.corners[0], hi = a.corners[0];
         for (const auto& c : a.corners) { lo = glm::min(lo, c); hi = glm::max(hi, c); }
         return std::pair{lo, hi};
     };
-    const auto [tlo, thi] = extent(areas[2]);
+    const auto [tlo, thi] = extent(areas[5]);
     EXPECT_NEAR(tlo.x, 6, 1e-3);
     EXPECT_NEAR(thi.x, 14, 1e-3);
     EXPECT_NEAR(tlo.y, 17, 1e-3);
     EXPECT_NEAR(thi.y, 23, 1e-3);
-    const auto [plo, phi] = extent(areas[1]);
+    const auto [plo, phi] = extent(areas[2]);
     EXPECT_NEAR(phi.x - plo.x, 10, 1e-3) << "turned a quarter, the pond runs along z";
     EXPECT_NEAR(phi.y - plo.y, 20, 1e-3);
 }
@@ -153,6 +164,48 @@ TEST_F(MapMarks, DisabledOrInactiveMarksAreHidden) {
     EXPECT_NE(markOf(gate), nullptr);
     gate.setActive(false);
     EXPECT_EQ(markOf(gate), nullptr);
+}
+
+// A route is drawn in pixels through its points, cut where it leaves the map: each stretch on the
+// map is a run of its own, and a route off the map or with one point draws nothing.
+TEST_F(MapMarks, ARouteIsDrawnThroughItsPointsCutToTheMap) {
+    using Run = std::vector<glm::vec2>;
+    struct Case { const char* what; std::vector<Vec3> points; std::vector<Run> runs; };
+    const Case cases[] = {
+        {"on the map", {{0, 0, 0}, {20, 5, 0}, {20, 0, 30}}, {{{100, 100}, {120, 100}, {120, 70}}}},
+        {"out east and back", {{0, 0, 0}, {150, 0, 0}, {0, 0, 50}}, {{{100, 100}, {200, 100}}, {{200, 100 - 50.0f / 3}, {100, 50}}}},
+        {"starts off the map", {{-100, 0, -300}, {-100, 0, 0}, {0, 0, 0}}, {{{0, 200}, {0, 100}, {100, 100}}}},
+        {"across a corner off the map", {{-150, 0, 0}, {0, 0, 150}}, {{{0, 50}, {50, 0}}}},
+        {"wholly off the map", {{300, 0, 0}, {300, 0, 50}}, {}},
+        {"one point", {{10, 0, 10}}, {}},
+        {"none", {}, {}},
+    };
+    MapRoute& route = bike->addComponent<MapRoute>();
+    route.width = 4;
+    render::MapRouteLines lines;
+    for (const Case& c : cases) {
+        route.points = c.points;
+        render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1.5f, lines);
+        ASSERT_EQ(lines.shown, (std::vector<const MapRoute*>{&route})) << c.what;
+        ASSERT_EQ(lines.runs.size(), c.runs.size()) << c.what;
+        for (std::size_t r = 0; r < c.runs.size(); ++r) {
+            const render::MapRouteRun& run = lines.runs[r];
+            EXPECT_EQ(run.route, &route);
+            EXPECT_FLOAT_EQ(run.width, 6) << "widths scale with the screen";
+            ASSERT_EQ(run.count, c.runs[r].size()) << c.what << ", run " << r;
+            for (std::size_t i = 0; i < run.count; ++i) {
+                EXPECT_NEAR(lines.points[run.first + i].x, c.runs[r][i].x, 1e-3) << c.what << ", run " << r << ", point " << i;
+                EXPECT_NEAR(lines.points[run.first + i].y, c.runs[r][i].y, 1e-3) << c.what << ", run " << r << ", point " << i;
+            }
+        }
+    }
+    route.setEnabled(false);
+    render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1, lines);
+    EXPECT_TRUE(lines.shown.empty() && lines.runs.empty()) << "a disabled route is hidden";
+    route.setEnabled(true);
+    bike->setActive(false);
+    render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1, lines);
+    EXPECT_TRUE(lines.shown.empty() && lines.runs.empty()) << "so is one on an inactive object";
 }
 
 // The pointer's turn: the direction's heading less the camera's, whatever the direction's tilt.

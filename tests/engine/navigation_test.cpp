@@ -174,6 +174,31 @@ TEST(NavigationMesh, PathsGoRoundObstaclesAndPointsSnapToTheMesh) {
     EXPECT_FALSE(nearestNavPoint(*c.h, {0, 1.5f, 0}, snapped, 0.5f));  // inside the wall
 }
 
+// A path asked for again, between other queries, is the one found the first time; once the mesh
+// is rebuilt round a longer wall, the same question gets the new way round.
+TEST(NavigationMesh, APathAskedForAgainIsTheSameUntilTheMeshChanges) {
+    Course c;
+    const Vec3 from{-25, 0, 0}, to{25, 0, 0};
+    std::vector<Vec3> first, again, other;
+    ASSERT_TRUE(findNavPath(*c.h, from, to, first));
+    for (float z : {-20.0f, -10.0f, 10.0f, 20.0f, 30.0f}) findNavPath(*c.h, {-25, 0, z}, {25, 0, -z}, other);
+    ASSERT_TRUE(findNavPath(*c.h, from, to, again));
+    EXPECT_EQ(again, first);
+    ASSERT_TRUE(findNavPath(*c.h, from, to, again));
+    EXPECT_EQ(again, first);
+
+    auto widest = [](const std::vector<Vec3>& corners) {
+        float z = 0;
+        for (Vec3 p : corners) z = std::max(z, std::fabs(p.z));
+        return z;
+    };
+    ASSERT_LT(widest(first), 25.0f);
+    c.h->findByName("Wall")->getComponent<BoxCollider>()->size = {2, 3, 60};
+    c.nav().rebuild(*c.h);
+    ASSERT_TRUE(findNavPath(*c.h, from, to, again));
+    EXPECT_GT(widest(again), 30.0f) << "the path goes round the longer wall";
+}
+
 TEST(NavigationMesh, TheGeometryLeavesOutTriggersBodiesAndAgents) {
     Course c(R"(, {"name": "Gate", "position": [10, 1, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}]},
                  {"name": "Crate", "position": [-10, 0.5, 0], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]})");

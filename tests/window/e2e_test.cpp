@@ -808,8 +808,9 @@ TEST_F(PlayedInAWindow, TheMenuPlaysMusicAndAPressOfAButtonIsHeard) {
     EXPECT_GT(after, count * 9 / 10) << "the music stopped after the press";
 }
 
-// The way shows on the play screen: the minimap in its corner with the bike in the middle and
-// the next checkpoint on it, and the pointer to that checkpoint at the top.
+// The way shows on the play screen: the minimap in its corner with the bike in the middle, the
+// next checkpoint on it and the line of the way there, and the pointer to that checkpoint at
+// the top.
 TEST_F(PlayedInAWindow, TheMinimapAndThePointerShowTheWay) {
     launch({"--level", "1", "--no-touch-controls"});
     const std::string play = "game-play.json";
@@ -819,11 +820,12 @@ TEST_F(PlayedInAWindow, TheMinimapAndThePointerShowTheWay) {
     const ui::Rect middle{map.x + map.w / 2 - 20, map.y + map.h / 2 - 20, 40, 40};
     auto wayShown = [&](const Image& i) {
         return i.share(middle, 1, 0.85f, 0.1f, 50) > 0.03 && i.share(map, 0.2f, 1, 0.45f, 50) > 0.002 &&
-               i.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50) > 0.1;
+               i.share(map, 0.2f, 0.9f, 1, 50) > 0.004 && i.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50) > 0.1;
     };
     img = desktop.waitFor(shots / "screenshot-wayfinding.png", 20s, wayShown);
     EXPECT_GT(img.share(middle, 1, 0.85f, 0.1f, 50), 0.03) << "no bike mark in the middle of the map";
     EXPECT_GT(img.share(map, 0.2f, 1, 0.45f, 50), 0.002) << "no checkpoint on the map";
+    EXPECT_GT(img.share(map, 0.2f, 0.9f, 1, 50), 0.004) << "no way to the checkpoint on the map";
     EXPECT_GT(img.share(element(play, "Pointer").rect, 0.2f, 1, 0.45f, 50), 0.1) << "no pointer";
     EXPECT_GT(img.spread(map), 15) << "the map shows no streets";
     quit();

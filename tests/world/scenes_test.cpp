@@ -150,13 +150,15 @@ TEST(Scenes, MainMenuHoldsTheLevelListCoversColoursAndNotice) {
 
 
 // A batch must meet, ray for ray, what single casts meet: long and short rays, a fan from one
-// point, rays along and down onto the ground, a zero one, all in the real city mid-ride.
+// point, rays along and down onto the ground, a zero one, all in the real city mid-ride; and the
+// same with the bike passed through, with rays from inside its body.
 TEST(Scenes, BatchedRayCastsFindWhatSingleCastsFind) {
     World w;
     w.startLevel(16);
     w.withAutopilot();
     w.runFor(8);
-    const Vec3 at = w.bikeObject().transform().position();
+    const GameObject& bike = w.bikeObject();
+    const Vec3 at = bike.transform().position();
     std::vector<Ray> rays;
     for (int k = 0; k < 40; ++k) {
         const float a = static_cast<float>(k) * 0.157f;
@@ -166,23 +168,30 @@ TEST(Scenes, BatchedRayCastsFindWhatSingleCastsFind) {
     }
     rays.push_back({at + Vec3{0, 5, 0}, {0, -1, 0}, 20});
     rays.push_back({at, {0, 0, 0}, 20});
-    std::vector<RaycastHit> hits(rays.size());
-    const auto flags = std::make_unique<bool[]>(rays.size());
-    raycastAll(w.engine, rays.data(), rays.size(), hits.data(), flags.get());
-    int met = 0;
-    for (std::size_t i = 0; i < rays.size(); ++i) {
-        RaycastHit one;
-        const bool single = raycast(w.engine, rays[i].origin, rays[i].direction, rays[i].maxDistance, one);
-        ASSERT_EQ(flags[i], single) << "ray " << i;
-        if (!single) continue;
-        ++met;
-        EXPECT_EQ(hits[i].distance, one.distance) << "ray " << i;
-        EXPECT_EQ(hits[i].point, one.point) << "ray " << i;
-        EXPECT_EQ(hits[i].normal, one.normal) << "ray " << i;
-        EXPECT_EQ(hits[i].object, one.object) << "ray " << i;
-        EXPECT_EQ(hits[i].collider, one.collider) << "ray " << i;
+    for (const GameObject* passThrough : {static_cast<const GameObject*>(nullptr), &bike}) {
+        SCOPED_TRACE(passThrough ? "passing the bike by" : "meeting the bike");
+        std::vector<RaycastHit> hits(rays.size());
+        const auto flags = std::make_unique<bool[]>(rays.size());
+        raycastAll(w.engine, rays.data(), rays.size(), hits.data(), flags.get(), passThrough);
+        int met = 0, metBike = 0;
+        for (std::size_t i = 0; i < rays.size(); ++i) {
+            RaycastHit one;
+            const bool single = raycast(w.engine, rays[i].origin, rays[i].direction, rays[i].maxDistance, one, false, passThrough);
+            ASSERT_EQ(flags[i], single) << "ray " << i;
+            if (!single) continue;
+            ++met;
+            if (one.object == &bike) ++metBike;
+            EXPECT_EQ(hits[i].distance, one.distance) << "ray " << i;
+            EXPECT_EQ(hits[i].point, one.point) << "ray " << i;
+            EXPECT_EQ(hits[i].normal, one.normal) << "ray " << i;
+            EXPECT_EQ(hits[i].object, one.object) << "ray " << i;
+            EXPECT_EQ(hits[i].collider, one.collider) << "ray " << i;
+        }
+        EXPECT_GT(met, 10);  // the city is there to be met
+        // The fan from inside the bike meets its body unless it is passed by.
+        if (passThrough) EXPECT_EQ(metBike, 0);
+        else EXPECT_GT(metBike, 0);
     }
-    EXPECT_GT(met, 10);  // the city is there to be met
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Finding the way on the shipped map from the play screen alone: the minimap's marks follow
-// the bike, the police and the next checkpoint, and the readout says where the ride stands.
+// the bike, the police and the next checkpoint, the way there is drawn along the streets, and
+// the readout says where the ride stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "engine/render/minimap.h"
 #include "missions/MissionHud.h"
+#include "platform/navigation.h"
 #include "world/world_fixture.h"
 
 namespace bc::test {
@@ -76,6 +78,87 @@ TEST(Wayfinding, TheMapAndTheReadoutLeadThroughATwoCheckpointLevel) {
     EXPECT_GT(policeSeen, 0) << "the chase never showed on the map";
     EXPECT_EQ(hud->checkpointText->text, "CHECKPOINT 2 / 2");
     EXPECT_EQ(hud->distanceText->text, "");
+}
+
+// A ride under the autopilot with the map's route drawn as the window draws it, or not drawn as
+// headless; what the route showed, checked as it went.
+struct RouteRide {
+    std::string outcome;
+    double levelTime = 0;
+    Vec3 bikeAt{0, 0, 0};
+    int ahead = 0, laid = 0;  // frames looked at with a checkpoint ahead, and those with a route to it
+    std::vector<std::string> ledTo;    // the checkpoints the route led to, in turn
+    std::vector<std::string> targets;  // the names of the mission's targets
+    std::vector<int> missing;          // frames with no route to a checkpoint
+};
+
+void rideWithRoute(int level, bool drawn, RouteRide& out) {
+    World w;
+    w.startLevel(level);
+    w.withAutopilot();
+    MovePlayer& mp = w.mission();
+    const MapRoute* route = w.bikeObject().getComponent<MapRoute>();
+    ASSERT_TRUE(route) << "the bike has no map route";
+    int frames = 0;
+    while (w.outcome().empty() && w.realSeconds < 300) {
+        if (drawn) route->drawn();
+        w.frame();
+        if (++frames % 10) continue;
+        const std::vector<Vec3>& pts = route->points;
+        GameObject* next = mp.nextCheckpoint();
+        if (!drawn || !next) {
+            EXPECT_TRUE(pts.empty()) << "frame " << frames << ": a route laid while the map is not drawn";
+            continue;
+        }
+        ++out.ahead;
+        if (pts.empty()) {
+            out.missing.push_back(frames);
+            continue;
+        }
+        ++out.laid;
+        const Vec3 bike = w.bikeObject().transform().position(), goal = next->transform().position();
+        ASSERT_GE(pts.size(), 2u);
+        ASSERT_EQ(pts.front(), bike) << "frame " << frames << ": the route starts at the bike";
+        ASSERT_LT(std::hypot(pts.back().x - goal.x, pts.back().z - goal.z), 3.0f)
+            << "frame " << frames << ": the route ends " << pts.back().x << " " << pts.back().z << ", not at " << next->name();
+        if (out.ledTo.empty() || out.ledTo.back() != next->name()) out.ledTo.push_back(next->name());
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            Vec3 on;
+            ASSERT_TRUE(nearestNavPoint(w.engine, pts[i], on, 1.0f)) << "frame " << frames << ": point " << i << " is off the streets";
+            ASSERT_LT(std::hypot(on.x - pts[i].x, on.z - pts[i].z), 0.1f) << "frame " << frames << ": point " << i << " is off the streets";
+        }
+    }
+    for (GameObject* t : mp.targets) out.targets.push_back(t->name());
+    out.outcome = w.outcome();
+    out.levelTime = w.engine.time().timeSinceLevelLoad;
+    out.bikeAt = w.bikeObject().transform().position();
+}
+
+// The route runs from the bike along the street map to the next checkpoint and moves on to the
+// one after when it is reached. Headless nothing draws the map: no route is laid and the ride
+// is the one ridden with it drawn, to the bit.
+TEST(Wayfinding, TheRouteLeadsAlongTheStreetsToTheNextCheckpointOnlyWhileTheMapIsDrawn) {
+    struct Case { int level; std::vector<int> checkpoints; };
+    const Case cases[] = {
+        {1, {1}},         // along the river road
+        {5, {1, 5}},
+        {11, {1, 9, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        RouteRide shown, headless;
+        ASSERT_NO_FATAL_FAILURE(rideWithRoute(c.level, true, shown));
+        ASSERT_EQ(shown.outcome, "complete");
+        EXPECT_GT(shown.laid, shown.ahead * 9 / 10) << "the route was missing for long: " << ::testing::PrintToString(shown.missing);
+        std::vector<std::string> want;
+        for (int k : c.checkpoints) want.push_back(shown.targets.at(static_cast<std::size_t>(k)));
+        EXPECT_EQ(shown.ledTo, want) << "the route did not follow the checkpoints in turn";
+
+        ASSERT_NO_FATAL_FAILURE(rideWithRoute(c.level, false, headless));
+        EXPECT_EQ(headless.outcome, shown.outcome);
+        EXPECT_EQ(headless.levelTime, shown.levelTime);
+        EXPECT_EQ(headless.bikeAt, shown.bikeAt) << "drawing the route changed the ride";
+    }
 }
 
 }  // namespace

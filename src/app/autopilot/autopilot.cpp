@@ -124,6 +124,8 @@ void Autopilot::attach(EngineLoop& engine, ScriptedInput& input) {
     others_.reserve(16);
     probes_.reserve(std::size(kProbeAngles));
     rideScratch_.reserve(kPathRoom * 4);
+    hazardLooks_.looks.reserve(kPathRoom * 2);
+    hazardLooks_.points.reserve(kPathRoom);
     route_.reserve(kPathRoom);
     costRoute_.reserve(kPathRoom);
     engine.addSceneLoadedListener([this](const std::string&) { sceneDirty_ = true; });
@@ -340,12 +342,27 @@ bool Autopilot::plan(Vec3 from, const GameObject& target, bool choose) {
     if (best.empty()) return false;
     // Water and hazards beside the way: keep the route a bike's swerve away from them.
     const float lift = bodyHeight(mission()->gameObject());
-    autopilot::keepFromHazards(best, kHazardReach, 4, kHazardClearance, [&](Vec3 p, Vec3 dir) {
-        RaycastHit hit;
-        const bool seen = raycast(*engine_, {p.x, from.y + lift, p.z}, dir, kHazardClearance, hit) && hit.object &&
-                          isHazard(*hit.object) && !hit.object->getComponent<NavMeshAgent>();
-        return seen ? hit.distance : 1e9f;
-    }, path_);
+    // The looks are cast in batches: one walk of the world for each.
+    auto lookAll = [&](std::vector<autopilot::SideLook>& looks) {
+        constexpr std::size_t kBatch = 32;
+        std::array<Ray, kBatch> rays;
+        std::array<RaycastHit, kBatch> hits;
+        std::array<bool, kBatch> found;
+        for (std::size_t first = 0; first < looks.size(); first += kBatch) {
+            const std::size_t n = std::min(kBatch, looks.size() - first);
+            for (std::size_t i = 0; i < n; ++i) {
+                const autopilot::SideLook& l = looks[first + i];
+                rays[i] = {{l.from.x, from.y + lift, l.from.z}, l.dir, kHazardClearance};
+            }
+            raycastAll(*engine_, rays.data(), n, hits.data(), found.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                const RaycastHit& hit = hits[i];
+                const bool seen = found[i] && hit.object && isHazard(*hit.object) && !hit.object->getComponent<NavMeshAgent>();
+                looks[first + i].distance = seen ? hit.distance : 1e9f;
+            }
+        }
+    };
+    autopilot::keepFromHazards(best, kHazardReach, 4, kHazardClearance, lookAll, hazardLooks_, path_);
     route_.assign(path_);
     progress_ = 0;
     return true;

@@ -95,6 +95,7 @@ private:
     std::vector<Footprint> others_;
     std::vector<Vec3> path_, leg_, cut_, best_, candidate_, vias_;
     std::vector<float> rideScratch_;
+    autopilot::HazardLooks hazardLooks_;
     autopilot::Route costRoute_;
     std::vector<autopilot::Mover> police_;
     std::vector<autopilot::Probe> probes_;

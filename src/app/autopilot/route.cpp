@@ -166,22 +166,29 @@ void keepClear(const std::vector<Vec3>& path, float margin, std::vector<Vec3>& o
 std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
                                   const std::function<float(Vec3, Vec3)>& distance) {
     std::vector<Vec3> out;
-    keepFromHazards(path, reach, step, clearance, distance, out);
+    HazardLooks room;
+    auto lookAll = [&](std::vector<SideLook>& looks) {
+        for (SideLook& l : looks) l.distance = distance(l.from, l.dir);
+    };
+    keepFromHazards(path, reach, step, clearance, lookAll, room, out);
     return out;
 }
 
 void keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
-                     const std::function<float(Vec3, Vec3)>& distance, std::vector<Vec3>& out) {
+                     const std::function<void(std::vector<SideLook>&)>& lookAll, HazardLooks& room,
+                     std::vector<Vec3>& out) {
     if (path.size() < 2) {
         out = path;
         return;
     }
-    auto moved = [&](Vec3 p, Vec3 right) {
-        const float r = distance(p, right), l = distance(p, right * -1.0f);
-        if (r < clearance && l < clearance) return p + right * ((r - l) * 0.5f);
-        if (r < clearance) return p - right * std::min(clearance - r, std::max(0.0f, l - clearance));
-        if (l < clearance) return p + right * std::min(clearance - l, std::max(0.0f, r - clearance));
-        return p;
+    // The points first, each that may move with a look to either side of it...
+    room.looks.clear();
+    room.points.clear();
+    auto beside = [&](Vec3 p, Vec3 right) {
+        room.points.push_back(out.size());
+        out.push_back(p);
+        room.looks.push_back({p, right});
+        room.looks.push_back({p, right * -1.0f});
     };
     out.clear();
     out.push_back(path.front());
@@ -192,12 +199,24 @@ void keepFromHazards(const std::vector<Vec3>& path, float reach, float step, flo
         const float l = len(seg);
         if (l < 1e-3f) continue;
         const Vec3 dir = seg * (1 / l), right{dir.z, 0, -dir.x};
-        for (float s = step; s < l && travelled + s < reach; s += step) out.push_back(moved(a + dir * s, right));
+        for (float s = step; s < l && travelled + s < reach; s += step) beside(a + dir * s, right);
         travelled += l;
         // The goal stays where it is: it is inside a checkpoint, not beside a hazard.
-        out.push_back(i + 2 == path.size() ? path[i + 1] : moved(path[i + 1], right));
+        if (i + 2 == path.size()) out.push_back(path[i + 1]);
+        else beside(path[i + 1], right);
     }
     for (++i; i < path.size(); ++i) out.push_back(path[i]);
+
+    // ...then every look at once, and the moves.
+    lookAll(room.looks);
+    for (std::size_t k = 0; k < room.points.size(); ++k) {
+        Vec3& p = out[room.points[k]];
+        const Vec3 right = room.looks[2 * k].dir;
+        const float r = room.looks[2 * k].distance, l = room.looks[2 * k + 1].distance;
+        if (r < clearance && l < clearance) p = p + right * ((r - l) * 0.5f);
+        else if (r < clearance) p = p - right * std::min(clearance - r, std::max(0.0f, l - clearance));
+        else if (l < clearance) p = p + right * std::min(clearance - l, std::max(0.0f, r - clearance));
+    }
 }
 
 std::vector<Vec3> cutInside(const std::vector<Vec3>& path, const std::function<bool(Vec3)>& inside, float depth) {

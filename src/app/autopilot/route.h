@@ -54,6 +54,19 @@ std::vector<Vec3> keepClear(const std::vector<Vec3>& path, float margin);
 // buffers are big enough.
 void keepClear(const std::vector<Vec3>& path, float margin, std::vector<Vec3>& out);
 
+// A look from a point of a route, square to it: `distance` is how far along `dir` the nearest
+// hazard lies, 1e9 for none.
+struct SideLook {
+    Vec3 from{0, 0, 0}, dir{0, 0, 0};
+    float distance = 1e9f;
+};
+// Working room of keepFromHazards: its looks, right then left of each point it may move, and
+// where in the result each such point is.
+struct HazardLooks {
+    std::vector<SideLook> looks;
+    std::vector<std::size_t> points;
+};
+
 // Resamples the first `reach` metres of the path every `step` metres and moves each sample
 // sideways so that it keeps `clearance` from the hazards that `distance(point, direction)`
 // finds to its left and right, as far as the room on the other side allows; between hazards
@@ -61,8 +74,10 @@ void keepClear(const std::vector<Vec3>& path, float margin, std::vector<Vec3>& o
 // was.
 std::vector<Vec3> keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
                                   const std::function<float(Vec3, Vec3)>& distance);
+// The same, with every look made at once by `lookAll`, which fills in their distances.
 void keepFromHazards(const std::vector<Vec3>& path, float reach, float step, float clearance,
-                     const std::function<float(Vec3, Vec3)>& distance, std::vector<Vec3>& out);
+                     const std::function<void(std::vector<SideLook>&)>& lookAll, HazardLooks& room,
+                     std::vector<Vec3>& out);
 
 // The path cut where it first comes `depth` metres inside a region (a checkpoint's volume,
 // which counts as reached on entry), so the bike aims to cross its edge rather than ride to its

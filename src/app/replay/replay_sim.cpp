@@ -35,13 +35,7 @@ int runReplay(const SimOptions& o) {
     EngineLoop& engine = game->engine();
     FrameLoop& loop = game->loop();
     std::unique_ptr<TraceWriter> trace;
-    try {
-        if (!o.traceFile.empty()) trace = std::make_unique<TraceWriter>(engine, o.traceFile);
-    } catch (const std::exception& e) {
-        say(e.what());
-        return 2;
-    }
-    if (trace) engine.setAfterPhysicsStep([&] { trace->writeStep(); });
+    if (!startTrace(engine, o.traceFile, "bikechase sim", trace)) return 2;
     const std::vector<double> starts = replay.frameStarts();
     loop.setInput([&](float) { script.apply(starts[static_cast<std::size_t>(loop.frames())], engine, game->input()); });
     const MissionView mission(engine);

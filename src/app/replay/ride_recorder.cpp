@@ -50,14 +50,8 @@ void RideRecorder::started(EngineLoop& engine) {
         ghostLevel_ = 0;
         ghost_.clear();
     });
-    if (!options_.traceFile.empty()) {
-        try {
-            trace_ = std::make_unique<TraceWriter>(engine, options_.traceFile);
-            engine.setAfterPhysicsStep([this] { trace_->writeStep(); });
-        } catch (const std::exception& e) {
-            std::cerr << "bikechase: " << e.what() << "\n";
-        }
-    }
+    // The ride goes on without a trace that cannot be written.
+    startTrace(engine, options_.traceFile, "bikechase", trace_);
 }
 
 void RideRecorder::pressed(const UIButton& button) {

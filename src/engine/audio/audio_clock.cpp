@@ -10,21 +10,27 @@
 namespace bc {
 
 void AudioClockSystem::componentAdded(Engine&, Component& c) {
-    if (auto* s = dynamic_cast<AudioSource*>(&c)) sources_.emplace_back(c.gameObject().id(), s);
+    if (auto* s = dynamic_cast<AudioSource*>(&c)) sources_.push_back({c.gameObject().id(), s});
 }
 
 void AudioClockSystem::afterUpdate(Engine& engine) {
     const auto& clips = audio::ClipLibrary::instance();
     const float dt = engine.time().unscaledDeltaTime;
     bool gone = false;
-    for (auto& [id, s] : sources_) {
-        GameObject* o = engine.find(id);
+    for (Entry& e : sources_) {
+        GameObject* o = engine.find(e.id);
         if (!o) {
             gone = true;
             continue;
         }
+        AudioSource* s = e.source;
         if (!s->isPlaying()) continue;
-        const float length = clips.length(s->clip);
+        if (!e.measured || e.clip != s->clip) {
+            e.clip = s->clip;
+            e.length = clips.length(s->clip);
+            e.measured = true;
+        }
+        const float length = e.length;
         // A one-shot with nothing to play is over at once; a loop of nothing plays on.
         if (length <= 0 && !s->loop) {
             s->stop();
@@ -36,7 +42,7 @@ void AudioClockSystem::afterUpdate(Engine& engine) {
     }
     if (gone)
         sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
-                                      [&](const auto& e) { return engine.find(e.first) == nullptr; }),
+                                      [&](const Entry& e) { return engine.find(e.id) == nullptr; }),
                        sources_.end());
 }
 

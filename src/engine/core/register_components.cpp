@@ -70,6 +70,8 @@ void describeMarker(Fields<MapMarker>& f) {
     f.field("color", &MapMarker::color).field("size", &MapMarker::size)
         .field("rotates", &MapMarker::rotates).field("pinned", &MapMarker::pinned).field("layer", &MapMarker::layer);
 }
+void describeMapColor(Fields<MapColor>& f) { f.field("color", &MapColor::color); }
+void describeRoute(Fields<MapRoute>& f) { f.field("color", &MapRoute::color).field("width", &MapRoute::width); }
 void describeTint(Fields<MaterialTint>& f) { f.field("color", &MaterialTint::color).field("emission", &MaterialTint::emission); }
 void describeTrail(Fields<TrailMesh>& f) { f.field("color", &TrailMesh::color); }
 void describeAnimator(Fields<Animator>& f) { f.field("controller", &Animator::controller).field("bools", &Animator::bools); }
@@ -109,6 +111,8 @@ void registerEngineComponents() {
     r.add<GateOutline>("GateOutline", describeGate);
     r.add<Beacon>("Beacon", describeBeacon);
     r.add<MapMarker>("MapMarker", describeMarker);
+    r.add<MapColor>("MapColor", describeMapColor);
+    r.add<MapRoute>("MapRoute", describeRoute);
     r.add<MaterialTint>("MaterialTint", describeTint);
     r.add<TrailMesh>("TrailMesh", describeTrail);
     r.add<Animator>("Animator", describeAnimator);

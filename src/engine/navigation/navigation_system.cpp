@@ -6,9 +6,11 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <string>
@@ -139,11 +141,22 @@ struct NavigationSystem::Impl {
     float crowdRadius = 0.5f;
     std::vector<dtPolyRef> pathPolys;  // findPath's working room
     std::vector<float> pathPoints;
+    // The last paths found on this query's mesh, the most recently asked for first: the autopilot
+    // asks for the same leg (from a way-round point to its checkpoint) at every replan.
+    struct KeptPath {
+        Vec3 from{0, 0, 0}, to{0, 0, 0};
+        bool whole = false;
+        std::vector<Vec3> corners;
+    };
+    std::array<KeptPath, 4> kept;
+    std::size_t keptCount = 0;
     int crowdSize = 0;
 
     Impl() {
         filter.setIncludeFlags(kWalkable);
         filter.setExcludeFlags(0);
+        // Room for the longest path, so that keeping one allocates nothing.
+        for (KeptPath& k : kept) k.corners.reserve(kMaxPath);
     }
 
     void dropAgents() {
@@ -233,6 +246,7 @@ struct NavigationSystem::Impl {
         dropAgents();
         crowd.reset();
         query.reset();
+        keptCount = 0;
         mesh.reset();
         source = NavMeshSource::None;
         hashUsed = 0;
@@ -288,6 +302,7 @@ struct NavigationSystem::Impl {
 
     void makeQueryAndCrowd(Engine& engine) {
         query.reset(dtAllocNavMeshQuery());
+        keptCount = 0;
         int agents = 0;
         for (GameObject* o : engine.objects()) agents += static_cast<int>(o->getComponents<NavMeshAgent>().size());
         if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes)) || !makeCrowd(agents)) {
@@ -623,6 +638,31 @@ bool NavigationSystem::nearestPoint(Vec3 p, Vec3& out, float maxDistance) const 
 
 bool NavigationSystem::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
     corners.clear();
+    impl_->ensureBuilt();
+    // Asked before, on this mesh: the same search would find the same path. Positions are
+    // matched bit for bit, so that not even a zero's sign differs.
+    auto same = [](Vec3 p, Vec3 q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    auto& kept = impl_->kept;
+    for (std::size_t i = 0; i < impl_->keptCount; ++i) {
+        if (!same(kept[i].from, from) || !same(kept[i].to, to)) continue;
+        std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        corners.assign(kept[0].corners.begin(), kept[0].corners.end());
+        return kept[0].whole;
+    }
+    const bool whole = search(from, to, corners);
+    if (!impl_->query) return whole;
+    // Into the least recently used place, which then comes first.
+    impl_->keptCount = std::min(impl_->keptCount + 1, kept.size());
+    const auto last = kept.begin() + static_cast<std::ptrdiff_t>(impl_->keptCount) - 1;
+    last->from = from;
+    last->to = to;
+    last->whole = whole;
+    last->corners.assign(corners.begin(), corners.end());
+    std::rotate(kept.begin(), last, last + 1);
+    return whole;
+}
+
+bool NavigationSystem::search(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
     dtPolyRef a = 0, b = 0;
     Vec3 pa, pb;
     if (!impl_->nearest(from, a, pa) || !impl_->nearest(to, b, pb)) return false;

@@ -65,6 +65,8 @@ public:
     struct Impl;
 
 private:
+    // findPath's search, without the paths kept from earlier searches.
+    bool search(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -114,6 +114,11 @@ struct PhysicsSystem::Impl final : PoseFollower {
     // ---- queries.cpp ----
     // The hit a finished ray query found, as game code sees it.
     bool takeHit(detail::RayQuery& ray, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+    // A ray's or a swept ball's hit, `fraction` of the way along a cast of unit `direction`.
+    void fillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
+                 btScalar fraction, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+    // Casts the queries' segments together, each meeting what world.rayTest would for it alone.
+    void castTogether(detail::RayQuery* const* queries, std::size_t count);
     // Nodes still to walk in a batch of ray casts, with the rays that enter each.
     std::vector<std::pair<const btDbvtNode*, std::uint32_t>> rayStack;
     // Looks at the colliders game code changed (all of them after a regrouping), in their order.

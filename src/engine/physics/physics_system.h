@@ -35,7 +35,8 @@ public:
                  const GameObject* passThrough = nullptr);
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
                     const GameObject* passThrough = nullptr);
-    void raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found);
+    void raycastAll(const Ray* rays, std::size_t count, RaycastHit* hits, bool* found,
+                    const GameObject* passThrough = nullptr);
 
     // Brings Bullet up to what game code changed since the last step; every step begins with
     // it. Public so that its cost can be measured on its own.

@@ -2,7 +2,9 @@
 #include "engine/physics/physics_impl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/physics/ray_query.h"
 
@@ -22,40 +24,57 @@ void PhysicsSystem::Impl::stepWheels(BodyRec& b) {
     const Quat rot = b.objectRotation();
     const Vec3 up = rot * kUp;
     int grounded = 0;
-    for (WheelRec* w : b.wheels) {
-        WheelCollider& wc = *w->comp;
-        w->active = b.inWorld && wc.enabled() && w->obj->activeInHierarchy();
-        w->hit = false;
-        if (!w->active) continue;
-        const std::uint64_t chain = w->obj->transform().version() - b.obj->transform().version();
-        if (chain != w->chainVersion) {
-            Mat4 m(1.0f);
-            Quat q{1, 0, 0, 0};
-            for (const GameObject* o = w->obj; o && o != b.obj; o = o->transform().parent()) {
-                m = localMatrix(o->transform()) * m;
-                q = o->transform().localRotation() * q;
+    // The suspension casts of each group of wheels go through the world together.
+    constexpr std::size_t kCast = 32;
+    std::array<std::optional<RayQuery>, kCast> rays;
+    std::array<RayQuery*, kCast> cast;
+    std::array<WheelRec*, kCast> castFor;
+    std::array<float, kCast> reachOf;
+    for (std::size_t first = 0; first < b.wheels.size(); first += kCast) {
+        const std::size_t count = std::min(kCast, b.wheels.size() - first);
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            WheelRec* w = b.wheels[first + j];
+            WheelCollider& wc = *w->comp;
+            w->active = b.inWorld && wc.enabled() && w->obj->activeInHierarchy();
+            w->hit = false;
+            if (!w->active) continue;
+            const std::uint64_t chain = w->obj->transform().version() - b.obj->transform().version();
+            if (chain != w->chainVersion) {
+                Mat4 m(1.0f);
+                Quat q{1, 0, 0, 0};
+                for (const GameObject* o = w->obj; o && o != b.obj; o = o->transform().parent()) {
+                    m = localMatrix(o->transform()) * m;
+                    q = o->transform().localRotation() * q;
+                }
+                m = glm::scale(Mat4(1.0f), lossyScale(*b.obj)) * m;
+                w->mount = Vec3(m * glm::vec4(wc.center, 1.0f));
+                w->relRot = q;
+                w->chainVersion = chain;
             }
-            m = glm::scale(Mat4(1.0f), lossyScale(*b.obj)) * m;
-            w->mount = Vec3(m * glm::vec4(wc.center, 1.0f));
-            w->relRot = q;
-            w->chainVersion = chain;
+            const Vec3 from = pos + rot * w->mount;
+            const float reach = std::max(wc.suspensionDistance, 0.0f) + std::max(wc.radius, 0.0f);
+            rays[k].emplace(bt(from), bt(from - up * reach));
+            rays[k]->skip = &rb;
+            cast[k] = &*rays[k];
+            castFor[k] = w;
+            reachOf[k++] = reach;
         }
-        const Vec3 from = pos + rot * w->mount;
-        const float reach = std::max(wc.suspensionDistance, 0.0f) + std::max(wc.radius, 0.0f);
-        const btVector3 a = bt(from), z = bt(from - up * reach);
-        RayQuery ray(a, z);
-        ray.skip = &rb;
-        world.rayTest(a, z, ray);
-        ray.finish();
-        if (!ray.hasHit()) continue;
-        w->hit = true;
-        w->distance = ray.m_closestHitFraction * reach;
-        w->point = gv(ray.m_hitPointWorld);
-        btVector3 n = ray.m_hitNormalWorld;
-        w->normal = n.length2() > 1e-12f ? gv(n.normalized()) : up;
-        w->ground = ray.m_collisionObject;
-        w->groundChild = ray.child;
-        ++grounded;
+        castTogether(cast.data(), k);
+        for (std::size_t j = 0; j < k; ++j) {
+            RayQuery& ray = *cast[j];
+            WheelRec* w = castFor[j];
+            ray.finish();
+            if (!ray.hasHit()) continue;
+            w->hit = true;
+            w->distance = ray.m_closestHitFraction * reachOf[j];
+            w->point = gv(ray.m_hitPointWorld);
+            btVector3 n = ray.m_hitNormalWorld;
+            w->normal = n.length2() > 1e-12f ? gv(n.normalized()) : up;
+            w->ground = ray.m_collisionObject;
+            w->groundChild = ray.child;
+            ++grounded;
+        }
     }
     const btVector3 com = rb.getCenterOfMassPosition();
     // The body's motion this step without its tyres: what they have to hold or drive against.

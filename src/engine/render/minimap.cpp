@@ -20,6 +20,14 @@ const MeshRenderer* meshOnOrBelow(const GameObject& o) {
     return nullptr;
 }
 
+// How the object shows on the map: its map colour, else its mesh's main colour; none without either.
+std::optional<Color> mapColorOf(const GameObject& o) {
+    if (const auto* mc = o.getComponent<MapColor>(); mc && mc->enabled()) return mc->color;
+    const MeshRenderer* mr = meshOnOrBelow(o);
+    if (!mr || mr->materials.empty()) return std::nullopt;
+    return mr->materials[0].color;
+}
+
 // The local bounds of a collider: its box, or its mesh's extent.
 bool localBounds(const Collider& c, Vec3& lo, Vec3& hi) {
     if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
@@ -42,19 +50,19 @@ bool localBounds(const Collider& c, Vec3& lo, Vec3& hi) {
 
 void collect(const GameObject& o, std::vector<MapArea>& out) {
     if (!o.alive()) return;
-    const MeshRenderer* look = nullptr;
+    std::optional<Color> look;
     bool looked = false;
     for (const Collider* c : o.getComponents<Collider>()) {
         Vec3 lo, hi;
         if (c->isTrigger || !localBounds(*c, lo, hi)) continue;
         if (!looked) {
-            look = meshOnOrBelow(o);
+            look = mapColorOf(o);
             looked = true;
         }
-        if (!look || look->materials.empty()) continue;
+        if (!look) continue;
         const Mat4 m = o.transform().localToWorld();
         MapArea a;
-        a.color = look->materials[0].color;
+        a.color = *look;
         const Vec3 local[4] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}};
         for (int i = 0; i < 4; ++i) {
             const Vec3 w = Vec3(m * glm::vec4(local[i], 1));
@@ -74,6 +82,27 @@ void collect(const GameObject& o, std::vector<MapArea>& out) {
 float bearing(Vec3 d) {
     if (d.x * d.x + d.z * d.z < 1e-8f) return 0;
     return std::atan2(d.x, d.z);
+}
+
+// The part of the segment a -> b inside `r` as the fractions [t0, t1] of its length (Liang and
+// Barsky's clipping); false when none of it is inside.
+bool clipToRect(glm::vec2 a, glm::vec2 b, const ui::Rect& r, float& t0, float& t1) {
+    t0 = 0;
+    t1 = 1;
+    const glm::vec2 d = b - a;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {a.x - r.x, r.x + r.w - a.x, a.y - r.y, r.y + r.h - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;  // parallel to this edge and outside it
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -126,6 +155,35 @@ std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float
     }
     std::stable_sort(out.begin(), out.end(), [](const MapMark& a, const MapMark& b) { return a.marker->layer < b.marker->layer; });
     return out;
+}
+
+void mapRouteLines(const Engine& engine, const MapFrame& frame, float uiScale, MapRouteLines& out) {
+    out.shown.clear();
+    out.points.clear();
+    out.runs.clear();
+    for (GameObject* o : engine.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (const MapRoute* route : o->getComponents<MapRoute>()) {
+            if (!route->enabled()) continue;
+            out.shown.push_back(route);
+            bool open = false;  // the last run goes on from the end of the last segment
+            for (std::size_t i = 1; i < route->points.size(); ++i) {
+                const glm::vec2 a = frame.toScreen(route->points[i - 1]), b = frame.toScreen(route->points[i]);
+                float t0, t1;
+                if (!clipToRect(a, b, frame.rect, t0, t1)) {
+                    open = false;
+                    continue;
+                }
+                if (!open || t0 > 0) {
+                    out.runs.push_back({route, out.points.size(), 1, route->width * uiScale});
+                    out.points.push_back(a + t0 * (b - a));
+                }
+                out.points.push_back(a + t1 * (b - a));
+                ++out.runs.back().count;
+                open = t1 >= 1;
+            }
+        }
+    }
 }
 
 std::optional<float> pointerAngle(const Engine& engine, const UIPointer& pointer) {

@@ -2,6 +2,7 @@
 // What the minimap and the on-screen pointer show, read from the engine's state without
 // drawing anything: the level's footprints, where each map marker lands, which way the
 // pointer turns. The window draws this; tests read it.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ struct MapArea {
 };
 
 // The footprints of the solid box and mesh colliders below `world` (itself included), lowest
-// top first so that roofs cover the ground round them. Each takes the main colour of the first
-// mesh on its object or below it; colliders without a mesh are left out.
+// top first so that roofs cover the ground round them. Each takes the colour of an enabled map
+// colour on its object, else the main colour of the first mesh on its object or below it;
+// colliders with neither are left out.
 std::vector<MapArea> mapAreas(const GameObject& world);
 
 // The map's placement on the screen: `centre` (world) at the middle of `rect`.
@@ -48,6 +50,25 @@ struct MapMark {
 // The shown markers that fall on the map (pinned ones always), in ascending layer and scene
 // order within a layer; `uiScale` turns their sizes into pixels.
 std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float uiScale);
+
+// The shown map routes (enabled, on active objects) in scene order, and the lines the map draws
+// for them: their points in pixels, cut to the map's rectangle. A route that leaves the map and
+// comes back is drawn as more than one run; one wholly off the map or with fewer than two points
+// has none.
+struct MapRouteRun {
+    const MapRoute* route = nullptr;
+    std::size_t first = 0, count = 0;  // its points in MapRouteLines::points
+    float width = 0;                   // pixels
+};
+struct MapRouteLines {
+    std::vector<const MapRoute*> shown;
+    std::vector<glm::vec2> points;
+    std::vector<MapRouteRun> runs;
+};
+
+// Fills `out` (emptied first; its buffers are kept from call to call); `uiScale` turns widths
+// into pixels.
+void mapRouteLines(const Engine& engine, const MapFrame& frame, float uiScale, MapRouteLines& out);
 
 // The turn of a pointer's arrow in degrees, clockwise from straight up, in (-180, 180]; none
 // while the pointer has no live, active direction object.

@@ -8,7 +8,7 @@
 namespace bc {
 
 FrameRecord::FrameRecord(const WindowOptions& o)
-    : screenshotFile_(o.screenshotFile), screenshotAt_(o.screenshotAt), screenshotDone_(o.screenshotFile.empty()) {
+    : screenshotFile_(o.screenshotFile), screenshotAt_(o.screenshotAt), screenshotDone_(o.screenshotFile.empty()), markOverlay_(o.overlayEvery > 0) {
     if (!o.frameTimesFile.empty()) times_.open(o.frameTimesFile);
 }
 
@@ -22,10 +22,14 @@ bool FrameRecord::screenshotIfDue(double runTime, int w, int h) {
 
 double FrameRecord::frameEnds() {
     const double frameMs = ms(start_, SDL_GetPerformanceCounter());
-    // total, then its parts: input and simulation, the scene, the UI, the rest (swap)
-    if (times_)
+    // total, then its parts: input and simulation, the scene, the UI, the rest (swap); then, when
+    // the overlay alternates, 1 or 0 for whether it was drawn
+    if (times_) {
         times_ << frameMs << ' ' << ms(start_, simulated_) << ' ' << ms(simulated_, drawn_) << ' '
-               << ms(drawn_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter()) << '\n';
+               << ms(drawn_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter());
+        if (markOverlay_) times_ << ' ' << (overlayShown_ ? 1 : 0);
+        times_ << '\n';
+    }
     // The first line at once, so that the time to the first frame can be seen from outside.
     if (times_ && !flushed_) {
         times_.flush();

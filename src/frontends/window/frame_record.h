@@ -20,6 +20,8 @@ public:
     void simulated() { simulated_ = SDL_GetPerformanceCounter(); }
     void drawn() { drawn_ = SDL_GetPerformanceCounter(); }
     void uiDone() { uiDone_ = SDL_GetPerformanceCounter(); }
+    // Whether this frame draws the overlay; written with the frame's line when the overlay alternates.
+    void overlayShown(bool shown) { overlayShown_ = shown; }
     // Writes the screenshot once `runTime` reaches its second; false when it cannot be written.
     bool screenshotIfDue(double runTime, int w, int h);
     // The frame ends: its line is written; returns its milliseconds.
@@ -33,6 +35,8 @@ private:
     double screenshotAt_ = 0;
     bool screenshotDone_ = true;
     bool flushed_ = false;
+    const bool markOverlay_;
+    bool overlayShown_ = true;
     const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 start_ = 0, simulated_ = 0, drawn_ = 0, uiDone_ = 0;
 };

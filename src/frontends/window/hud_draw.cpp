@@ -44,6 +44,22 @@ void mark(ImDrawList* list, const render::MapMark& m) {
     if (m.atEdge) list->AddCircle(at, r * 1.6f, fill, 20, std::max(1.0f, r * 0.2f));
 }
 
+// A route's runs as lines with a dark edge, round at the bends so that thick corners do not notch.
+void route(ImDrawList* list, const render::MapRouteLines& lines) {
+    auto stroke = [&](const render::MapRouteRun& run, ImU32 colour, float w) {
+        const glm::vec2* p = lines.points.data() + run.first;
+        for (std::size_t i = 1; i < run.count; ++i) {
+            list->AddLine(ImVec2(p[i - 1].x, p[i - 1].y), ImVec2(p[i].x, p[i].y), colour, w);
+            if (i + 1 < run.count) list->AddCircleFilled(ImVec2(p[i].x, p[i].y), w / 2, colour, 12);
+        }
+    };
+    for (const render::MapRouteRun& run : lines.runs) {
+        const float w = std::max(1.0f, run.width);
+        stroke(run, kOutline, w + 2 * std::max(1.0f, w * 0.25f));
+    }
+    for (const render::MapRouteRun& run : lines.runs) stroke(run, opaque(run.route->color), std::max(1.0f, run.width));
+}
+
 }  // namespace
 
 bool HudDraw::draw(ImDrawList* list, const Engine& engine, const UIElement& e, const ui::Rect& r, float uiScale) {
@@ -78,6 +94,9 @@ void HudDraw::minimap(ImDrawList* list, const Engine& engine, const UIMinimap& m
             list->AddQuadFilled(q[0], q[1], q[2], q[3], opaque(area.color));
         }
     }
+    render::mapRouteLines(engine, frame, uiScale, routes_);
+    for (const MapRoute* shown : routes_.shown) shown->drawn();
+    route(list, routes_);
     for (const render::MapMark& mk : render::mapMarks(engine, frame, uiScale)) mark(list, mk);
     list->PopClipRect();
     list->AddRect(a, b, IM_COL32(255, 255, 255, 170), round, 0, std::max(1.0f, 2 * uiScale));

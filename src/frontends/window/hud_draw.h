@@ -21,6 +21,7 @@ private:
     // The level does not move: its footprints are read once for each world object.
     ObjectId areasOf_ = 0;
     std::vector<render::MapArea> areas_;
+    render::MapRouteLines routes_;  // kept from frame to frame, so that drawing allocates nothing
 };
 
 }  // namespace bc

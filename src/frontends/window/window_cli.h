@@ -37,6 +37,9 @@ inline void addWindowOptions(CLI::App& app, WindowOptions& w) {
                                  "Draw the scene at this percent of the window's pixels, scaled up")
         ->check(CLI::Range(50, 100));
     app.add_option("--frame-times", w.frameTimesFile, "Write each frame's time in milliseconds, one a line");
+    app.add_option("--overlay-every", w.overlayEvery,
+                   "Draw the ghost only in every other run of this many frames, marked in the frame times (to measure it)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--frame-dt", w.frameDt, "Advance the game by this many seconds a frame, whatever the clock")
         ->check(CLI::Range(0.0, 1.0 / 3.0));
     app.add_option("--ad-seconds", w.adSeconds, "How long a simulated full-screen ad stays up");

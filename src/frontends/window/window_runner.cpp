@@ -163,6 +163,7 @@ int runWindowed(const WindowOptions& o) {
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
+    long frameNumber = 0;
     while (controls.running) {
         record.frameStarts();
         size = window.size();
@@ -183,7 +184,9 @@ int runWindowed(const WindowOptions& o) {
         record.simulated();
 
         renderer->overlay().clear();
-        if (o.observer) o.observer->addOverlay(engine, renderer->overlay());
+        const bool overlayShown = o.overlayEvery <= 0 || (frameNumber++ / o.overlayEvery) % 2 == 0;
+        record.overlayShown(overlayShown);
+        if (o.observer && overlayShown) o.observer->addOverlay(engine, renderer->overlay());
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         view.draw(engine, controls, size, record, engine.backgroundWork());
         if (!chosen && probe.measuring()) {

@@ -30,6 +30,9 @@ struct WindowOptions {
     int maxFps = 60;             // the frame cap; 0 for none
     bool touchControls = true;   // on-screen driving controls in the play scene
     std::string frameTimesFile;  // one frame time (ms) a line, for the frame benchmark
+    // For the frame benchmark: the overlay (the ghost) drawn only in every other run of this many
+    // frames, and each frame's line saying whether it was; 0 draws it always.
+    int overlayEvery = 0;
     double frameDt = 0;          // > 0: every frame advances the game by this, whatever the clock
                                  // says (replays, recordings, runs that must match headless ones)
     double adSeconds = -1;       // how long a simulated full-screen ad stays up; < 0: as configured

@@ -1,5 +1,6 @@
 // The "Game Play" scene: the city, the bike with its mission controller, the police, the
 // cameras and the play panels.
+#include <optional>
 #include <string>
 
 #include "tools/worldgen/models.h"
@@ -14,6 +15,13 @@ const Rgba kPanel{0.05f, 0.06f, 0.09f, 0.88f};
 const Rgba kBikeMark{1, 0.85f, 0.1f, 1};
 const Rgba kGateMark{0.2f, 1, 0.45f, 1};
 const Rgba kPoliceMark{1, 0.2f, 0.25f, 1};
+// The way to the next checkpoint on the map: apart from all three and from the river's blue.
+const Rgba kRouteLine{0.2f, 0.9f, 1, 1};
+// The map shows light streets between dark blocks, its buildings muted towards one slate so
+// that none reads as water or as a mark.
+const Rgba kMapStreet{0.6f, 0.62f, 0.66f, 1};
+const Rgba kMapBlock{0.15f, 0.16f, 0.19f, 1};
+const Rgba kMapBuilding{0.27f, 0.29f, 0.33f, 1};
 
 J mapMarker(const std::string& shape, Rgba c, float size, bool rotates, bool pinned, int layer, bool enabled = true) {
     J m = component("MapMarker");
@@ -98,9 +106,28 @@ Obj cityPiece(const Piece& p) {
     }
 }
 
+// A piece's colour on the map where it is not its own: streets, pavements and buildings.
+std::optional<Rgba> mapColorOf(const Piece& p) {
+    const auto mix = [](Rgba a, Rgba b, float t) { return Rgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1}; };
+    switch (p.kind) {
+        case Kind::Ground: return kMapStreet;
+        case Kind::Slab: return kMapBlock;
+        case Kind::Building: return mix(p.color, kMapBuilding, 0.75f);
+        default: return std::nullopt;
+    }
+}
+
 Obj cityRoot(const City& city) {
     Obj root("City");
-    for (const Piece& p : city.pieces) root.child(cityPiece(p));
+    for (const Piece& p : city.pieces) {
+        Obj o = cityPiece(p);
+        if (const std::optional<Rgba> c = mapColorOf(p)) {
+            J look = component("MapColor");
+            look["color"] = color(*c);
+            o.comp(look);
+        }
+        root.child(o);
+    }
     for (std::size_t i = 0; i < city.checkpoints.size(); ++i) {
         const Checkpoint& cp = city.checkpoints[i];
         Obj gate("Checkpoint" + std::to_string(i));
@@ -212,6 +239,10 @@ Obj bike(const City& city) {
     hud["timeText"] = refTo("TimeText");
     b.comp(hud);
     b.comp(mapMarker("arrow", kBikeMark, 18, true, false, 3));
+    J route = component("MapRoute");
+    route["color"] = color(kRouteLine);
+    route["width"] = num(5);
+    b.comp(route);
 
     // The look. The rider's and the body's animators play the crash ("Blast").
     b.child(bikeMainBody("", true, true).pos({0, -lift, -0.5f * BikeDims::kWheelBase}));

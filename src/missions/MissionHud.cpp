@@ -56,12 +56,19 @@ void MissionHud::layRoute(const GameObject* next) {
     const double now = engine().time().timeSinceLevelLoad;
     const Vec3 moved = at - askedAt;
     if (next->id() != routeTo || (groundDot(moved, moved) > kReaskMetres * kReaskMetres && now - askedTime >= kReaskSeconds)) {
+        const bool sameGoal = next->id() == routeTo;
         routeTo = next->id();
         askedAt = at;
         askedTime = now;
-        // No way found: nothing is drawn, the marker and the pointer still show where to go.
-        if (!findNavPath(engine(), at, next->transform().position(), pts)) pts.clear();
-        if (!pts.empty()) routeFrom = pts.front();
+        if (findNavPath(engine(), at, next->transform().position(), asked)) {
+            pts.swap(asked);
+            routeFrom = pts.front();
+        } else if (!sameGoal) {
+            // No way found: nothing is drawn, the marker and the pointer still show where to go.
+            pts.clear();
+        }
+        // Otherwise the last way stays: off the streets (on a pavement between its lamps, say)
+        // the bike's spot may have no way on, and the way from the kerb is still the one.
     }
     if (pts.empty()) return;
     // A corner is behind the bike once the bike is past it both ways: along the leg that came

@@ -4,6 +4,8 @@
 // also shows the map marker and the beacon of the next checkpoint, and of no other, and lays the
 // way there along the streets on the map route of its object, when it has one and the map shows
 // it.
+#include <vector>
+
 #include "missions/MovePlayer.h"
 #include "platform/presentation.h"
 #include "platform/reflect.h"
@@ -38,6 +40,7 @@ private:
     Vec3 askedAt{0, 0, 0};         // where the bike stood when the way was last asked
     double askedTime = 0;          // and when
     Vec3 routeFrom{0, 0, 0};       // the corner before the route's first, passed or where it began
+    std::vector<Vec3> asked;       // the last way asked for, before it becomes the route
 };
 
 }  // namespace bc

@@ -149,7 +149,7 @@ TEST(Wayfinding, TheRouteLeadsAlongTheStreetsToTheNextCheckpointOnlyWhileTheMapI
         RouteRide shown, headless;
         ASSERT_NO_FATAL_FAILURE(rideWithRoute(c.level, true, shown));
         ASSERT_EQ(shown.outcome, "complete");
-        EXPECT_GT(shown.laid, shown.ahead * 9 / 10) << "the route was missing for long: " << ::testing::PrintToString(shown.missing);
+        EXPECT_EQ(shown.laid, shown.ahead) << "the route was missing: " << ::testing::PrintToString(shown.missing);
         std::vector<std::string> want;
         for (int k : c.checkpoints) want.push_back(shown.targets.at(static_cast<std::size_t>(k)));
         EXPECT_EQ(shown.ledTo, want) << "the route did not follow the checkpoints in turn";

@@ -297,8 +297,12 @@ protected:
         std::ofstream(padFile, std::ios::app) << lines;
         std::this_thread::sleep_for(400ms);
     }
+    // All the taps written at once: the controller reports one change of a button a frame.
     void tap(const std::string& button, int times = 1) {
-        for (int i = 0; i < times; ++i) pad(button + " down\n" + button + " up\n");
+        std::string lines;
+        for (int i = 0; i < times; ++i) lines += button + " down\n" + button + " up\n";
+        pad(lines);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 * times));
     }
     // How much the world moves over 2.5 s of the right trigger held from a standstill; the
     // last screenshot goes to `file`.
@@ -537,12 +541,12 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     ASSERT_NO_FATAL_FAILURE(openSettingsFromPause([&] { key("p"); }, [&] { key("Down Down Return"); }, "keys"));
     // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
     // first key: Enter, then the new key.
-    // Taps a tenth of a second apart, as fingers make them: a slow frame takes one tap at a time.
+    // Taps quicker than a frame under load: every one counts all the same.
     auto tap = [&](const std::string& k, int times) {
-        for (int i = 0; i < times; ++i) {
-            key(k);
-            std::this_thread::sleep_for(100ms);
-        }
+        std::string keys;
+        for (int i = 0; i < times; ++i) keys += " " + k;
+        desktop.x("xdotool key --delay 15" + keys);
+        std::this_thread::sleep_for(300ms);
     };
     tap("Left", 5);
     tap("Down", 13);

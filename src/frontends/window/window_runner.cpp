@@ -19,6 +19,7 @@
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/scaled_frame.h"
+#include "frontends/window/settings_apply.h"
 #include "frontends/window/sdl_window.h"
 #include "frontends/window/settings_screen.h"
 #include "frontends/window/window_settings.h"
@@ -54,15 +55,6 @@ void loadFirstScene(const WindowOptions& o, StartedEngine& started) {
     }
     else if (!o.sceneFile.empty()) started.engine->loadSceneFile(o.sceneFile);
     else started.engine->loadSceneNow(o.scene);
-}
-
-// What the command line gave holds for this run, over the stored choices.
-void overrideForTheRun(const WindowOptions& o, WindowSettings& s) {
-    if (o.given.fullscreen) s.fullscreen = o.fullscreen;
-    if (o.given.vsync) s.vsync = o.vsync;
-    if (o.given.maxFps) s.frameCap = o.maxFps;
-    if (o.given.touchControls) s.touchControls = o.touchControls;
-    if (o.given.resolutionScale) s.resolutionScale = o.resolutionScale;
 }
 
 }  // namespace
@@ -119,15 +111,10 @@ int runWindowed(const WindowOptions& o) {
 
     // The player's choices, read once; a damaged one is told and left as it is.
     std::vector<std::string> warnings;
-    WindowSettings settings = loadWindowSettings(engine.settings(), warnings);
-    if (sound) takeVolumes(sound->mix(), settings);
+    WindowSettings settings = runSettings(o, engine.settings(), sound, warnings);
     std::vector<BoundAction> bound = loadBindings(o.game.controls.bindings, engine.settings(), warnings);
     for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
-    overrideForTheRun(o, settings);
-    // The quality: asked for, saved, or measured on the first frames at medium and saved.
-    const std::optional<Quality> chosen = o.quality ? o.quality : savedQuality(engine.settings());
     QualityProbe probe;
-    settings.quality = chosen.value_or(Quality::Medium);
     in->rebind(bound);
     SettingsScreen settingsScreen(settings, o.game.controls.bindings, bound, o.game.controls.switches, engine.settings(), {});
     ScaledFrame frame;
@@ -135,17 +122,9 @@ int runWindowed(const WindowOptions& o) {
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
     WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen};
-    auto apply = [&] {
-        if (sound) sound->setMix(mixOf(settings, sound->mix()));
-        window.setFullscreen(settings.fullscreen);
-        SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
-        controls.touch = settings.touchControls;
-        ui->setTextScale(settings.textSize / 100.0f);
-        view.sceneScale = settings.resolutionScale / 100.0f;
-        renderer->setQuality(settings.quality);
-    };
-    settingsScreen.setHooks({[&](std::string_view) { apply(); }, [&] { in->rebind(bound); }});
-    apply();
+    const SettingsTargets targets{window, sound, controls, *ui, view, *renderer};
+    settingsScreen.setHooks({[&](std::string_view) { applyWindowSettings(settings, targets); }, [&] { in->rebind(bound); }});
+    applyWindowSettings(settings, targets);
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
@@ -186,12 +165,12 @@ int runWindowed(const WindowOptions& o) {
         if (o.observer) o.observer->addOverlay(engine, renderer->overlay());
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         view.draw(engine, controls, size, record, engine.backgroundWork());
-        if (!chosen && probe.measuring()) {
+        if (!settings.qualityChosen && probe.measuring()) {
             glFinish();
             if (auto q = probe.add((SDL_GetPerformanceCounter() - drawStart) * 1000.0 / ticks)) {
                 settings.quality = *q;
-                renderer->setQuality(*q);
-                saveQuality(engine.settings(), *q);
+                saveWindowSetting(settings, kQualityKey, engine.settings());
+                applyWindowSettings(settings, targets);
             }
         }
         const double runTime = engine.time().realtimeSinceStartup;

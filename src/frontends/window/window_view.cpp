@@ -45,7 +45,7 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
         ui.drawHelp(rows, scene.controls().onScreen, s.w, s.h);
     }
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
-    settings.draw(s.w, s.h);
+    settings.draw(s.w, s.h, controls.padLastUsed);
     ui.end();
     record.uiDone();
 }

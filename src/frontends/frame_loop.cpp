@@ -7,7 +7,8 @@ FrameLoop::FrameLoop(EngineLoop& engine, std::function<void()> endOfFrame)
 
 void FrameLoop::step(float dt) {
     ran_ = !hold_ || !hold_();
-    if (ran_) engine_.frame(dt);
+    // A frame of a scene's long work moves no clock: held or not, the work goes on.
+    if (ran_ || engine_.backgroundWork()) engine_.frame(dt);
     endOfFrame_();
     ++frames_;
 }

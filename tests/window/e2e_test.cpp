@@ -955,6 +955,25 @@ double barFilled(const Image& img) {
     return orange + empty > 0.9 ? orange : -1;
 }
 
+// The level's files read slowly on the loading thread: the window draws on meanwhile (the bar
+// shows, and no frame waits for the read), then the level starts.
+TEST_F(PlayedInAWindow, ASlowSceneReadLeavesTheWindowDrawingThenTheLevelStarts) {
+    constexpr int kReadMs = 4000;
+    const fs::path times = work / "frame-times.txt";
+    launch({"--level", "1", "--memory-settings", "--frame-times", times.string()},
+           {"BC_SLOW_SCENE_READ_MS=" + std::to_string(kReadMs)});
+    Image img = desktop.waitFor(shots / "screenshot-loading.png", 10s, [&](const Image& i) { return barFilled(i) >= 0; });
+    EXPECT_GE(barFilled(img), 0) << "no bar while the level's files were read";
+    img = desktop.waitFor(work / "loaded.png", 90s, [&](const Image& i) { return shows(i, "game-play.json", "PauseButton"); });
+    EXPECT_TRUE(shows(img, "game-play.json", "PauseButton")) << "the level did not start after the read";
+    quit();
+    std::ifstream in(times);
+    std::vector<double> frames;
+    for (std::string line; std::getline(in, line);) frames.push_back(std::stod(line));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(*std::max_element(frames.begin(), frames.end()), kReadMs / 2) << "a frame waited for the read";
+}
+
 TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel) {
     // No map shipped and none cached: the level's map has to be built.
     const fs::path assets = work / "assets";
@@ -985,9 +1004,15 @@ TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel
         img = next;
     }
     ASSERT_FALSE(fills.empty()) << "no bar while the map was built";
-    // The window drew on while the map was built: the bar moved, and only forward.
-    EXPECT_GT(fills.back(), fills.front()) << "the bar stood still";
-    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    // The bar fills for the level's scene, then again for its map: the window drew on while the
+    // map was built, the bar moved, and each time only forward.
+    std::vector<std::vector<double>> phases{{}};
+    for (const double f : fills) {
+        if (!phases.back().empty() && f < phases.back().back()) phases.emplace_back();
+        phases.back().push_back(f);
+    }
+    EXPECT_LE(phases.size(), 2u) << "the bar went back more than once";
+    EXPECT_GT(phases.back().back(), phases.back().front()) << "the bar stood still";
     img = desktop.waitFor(shots / "screenshot-street-map-done.png", 30s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     EXPECT_TRUE(shows(img, play, "PauseButton")) << "the level did not follow the bar, or a key pressed before it paused it";
     EXPECT_TRUE(fs::exists(work / "cache")) << "the map built was not kept";

@@ -77,6 +77,39 @@ SceneDocument SceneLoader::parse(const std::string& text, const std::string& fil
 
 SceneDocument SceneLoader::readSceneFile(const std::string& path) { return {readJsonFile(path), path}; }
 
+namespace {
+
+// The templates that the objects under `node` name, read into `out`, and theirs in turn; no
+// deeper than a build would go.
+void readTemplatesOf(const Json& node, const std::string& assetDir, int depth, PreparedScene& out) {
+    if (!node.is_object() || depth > SceneLoader::kMaxNesting) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+        const std::string name = t->get<std::string>();
+        if (!out.templates.count(name)) {
+            try {
+                auto doc = readJsonFile(assetFile(assetDir, "templates", name, ".json"));
+                out.templates.emplace(name, doc);
+                readTemplatesOf(*doc, assetDir, depth, out);
+            } catch (const std::runtime_error&) {
+                // The build reads it again and says where it was named.
+            }
+        }
+    }
+    if (auto c = node.find("children"); c != node.end() && c->is_array())
+        for (const Json& child : *c) readTemplatesOf(child, assetDir, depth + 1, out);
+}
+
+}  // namespace
+
+PreparedScene prepareScene(const std::string& path, const std::string& assetDir) {
+    PreparedScene p{SceneLoader::readSceneFile(path), {}};
+    const Json& j = *p.scene.json;
+    if (!j.is_object()) return p;  // the build says what is wrong with it
+    if (auto objects = j.find("objects"); objects != j.end() && objects->is_array())
+        for (const Json& node : *objects) readTemplatesOf(node, assetDir, 1, p);
+    return p;
+}
+
 GameObject* SceneLoader::resolveId(const std::string& id, const std::string& where) const {
     auto it = ids_.find(id);
     if (it != ids_.end()) {
@@ -102,7 +135,9 @@ GameObject* SceneLoader::expandTemplate(const std::string& name, GameObject* par
     std::shared_ptr<const Json> doc;
     try {
         path = assetFile(engine_.parts().assetDir, "templates", name, ".json");
-        doc = readJsonFile(path);
+        if (preparedTemplates_)
+            if (auto it = preparedTemplates_->find(name); it != preparedTemplates_->end()) doc = it->second;
+        if (!doc) doc = readJsonFile(path);
     } catch (const std::runtime_error& e) {  // a bad name, or the file's own fault
         throw SceneError(where + ": " + e.what());
     }
@@ -185,8 +220,10 @@ GameObject* SceneLoader::createObject(const std::shared_ptr<const Json>& doc, co
     return o;
 }
 
-void SceneLoader::readFields() {
-    for (auto& p : pending_) {
+bool SceneLoader::readFields(std::size_t budget) {
+    const std::size_t end = pending_.size() - fieldsRead_ > budget ? fieldsRead_ + budget : pending_.size();
+    for (; fieldsRead_ < end; ++fieldsRead_) {
+        const PendingComponent& p = pending_[fieldsRead_];
         const std::string where = p.file + ": object '" + p.object->name() + "': component '" + p.type->name + "'";
         LoaderContext ctx(*this, where);
         for (auto& [key, value] : p.json->items()) {
@@ -205,15 +242,19 @@ void SceneLoader::readFields() {
             ctx.popField();
         }
     }
+    if (fieldsRead_ < pending_.size()) return false;
     // Only once every field is read: a reference may name an object read after it.
     for (auto& p : pending_)
         if (auto missing = engine_.missingOnFirstCheck(*p.component, *p.type))
             throw SceneError(p.file + ": object '" + p.object->name() + "': component '" + p.type->name + "': " +
                              *missing);
     pending_.clear();
+    fieldsRead_ = 0;
+    return true;
 }
 
-std::vector<GameObject*> SceneLoader::build(const SceneDocument& doc) {
+void SceneLoader::beginBuild(const PreparedScene& scene) {
+    const SceneDocument& doc = scene.scene;
     const Json& j = *doc.json;
     if (!j.is_object()) throw SceneError(doc.file + ": a scene must be a JSON object");
     for (auto& [k, v] : j.items())
@@ -221,8 +262,36 @@ std::vector<GameObject*> SceneLoader::build(const SceneDocument& doc) {
     if (!j.contains("name") || !j["name"].is_string()) throw SceneError(doc.file + ": field 'name': expected a text");
     if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(doc.file + ": field 'objects': expected a list");
     sceneName_ = j["name"].get<std::string>();
-    for (const Json& node : j["objects"]) createObject(doc.json, node, doc.file, nullptr, doc.file + ": object", 1);
-    readFields();
+    scene_ = doc;
+    preparedTemplates_ = &scene.templates;
+    rootsMade_ = 0;
+}
+
+bool SceneLoader::buildStep(std::size_t budget) {
+    const Json& roots = (*scene_.json)["objects"];
+    if (rootsMade_ < roots.size()) {
+        const std::size_t until = created_.size() + std::min(budget, SIZE_MAX - created_.size());
+        while (rootsMade_ < roots.size() && created_.size() < until)
+            createObject(scene_.json, roots[rootsMade_++], scene_.file, nullptr, scene_.file + ": object", 1);
+        // The fields in steps of their own, unless it is all at once.
+        if (rootsMade_ < roots.size() || budget != SIZE_MAX) return false;
+    }
+    if (!readFields(budget)) return false;
+    preparedTemplates_ = nullptr;  // the scene's own: later copies and templates read their files
+    return true;
+}
+
+float SceneLoader::buildProgress() const {
+    if (!scene_.json) return 0;
+    const std::size_t roots = (*scene_.json)["objects"].size();
+    if (rootsMade_ < roots) return 0.5f * static_cast<float>(rootsMade_) / static_cast<float>(roots);
+    return pending_.empty() ? 1.0f : 0.5f + 0.5f * static_cast<float>(fieldsRead_) / static_cast<float>(pending_.size());
+}
+
+std::vector<GameObject*> SceneLoader::build(const PreparedScene& scene) {
+    beginBuild(scene);
+    while (!buildStep(SIZE_MAX)) {
+    }
     return created_;
 }
 

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/audio/volume_settings.h"
 #include "engine/services/desktop_services.h"
@@ -102,6 +105,12 @@ int runWindowed(const WindowOptions& o) {
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
     if (o.pilot) loop.ride(*o.pilot, *started.input);
+    // A test slows the reading of the scene files to see the frames go on meanwhile.
+    if (const char* ms = std::getenv("BC_SLOW_SCENE_READ_MS"))
+        engine.setScenePrepareHook([wait = std::chrono::milliseconds(std::atoi(ms))] { std::this_thread::sleep_for(wait); });
+    // The first scene is read while the frames draw: its failure there is a failed start.
+    bool sceneUp = false;
+    engine.addSceneLoadedListener([&](const std::string&) { sceneUp = true; });
     try {
         loadFirstScene(o, started);
     } catch (const std::exception& e) {
@@ -156,7 +165,7 @@ int runWindowed(const WindowOptions& o) {
             if (o.observer) o.observer->frameEnded(loop.lastFrameRan());
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "bikechase: %s\n", ex.what());
-            exitCode = 1;
+            exitCode = sceneUp ? 1 : 2;
             break;
         }
         record.simulated();

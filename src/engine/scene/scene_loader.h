@@ -42,6 +42,7 @@ struct SceneDocument {
 struct PreparedScene {
     SceneDocument scene;
     std::map<std::string, std::shared_ptr<const Json>> templates;  // by name
+    std::size_t objects = 0;  // about as many as the scene will have, for a build's progress
 };
 // Throws SceneError naming the file when the scene file cannot be read or parsed.
 PreparedScene prepareScene(const std::string& path, const std::string& assetDir);
@@ -79,10 +80,31 @@ private:
         std::string file;
     };
 
-    // `depth` is the object's level, 1 for a root.
-    GameObject* createObject(const std::shared_ptr<const Json>& doc, const Json& node, const std::string& file,
-                             GameObject* parent, const std::string& where, int depth);
-    GameObject* expandTemplate(const std::string& name, GameObject* parent, int depth, const std::string& where);
+    static constexpr std::size_t kNoSlot = SIZE_MAX;
+    // One part of making objects. The parts wait on a stack and come off it in the order a
+    // walk of the files, depth first, meets them, so that a build in steps makes what a build
+    // at once makes.
+    struct Task {
+        // An object's node; the template it names; the rest of that node, on the template's object.
+        enum class Kind { Object, Template, Rest } kind;
+        std::shared_ptr<const Json> doc;
+        const Json* node;
+        std::string file;
+        std::string where;         // what an error in the node (or the template's name) names
+        std::string templateName;
+        GameObject* parent;
+        int depth;                       // the object's level, 1 for a root
+        std::vector<std::string> chain;  // the templates being expanded around it, outermost first
+        std::size_t slot;                // where the object made goes, or kNoSlot
+        std::size_t from;                // Rest: the slot of the template's object
+    };
+    void startObject(const Task& t);
+    void expandTemplate(const Task& t);
+    void finishObject(GameObject& o, const Task& t);
+    // Runs parts until none is left or `until` objects have been made.
+    void runTasks(std::size_t until);
+    // The object `t` makes, with all it holds.
+    GameObject* makeAtOnce(Task t);
     // Reads the fields of up to `budget` more components; true once all are read and every
     // required reference is set.
     bool readFields(std::size_t budget = SIZE_MAX);
@@ -96,9 +118,10 @@ private:
     std::vector<GameObject*> created_;
     std::vector<std::shared_ptr<const Json>> templateDocs_;
     const std::map<std::string, std::shared_ptr<const Json>>* preparedTemplates_ = nullptr;
-    SceneDocument scene_;          // the one being built
-    std::size_t rootsMade_ = 0, fieldsRead_ = 0;
-    std::vector<std::string> templateChain_;  // the templates being expanded, outermost first
+    SceneDocument scene_;  // the one being built
+    std::size_t rootsMade_ = 0, fieldsRead_ = 0, expected_ = 0;
+    std::vector<Task> tasks_;
+    std::vector<GameObject*> made_;  // by slot
 };
 
 }  // namespace bc

@@ -206,6 +206,19 @@ Element element(const std::string& sceneFile, const std::string& name, int w = k
 // A strip inside the rectangle's left edge, clear of its rounded corners and its centred text.
 ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.03f + 2, r.y + r.h * 0.35f, r.w * 0.05f + 1, r.h * 0.3f}; }
 
+// The bar shown while a scene loads or its street map is built: the share of it filled, or -1
+// when the frame shows something else.
+double barFilled(const Image& img) {
+    const float k = ui::scaleFor(float(kW), float(kH));
+    const float barW = std::min(720 * k, kW * 0.8f), barH = 28 * k;
+    const ui::Rect bar{kW * 0.5f - barW * 0.5f, kH * 0.55f, barW, barH};
+    const ui::Rect corner{0, 0, 200, 150};
+    if (img.share(corner, 14 / 255.0f, 16 / 255.0f, 22 / 255.0f, 6) < 0.99) return -1;
+    const double orange = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 1, 170 / 255.0f, 40 / 255.0f, 30);
+    const double empty = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 50 / 255.0f, 54 / 255.0f, 64 / 255.0f, 12);
+    return orange + empty > 0.9 ? orange : -1;
+}
+
 // The Xvfb display with the tools a player's hands and eyes need: xdotool and import.
 class Desktop : public test::XvfbDisplay {
 public:
@@ -283,6 +296,8 @@ protected:
         game = -1;
     }
     bool shows(const Image& img, const std::string& scene, const std::string& name, double share = 0.5) {
+        // The loading screen's dark shows no element, whatever the element's colour.
+        if (barFilled(img) >= 0) return false;
         const Element e = element(scene, name);
         return img.share(inner(e.rect), e.r, e.g, e.b) >= share;
     }
@@ -942,18 +957,6 @@ TEST_F(PlayedFullScreen, FullScreenFillsTheScreenAndClicksLandWhereTheButtonsSho
     quit();
 }
 
-// The bar shown while the street map is built: the share of it filled, or -1 when the frame
-// shows something else.
-double barFilled(const Image& img) {
-    const float k = ui::scaleFor(float(kW), float(kH));
-    const float barW = std::min(720 * k, kW * 0.8f), barH = 28 * k;
-    const ui::Rect bar{kW * 0.5f - barW * 0.5f, kH * 0.55f, barW, barH};
-    const ui::Rect corner{0, 0, 200, 150};
-    if (img.share(corner, 14 / 255.0f, 16 / 255.0f, 22 / 255.0f, 6) < 0.99) return -1;
-    const double orange = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 1, 170 / 255.0f, 40 / 255.0f, 30);
-    const double empty = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 50 / 255.0f, 54 / 255.0f, 64 / 255.0f, 12);
-    return orange + empty > 0.9 ? orange : -1;
-}
 
 // The level's files read slowly on the loading thread: the window draws on meanwhile (the bar
 // shows, and no frame waits for the read), then the level starts.

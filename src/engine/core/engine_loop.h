@@ -57,7 +57,8 @@ public:
     // One frame of `realDt` seconds: physics steps, frame calls, sequences, destruction,
     // a pending scene load. Rendering is the front end's business afterwards. The real clock
     // takes all of `realDt`, game time at most kMaxFrameTime of it. While a system's work for
-    // the scene runs on another thread, a frame does nothing and no clock moves: the scene
+    // the scene runs on another thread, a frame does nothing and no clock moves, and while a
+    // scene loads in the background a frame makes its next part and nothing else: the scene
     // starts once it is ready, as it would had the work been done at once.
     void frame(float realDt);
     // How far the systems' work on other threads has come (the least of them), or a scene load

@@ -1,9 +1,10 @@
+#include "engine/core/scene_load.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 #include "engine/core/engine_parts.h"
-#include "engine/core/scene_load.h"
 #include "engine/core/system.h"
 
 namespace bc {

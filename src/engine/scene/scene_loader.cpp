@@ -332,13 +332,6 @@ float SceneLoader::buildProgress() const {
     return pending_.empty() ? 1.0f : 0.5f + 0.5f * static_cast<float>(fieldsRead_) / static_cast<float>(pending_.size());
 }
 
-std::vector<GameObject*> SceneLoader::build(const PreparedScene& scene) {
-    beginBuild(scene);
-    while (!buildStep(SIZE_MAX)) {
-    }
-    return created_;
-}
-
 GameObject* SceneLoader::loadTemplate(const std::string& name) {
     GameObject* o = makeAtOnce({Task::Kind::Template, nullptr, nullptr, "", "template '" + name + "'", name, nullptr, 1, {}, kNoSlot, kNoSlot});
     readFields();

@@ -56,11 +56,11 @@ public:
 
     static SceneDocument readSceneFile(const std::string& path);
     static SceneDocument parse(const std::string& text, const std::string& file);
-    // Creates the scene's objects with their fields read; waking them is the engine's job.
-    std::vector<GameObject*> build(const PreparedScene& scene);
-    // The same a part at a time: begin, then steps until one says it is done. A step makes
-    // objects (a root with all its children at a time) until `budget` more have been made, or
-    // reads the fields of up to `budget` components once every object is made.
+    // Creates the scene's objects with their fields read, a part at a time (waking them is the
+    // engine's job): begin, then steps until one says it is done. A step makes objects until
+    // `budget` more have been made, or reads the fields of up to `budget` components once every
+    // object is made; with no budget (SIZE_MAX) one step does it all. `scene` stays until the
+    // last step.
     void beginBuild(const PreparedScene& scene);
     bool buildStep(std::size_t budget);
     // How far the steps have come, 0 to 1.

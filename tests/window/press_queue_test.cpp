@@ -56,6 +56,8 @@ TEST(PressQueue, AControllerTapIsDownForTheUiInItsFrameAndUpAfter) {
     // Up for a frame between two presses: the UI sees each press as a new one.
     EXPECT_EQ(leftHeld, (std::vector<bool>{true, false, true, false, true, false, false}));
     EXPECT_EQ(aHeld, (std::vector<bool>{false, false, false, false, false, false, true})) << "a held button stays held";
+    q.releasePad();
+    EXPECT_FALSE(q.padHeld()[SDL_CONTROLLER_BUTTON_A]) << "a controller gone holds nothing";
 }
 
 TEST(PressQueue, HeldKeysRepeatWithoutWaitingAndOtherEventsAreNotQueued) {

@@ -24,6 +24,8 @@ public:
 
     // The controller's buttons as the events handed out so far leave them.
     const std::array<bool, SDL_CONTROLLER_BUTTON_MAX>& padHeld() const { return padHeld_; }
+    // A controller gone holds nothing: its releases will not come.
+    void releasePad() { padHeld_.fill(false); }
 
 private:
     void handOut(const SDL_Event& e);

@@ -68,6 +68,7 @@ void WindowControls::poll(const SdlWindow::Size& size, float dt) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         noteDevice(e);
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) presses_.releasePad();
         // Keys and buttons keep their order behind those still waiting for the settings screen.
         if ((settings_.isOpen() || !presses_.empty()) && presses_.push(e)) continue;
         if (settings_.isOpen()) settingsEvent(e);

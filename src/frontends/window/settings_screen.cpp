@@ -56,6 +56,13 @@ constexpr HelpEntry kHelp[] = {
     {"back", {SDL_SCANCODE_ESCAPE, kNoKey}, {SDL_CONTROLLER_BUTTON_B, kNoButton}},
 };
 
+// A line of help, wrapped at the screen's edge whatever the text size.
+void hint(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kHint);
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
 void label(const char* text) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
@@ -227,7 +234,8 @@ void SettingsScreen::switchRow(const StoreSwitch& s) {
 
 void SettingsScreen::bindingRows() {
     if (!ImGui::BeginTable("bindings", 5, ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_RowBg)) return;
-    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch, 1.6f);
+    // Room for the longest action and the longest controller input ("Right stick press").
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch, 1.2f);
     // Headings as plain text: a table's own headers would take the focus on the way down.
     ImGui::TableNextRow();
     int column = 0;
@@ -315,13 +323,13 @@ void SettingsScreen::draw(int w, int h, bool padNames) {
     }
     ImGui::Spacing();
     ImGui::Separator();
-    ImGui::TextColored(kHint, "%s", rebindingHelp(padNames).c_str());
+    hint(rebindingHelp(padNames));
     bindingRows();
     ImGui::Spacing();
     if (chosen(ImGui::Button("Reset bindings to defaults"))) resetBindings();
     ImGui::SameLine();
     if (chosen(ImGui::Button("Back"))) close();
-    ImGui::TextColored(kHint, "%s", settingsHelp(padNames).c_str());
+    hint(settingsHelp(padNames));
     ImGui::End();
     justOpened_ = false;
 }

@@ -1,6 +1,14 @@
 #include "frontends/window/settings_apply.h"
 
+#include "engine/audio/volume_settings.h"
+
 namespace bc {
+
+std::vector<std::string> takeStoredVolumes(OpenAlAudio* sound, const SettingsStore& store) {
+    std::vector<std::string> warnings;
+    if (sound) sound->setMix(audio::readStoredMix(store, warnings));
+    return warnings;
+}
 
 WindowSettings runSettings(const WindowOptions& o, const SettingsStore& store, const OpenAlAudio* sound,
                            std::vector<std::string>& warnings) {

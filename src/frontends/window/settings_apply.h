@@ -27,6 +27,10 @@ struct SettingsTargets {
     GlRenderer& renderer;
 };
 
+// The player's volumes as the settings screen last stored them, into the sound's mix before the
+// first scene plays; what was damaged, one line each.
+std::vector<std::string> takeStoredVolumes(OpenAlAudio* sound, const SettingsStore& store);
+
 // The stored settings (a damaged one told in `warnings`), the volumes of `sound`'s mix, and what
 // the command line set for this run over them.
 WindowSettings runSettings(const WindowOptions& o, const SettingsStore& store, const OpenAlAudio* sound,

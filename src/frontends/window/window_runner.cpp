@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/audio/volume_settings.h"
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
 #include "frontends/window/frame_record.h"
@@ -93,13 +92,8 @@ int runWindowed(const WindowOptions& o) {
     }
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
-    // The player's volumes, as the settings screen last stored them.
     OpenAlAudio* sound = engine.system<OpenAlAudio>();
-    if (sound) {
-        std::vector<std::string> warnings;
-        sound->setMix(audio::readStoredMix(engine.settings(), warnings));
-        for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
-    }
+    for (const auto& w : takeStoredVolumes(sound, engine.settings())) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     in->setEngine(&engine);
     if (o.observer) o.observer->started(engine);
     SceneBindings scene(engine, o.game.controls);

@@ -6,8 +6,11 @@ FrameLoop::FrameLoop(EngineLoop& engine, std::function<void()> endOfFrame)
     : engine_(engine), endOfFrame_(std::move(endOfFrame)) {}
 
 void FrameLoop::step(float dt) {
-    ran_ = !hold_ || !hold_();
-    if (ran_) engine_.frame(dt);
+    // A frame of a scene's long work moves no clock and runs nothing of the game: held or not,
+    // the work goes on, and the frame is none of the game's.
+    const bool work = engine_.backgroundWork().has_value();
+    ran_ = !work && (!hold_ || !hold_());
+    if (ran_ || work) engine_.frame(dt);
     endOfFrame_();
     ++frames_;
 }

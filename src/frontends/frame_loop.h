@@ -38,7 +38,8 @@ public:
 
     // Frames run so far.
     long frames() const { return frames_; }
-    // Whether the engine ran the last frame (it stands while held).
+    // Whether the engine ran the last frame as one of the game's (it stands while held, and
+    // while a scene's long work goes on).
     bool lastFrameRan() const { return ran_; }
     EngineLoop& engine() { return engine_; }
 

@@ -48,6 +48,7 @@ StartedEngine startEngine(const GameEntry& game, FrontEndBackends backends, cons
     s.engine->addSystem(std::move(ads.clock));
     installPhysicsAndNavigation(*s.engine);
     s.engine->system<NavigationSystem>()->setBuildInBackground(options.backgroundWork);
+    s.engine->setLoadScenesInBackground(options.backgroundWork);
     installAudioClock(*s.engine);
     for (auto& system : backends.systems) s.engine->addSystem(std::move(system));
     return s;

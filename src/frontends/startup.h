@@ -38,8 +38,9 @@ struct FrontEndBackends {
 struct StartOptions {
     std::string dataDir;          // the settings store's folder; empty: the user's data folder
     bool memorySettings = false;  // keep settings in memory only
-    // Long work for a scene (a navigation-mesh build) runs on another thread while the frames
-    // wait for it, so that a front end with a window goes on drawing; else it runs at once.
+    // Long work for a scene (reading its files, a navigation-mesh build) runs on another thread
+    // while the frames wait for it, and its objects are made over several frames, so that a
+    // front end with a window goes on drawing; else it runs at once.
     bool backgroundWork = false;
 };
 

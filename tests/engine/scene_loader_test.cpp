@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/scene/scene_loader.h"
@@ -62,15 +66,23 @@ struct SceneLoaderTest : ::testing::Test {
     }
     test::HeadlessEngine h;
 
-    std::string loadError(const std::string& json) {
+    // At once, or read on another thread and made over frames.
+    std::string loadError(const std::string& json, bool background = false) {
+        h->setLoadScenesInBackground(background);
+        std::string error;
         try {
             h.loadSceneText(json, "bad.json");
         } catch (const SceneError& e) {
-            return e.what();
+            error = e.what();
         }
-        return "";
+        h->setLoadScenesInBackground(false);
+        EXPECT_FALSE(h->sceneLoadPending()) << "a failed load is over";
+        return error;
     }
 };
+
+// Both ways of loading a scene.
+constexpr bool kBothWays[] = {false, true};
 
 const char* kScene = R"({
   "name": "Probe Scene",
@@ -142,11 +154,12 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectAndField) {
         {R"({"name":"s","objects":[{"name":"o","components":[{"type":"Needy","target":{"ref":"o"},"pair":[{"ref":"o"},{"ref":"o"}]}]}]})",
          {"field 'wiring.plug' must name an object"}},
     };
-    for (const Case& c : cases) {
-        const std::string err = loadError(c.json);
-        ASSERT_FALSE(err.empty()) << c.json;
-        for (const char* word : c.mustSay) EXPECT_NE(err.find(word), std::string::npos) << err;
-    }
+    for (const bool background : kBothWays)
+        for (const Case& c : cases) {
+            const std::string err = loadError(c.json, background);
+            ASSERT_FALSE(err.empty()) << c.json << (background ? " in the background" : "");
+            for (const char* word : c.mustSay) EXPECT_NE(err.find(word), std::string::npos) << err;
+        }
 }
 
 // The check waits for the whole file: a reference may name an object further down.
@@ -160,13 +173,16 @@ TEST_F(SceneLoaderTest, RequiredReferencesMayNameObjectsReadLater) {
 }
 
 TEST_F(SceneLoaderTest, AnUnreadableSceneLeavesTheCurrentOneInPlace) {
-    h.loadSceneText(kScene);
-    EXPECT_FALSE(loadError(R"({"name":"s", "objects": [)").empty());
-    EXPECT_EQ(h->sceneName(), "Probe Scene");
-    EXPECT_NE(h->findByName("a"), nullptr);
-    // A scene that fails half-way through leaves nothing of itself behind.
-    EXPECT_FALSE(loadError(R"({"name":"s","objects":[{"name":"half"},{"name":"o","components":[{"type":"Nope"}]}]})").empty());
-    EXPECT_EQ(h->findByName("half"), nullptr);
+    for (const bool background : kBothWays) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        h.loadSceneText(kScene);
+        EXPECT_FALSE(loadError(R"({"name":"s", "objects": [)", background).empty());
+        EXPECT_EQ(h->sceneName(), "Probe Scene");
+        EXPECT_NE(h->findByName("a"), nullptr);
+        // A scene that fails half-way through leaves nothing of itself behind.
+        EXPECT_FALSE(loadError(R"({"name":"s","objects":[{"name":"half"},{"name":"o","components":[{"type":"Nope"}]}]})", background).empty());
+        EXPECT_EQ(h->findByName("half"), nullptr);
+    }
 }
 
 TEST_F(SceneLoaderTest, PersistentObjectsSurviveASceneLoadAndOthersDoNot) {
@@ -281,20 +297,110 @@ TEST_F(SceneLoaderTest, TemplatesAreNamesInTheTemplatesFolderThatDoNotContainThe
         {"a NUL byte", R"({"name":"o","template":"Leaf\u0000x"})", {"bad.json: object 'o'", "field 'template'", "NUL byte after 'Leaf'"}},
         {"a link out of the folder", R"({"name":"o","template":"Away"})", {"bad.json: object 'o'", "field 'template'", "Away.json: lies outside the folder"}},
     };
-    for (const Case& c : cases) {
-        const std::string err = loadError(R"({"name":"s","objects":[)" + c.object + "]}");
-        std::size_t from = 0;
-        for (const char* s : c.mustSay) {
-            const std::size_t at = err.find(s, from);
-            EXPECT_NE(at, std::string::npos) << c.what << ": expected \"" << s << "\" in: " << err;
-            if (at != std::string::npos) from = at;
+    // The templates read on another thread with the scene fail as those read while it is made.
+    for (const bool background : kBothWays)
+        for (const Case& c : cases) {
+            const std::string err = loadError(R"({"name":"s","objects":[)" + c.object + "]}", background);
+            std::size_t from = 0;
+            for (const char* s : c.mustSay) {
+                const std::size_t at = err.find(s, from);
+                EXPECT_NE(at, std::string::npos) << c.what << ": expected \"" << s << "\" in: " << err;
+                if (at != std::string::npos) from = at;
+            }
+            EXPECT_EQ(h->findByName("o"), nullptr) << c.what;
         }
-        EXPECT_EQ(h->findByName("o"), nullptr) << c.what;
-    }
     // Templates made by name at run time go through the same checks, and leave nothing behind.
     EXPECT_THROW(h->instantiateTemplate("../secret"), SceneError);
     EXPECT_THROW(h->instantiateTemplate("Ping"), SceneError);
     h.run(1);
     EXPECT_EQ(h->findByName("Pong"), nullptr);
     EXPECT_NE(h->instantiateTemplate("Pair"), nullptr);
+}
+
+namespace {
+
+// A thousand objects with children, components, references down the file and templates: a
+// scene that takes a load in the background several frames.
+std::string bigScene() {
+    std::string s = R"({"name": "Big", "objects": [)";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string n = std::to_string(i);
+        if (i) s += ",";
+        if (i % 50 == 0) {
+            s += R"({"name": "o)" + n + R"(", "template": "Pair"})";
+            continue;
+        }
+        s += R"({"name": "o)" + n + R"(", "position": [)" + n + R"(, 0, 1], "components": [{"type": "Probe", "count": )" + n +
+             R"(, "other": {"ref": "o)" + std::to_string(999 - i) + R"("}}], "children": [{"name": "kid", "id": "kid)" + n +
+             R"(", "active": false}]})";
+    }
+    return s + "]}";
+}
+
+// The scene as far as a player or a trace could tell: every object in order (the ids count on
+// across engines, so objects go by their place in the order), its name, parent, state, place, and
+// its components with their fields.
+std::vector<std::string> sceneLines(EngineLoop& e) {
+    std::vector<std::string> lines{e.sceneName()};
+    std::map<ObjectId, std::size_t> place;
+    for (const GameObject* o : e.objects()) place.emplace(o->id(), place.size());
+    auto id = [&](const GameObject* o) { return o ? std::to_string(place.at(o->id())) : std::string("none"); };
+    for (const GameObject* o : e.objects()) {
+        const Vec3 at = o->transform().position();
+        std::string l = id(o) + " " + o->name() + " in " + id(o->transform().parent()) + (o->activeSelf() ? " on " : " off ") +
+                        std::to_string(at.x) + "," + std::to_string(at.z);
+        for (const auto& c : o->components()) {
+            l += " " + ComponentRegistry::instance().typeOf(*c)->name;
+            if (const auto* p = dynamic_cast<const Probe*>(c.get())) l += "(" + std::to_string(p->count) + " " + id(p->other) + ")";
+        }
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(SceneLoaderTest, ALoadInTheBackgroundMakesTheSceneALoadAtOnceMakes) {
+    const TemplateFolder folder(*h);
+    folder.put("Pair", R"({"name": "Pair", "children": [{"name": "l", "components": [{"type": "Probe", "count": 7}]}, {"name": "r"}]})");
+    test::HeadlessEngine behind;
+    behind->parts().assetDir = folder.assets.string();
+    behind->setLoadScenesInBackground(true);
+    // An object that stays through the load, first in both.
+    h->dontDestroyOnLoad(h->createObject("before"));
+    behind->dontDestroyOnLoad(behind->createObject("before"));
+    const std::string scene = bigScene();
+    h.loadSceneText(scene, "big.json");
+    behind.loadSceneText(scene, "big.json");
+    EXPECT_GT(behind.loop->frames(), 4) << "not made a part at a time";
+    EXPECT_EQ(behind->time().frameCount, 0) << "a frame of the load moved the clock";
+    const std::vector<std::string> atOnce = sceneLines(*h), made = sceneLines(*behind);
+    ASSERT_GT(atOnce.size(), 2000u);
+    EXPECT_EQ(made, atOnce);
+}
+
+// While the files are read the frames go on and the scene before stays; then the new one stands.
+TEST_F(SceneLoaderTest, TheFramesGoOnWhileASlowReadRunsAndTheSceneBeforeStaysTillThen) {
+    h.loadSceneText(kScene);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    h->setLoadScenesInBackground(true);
+    h->setScenePrepareHook([released] { released.wait(); });
+    const auto path = std::filesystem::temp_directory_path() / ("bc-slow-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"name": "Next", "objects": [{"name": "n"}]})";
+    h->loadSceneFile(path.string());
+    h.run(30);
+    EXPECT_TRUE(h->sceneLoadPending());
+    EXPECT_EQ(h->backgroundWork(), 0.0f);
+    EXPECT_EQ(h->sceneName(), "Probe Scene");
+    EXPECT_NE(h->findByName("a"), nullptr) << "the scene before went while the next was read";
+    release.set_value();
+    for (int f = 0; f < 1000 && h->sceneLoadPending(); ++f) {
+        h.run(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(h->sceneName(), "Next");
+    EXPECT_NE(h->findByName("n"), nullptr);
+    EXPECT_EQ(h->findByName("a"), nullptr);
 }

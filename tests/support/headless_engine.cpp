@@ -47,6 +47,8 @@ void HeadlessEngine::loadSceneText(const std::string& json, const std::string& f
         ~Remove() { std::error_code ec; std::filesystem::remove(p, ec); }
     } remove{path};
     engine->loadSceneFile(path.string());
+    // Loaded in the background, it stands after the frames that make it.
+    while (engine->sceneLoadPending() && engine->backgroundWork()) run(1);
 }
 
 }  // namespace bc::test

@@ -23,7 +23,8 @@ struct HeadlessEngine {
     void run(int frames, float dt = 1.0f / 60.0f);
     // Runs frames until `seconds` of real time have passed.
     void runFor(float seconds, float dt = 1.0f / 60.0f);
-    // Loads a scene from JSON text at once.
+    // Loads a scene from JSON text at once, or, with the engine loading scenes in the background,
+    // over the frames that take.
     void loadSceneText(const std::string& json, const std::string& file = "test-scene.json");
 
     MemorySettings* settings = nullptr;

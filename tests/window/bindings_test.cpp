@@ -3,6 +3,10 @@
 // says so, and keys shared by two actions show as conflicts.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +98,36 @@ TEST(BindingsTable, SharedInputsShowAsConflictsBothWays) {
     bound[gear].keys = {0, 0};
     bound[row(t, "gearDown")].keys = {0, 0};
     EXPECT_TRUE(conflictsOf(t, bound, row(t, "gearDown")).empty()) << "no key is no conflict";
+}
+
+// Every controller input has a name of one form wherever it is shown: words, each capitalised
+// as the first only, none run together ("Rightstick") and no two alike.
+TEST(BindingsTable, EveryControllerInputHasOneFormOfName) {
+    std::vector<std::string> names;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) names.push_back(padButtonLabel(static_cast<SDL_GameControllerButton>(b)));
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        const std::string axis = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
+        names.push_back(padInputLabel(parsePadInput("+" + axis)));
+        // A trigger moves one way only.
+        if (a < SDL_CONTROLLER_AXIS_TRIGGERLEFT) names.push_back(padInputLabel(parsePadInput("-" + axis)));
+    }
+    for (const std::string& n : names) {
+        SCOPED_TRACE(n);
+        ASSERT_FALSE(n.empty());
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(n[0])));
+        for (std::size_t i = 1; i < n.size(); ++i) {
+            if (std::isupper(static_cast<unsigned char>(n[i]))) EXPECT_EQ(n[i - 1], ' ') << "a capital inside a word";
+        }
+        for (const char* runTogether : {"stick", "shoulder", "trigger"}) {
+            if (const auto at = n.find(runTogether); at != std::string::npos && at > 0)
+                EXPECT_TRUE(n[at - 1] == ' ' || n[at - 1] == '-') << "run together";
+        }
+        EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << "two inputs share the name";
+    }
+    EXPECT_EQ(padInputLabel(parsePadInput("rightstick")), "Right stick press");
+    EXPECT_EQ(padInputLabel(parsePadInput("+lefty")), "Left stick down");
+    EXPECT_EQ(padInputLabel(parsePadInput("leftshoulder")), "Left shoulder");
+    EXPECT_EQ(padInputLabel({}), "");
 }
 
 }  // namespace

@@ -206,6 +206,19 @@ Element element(const std::string& sceneFile, const std::string& name, int w = k
 // A strip inside the rectangle's left edge, clear of its rounded corners and its centred text.
 ui::Rect inner(const ui::Rect& r) { return {r.x + r.w * 0.03f + 2, r.y + r.h * 0.35f, r.w * 0.05f + 1, r.h * 0.3f}; }
 
+// The bar shown while a scene loads or its street map is built: the share of it filled, or -1
+// when the frame shows something else.
+double barFilled(const Image& img) {
+    const float k = ui::scaleFor(float(kW), float(kH));
+    const float barW = std::min(720 * k, kW * 0.8f), barH = 28 * k;
+    const ui::Rect bar{kW * 0.5f - barW * 0.5f, kH * 0.55f, barW, barH};
+    const ui::Rect corner{0, 0, 200, 150};
+    if (img.share(corner, 14 / 255.0f, 16 / 255.0f, 22 / 255.0f, 6) < 0.99) return -1;
+    const double orange = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 1, 170 / 255.0f, 40 / 255.0f, 30);
+    const double empty = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 50 / 255.0f, 54 / 255.0f, 64 / 255.0f, 12);
+    return orange + empty > 0.9 ? orange : -1;
+}
+
 // The Xvfb display with the tools a player's hands and eyes need: xdotool and import.
 class Desktop : public test::XvfbDisplay {
 public:
@@ -283,6 +296,8 @@ protected:
         game = -1;
     }
     bool shows(const Image& img, const std::string& scene, const std::string& name, double share = 0.5) {
+        // The loading screen's dark shows no element, whatever the element's colour.
+        if (barFilled(img) >= 0) return false;
         const Element e = element(scene, name);
         return img.share(inner(e.rect), e.r, e.g, e.b) >= share;
     }
@@ -297,8 +312,12 @@ protected:
         std::ofstream(padFile, std::ios::app) << lines;
         std::this_thread::sleep_for(400ms);
     }
+    // All the taps written at once: the controller reports one change of a button a frame.
     void tap(const std::string& button, int times = 1) {
-        for (int i = 0; i < times; ++i) pad(button + " down\n" + button + " up\n");
+        std::string lines;
+        for (int i = 0; i < times; ++i) lines += button + " down\n" + button + " up\n";
+        pad(lines);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 * times));
     }
     // How much the world moves over 2.5 s of the right trigger held from a standstill; the
     // last screenshot goes to `file`.
@@ -537,12 +556,12 @@ TEST_F(PlayedInAWindow, SettingsScreenChangesTheVolumeAndABindingThatSurviveARes
     ASSERT_NO_FATAL_FAILURE(openSettingsFromPause([&] { key("p"); }, [&] { key("Down Down Return"); }, "keys"));
     // The master volume has the focus: five steps down. Thirteen rows down sits the throttle's
     // first key: Enter, then the new key.
-    // Taps a tenth of a second apart, as fingers make them: a slow frame takes one tap at a time.
+    // Taps quicker than a frame under load: every one counts all the same.
     auto tap = [&](const std::string& k, int times) {
-        for (int i = 0; i < times; ++i) {
-            key(k);
-            std::this_thread::sleep_for(100ms);
-        }
+        std::string keys;
+        for (int i = 0; i < times; ++i) keys += " " + k;
+        desktop.x("xdotool key --delay 15" + keys);
+        std::this_thread::sleep_for(300ms);
     };
     tap("Left", 5);
     tap("Down", 13);
@@ -940,17 +959,24 @@ TEST_F(PlayedFullScreen, FullScreenFillsTheScreenAndClicksLandWhereTheButtonsSho
     quit();
 }
 
-// The bar shown while the street map is built: the share of it filled, or -1 when the frame
-// shows something else.
-double barFilled(const Image& img) {
-    const float k = ui::scaleFor(float(kW), float(kH));
-    const float barW = std::min(720 * k, kW * 0.8f), barH = 28 * k;
-    const ui::Rect bar{kW * 0.5f - barW * 0.5f, kH * 0.55f, barW, barH};
-    const ui::Rect corner{0, 0, 200, 150};
-    if (img.share(corner, 14 / 255.0f, 16 / 255.0f, 22 / 255.0f, 6) < 0.99) return -1;
-    const double orange = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 1, 170 / 255.0f, 40 / 255.0f, 30);
-    const double empty = img.share({bar.x, bar.y + barH * 0.4f, barW, 2}, 50 / 255.0f, 54 / 255.0f, 64 / 255.0f, 12);
-    return orange + empty > 0.9 ? orange : -1;
+
+// The level's files read slowly on the loading thread: the window draws on meanwhile (the bar
+// shows, and no frame waits for the read), then the level starts.
+TEST_F(PlayedInAWindow, ASlowSceneReadLeavesTheWindowDrawingThenTheLevelStarts) {
+    constexpr int kReadMs = 4000;
+    const fs::path times = work / "frame-times.txt";
+    launch({"--level", "1", "--memory-settings", "--frame-times", times.string()},
+           {"BC_SLOW_SCENE_READ_MS=" + std::to_string(kReadMs)});
+    Image img = desktop.waitFor(shots / "screenshot-loading.png", 10s, [&](const Image& i) { return barFilled(i) >= 0; });
+    EXPECT_GE(barFilled(img), 0) << "no bar while the level's files were read";
+    img = desktop.waitFor(work / "loaded.png", 90s, [&](const Image& i) { return shows(i, "game-play.json", "PauseButton"); });
+    EXPECT_TRUE(shows(img, "game-play.json", "PauseButton")) << "the level did not start after the read";
+    quit();
+    std::ifstream in(times);
+    std::vector<double> frames;
+    for (std::string line; std::getline(in, line);) frames.push_back(std::stod(line));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(*std::max_element(frames.begin(), frames.end()), kReadMs / 2) << "a frame waited for the read";
 }
 
 TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel) {
@@ -983,9 +1009,15 @@ TEST_F(PlayedInAWindow, AStreetMapBuiltAtTheStartShowsAFillingBarAndThenTheLevel
         img = next;
     }
     ASSERT_FALSE(fills.empty()) << "no bar while the map was built";
-    // The window drew on while the map was built: the bar moved, and only forward.
-    EXPECT_GT(fills.back(), fills.front()) << "the bar stood still";
-    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    // The bar fills for the level's scene, then again for its map: the window drew on while the
+    // map was built, the bar moved, and each time only forward.
+    std::vector<std::vector<double>> phases{{}};
+    for (const double f : fills) {
+        if (!phases.back().empty() && f < phases.back().back()) phases.emplace_back();
+        phases.back().push_back(f);
+    }
+    EXPECT_LE(phases.size(), 2u) << "the bar went back more than once";
+    EXPECT_GT(phases.back().back(), phases.back().front()) << "the bar stood still";
     img = desktop.waitFor(shots / "screenshot-street-map-done.png", 30s, [&](const Image& i) { return shows(i, play, "PauseButton"); });
     EXPECT_TRUE(shows(img, play, "PauseButton")) << "the level did not follow the bar, or a key pressed before it paused it";
     EXPECT_TRUE(fs::exists(work / "cache")) << "the map built was not kept";

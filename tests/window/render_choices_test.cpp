@@ -4,7 +4,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/headless/memory_settings.h"
 #include "frontends/window/gl/batch_plan.h"
 #include "frontends/window/quality_choice.h"
 
@@ -63,7 +62,7 @@ TEST(BatchPlan, UnmovingMeshesAreBatchedAndLeaveWhenTheyMoveChangeOrGo) {
     EXPECT_TRUE(fresh.members(wallCell).empty());
 }
 
-TEST(QualityChoice, TheFirstRunMeasuresSavesAndLaterRunsReadTheSavedChoice) {
+TEST(QualityChoice, TheFirstRunMeasuresTheMedianOfTheFramesAfterTheFirst) {
     struct Case {
         double ms;
         Quality expected;
@@ -79,12 +78,6 @@ TEST(QualityChoice, TheFirstRunMeasuresSavesAndLaterRunsReadTheSavedChoice) {
         EXPECT_FALSE(probe.measuring());
         EXPECT_FALSE(probe.add(c.ms)) << "it chooses once";
     }
-    MemorySettings settings;
-    EXPECT_FALSE(savedQuality(settings));
-    saveQuality(settings, Quality::Low);
-    EXPECT_EQ(savedQuality(settings), Quality::Low);
-    settings.setString(kQualityKey, "ultra");
-    EXPECT_FALSE(savedQuality(settings)) << "a name that is no quality is measured again";
 }
 
 }  // namespace

@@ -90,5 +90,15 @@ TEST(SettingsScreen, EscAndAPadsBCloseItAndNothingElseIsTaken) {
     EXPECT_EQ(s.store.getInt("FullScreen"), 1) << "the full-screen key's choice is kept";
 }
 
+// The help lines name what the player last used: the keys, or the controller's buttons.
+TEST(SettingsScreen, TheHelpNamesTheKeysOrTheControllersButtons) {
+    EXPECT_EQ(settingsHelp(false), "Up, Down: move   Left, Right: change   Return: choose   Escape: back");
+    EXPECT_EQ(settingsHelp(true), "D-pad up, D-pad down: move   D-pad left, D-pad right: change   A: choose   B: back");
+    EXPECT_NE(rebindingHelp(false).find("Return on a slot"), std::string::npos) << rebindingHelp(false);
+    EXPECT_NE(rebindingHelp(false).find("Backspace clears a key"), std::string::npos);
+    EXPECT_NE(rebindingHelp(true).find("A on a slot"), std::string::npos) << rebindingHelp(true);
+    EXPECT_EQ(rebindingHelp(true).find("Backspace"), std::string::npos) << "a controller player has no Backspace";
+}
+
 }  // namespace
 }  // namespace bc

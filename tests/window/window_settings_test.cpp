@@ -8,6 +8,7 @@
 
 #include "engine/headless/memory_settings.h"
 #include "engine/audio/volume_settings.h"
+#include "frontends/window/settings_apply.h"
 #include "frontends/window/window_settings.h"
 
 namespace bc {
@@ -41,6 +42,8 @@ TEST(WindowSettings, ReadsStoredChoicesAndKeepsTheDefaultForADamagedOne) {
     EXPECT_EQ(s.frameCap, defaults.frameCap);
     EXPECT_EQ(s.vsync, defaults.vsync);
     EXPECT_EQ(s.quality, defaults.quality);
+    EXPECT_TRUE(s.qualityChosen) << "a damaged quality is told and kept, not measured over";
+    EXPECT_FALSE(loadWindowSettings(MemorySettings{}, warnings).qualityChosen) << "a first run measures";
     std::vector<std::string> expected;
     for (const Damaged& d : damaged) expected.emplace_back(d.warning);
     std::sort(warnings.begin(), warnings.end());
@@ -84,8 +87,33 @@ TEST(WindowSettings, EachChoiceIsWrittenUnderItsKeyAndReadBack) {
     EXPECT_EQ(back.frameCap, 0);
     EXPECT_FALSE(back.vsync);
     EXPECT_EQ(back.quality, Quality::Low);
+    EXPECT_TRUE(back.qualityChosen);
     EXPECT_FALSE(back.touchControls);
     EXPECT_EQ(back.textSize, 125);
+}
+
+// The command line's choices hold over the stored ones for the run; a quality asked for is not
+// measured over.
+TEST(WindowSettings, TheCommandLineHoldsOverTheStoreForTheRun) {
+    MemorySettings store;
+    store.setInt("FrameCap", 30);
+    store.setInt("ResolutionScale", 80);
+    store.setInt("VSync", 1);
+    WindowOptions o;
+    o.maxFps = 0;
+    o.given.maxFps = true;
+    o.vsync = false;
+    o.resolutionScale = 50;  // not given: the stored one holds
+    o.quality = Quality::High;
+    std::vector<std::string> warnings;
+    const WindowSettings s = runSettings(o, store, nullptr, warnings);
+    EXPECT_EQ(s.frameCap, 0);
+    EXPECT_TRUE(s.vsync);
+    EXPECT_EQ(s.resolutionScale, 80);
+    EXPECT_EQ(s.quality, Quality::High);
+    EXPECT_TRUE(s.qualityChosen);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(store.getInt("FrameCap"), 30) << "a choice for the run is not stored";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A navigation mesh built on another thread while the frames wait: the level starts once it
-// is there and then rides frame for frame as it does with the mesh built at once.
+// A level's scene read on another thread and made over several frames, then its navigation mesh
+// built on another thread, while the frames wait: the level starts once both are there and then
+// rides frame for frame as it does with everything done at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,9 +59,11 @@ TEST(BackgroundBuild, TheLevelWaitsForTheMeshThenRidesAsWithTheMeshBuiltAtOnce) 
 
     World behind(StartOptions{"", true, true});
     assets.startLevel(behind, "behind");
-    std::vector<float> seen;
+    // The scene's load, then the mesh's build, each filling its bar.
+    std::vector<float> seen, loading;
     while (const auto work = behind.engine.backgroundWork()) {
-        seen.push_back(*work);
+        (behind.engine.sceneLoadPending() ? loading : seen).push_back(*work);
+        ASSERT_TRUE(seen.empty() || !behind.engine.sceneLoadPending()) << "the build began before the scene stood";
         // The frames go on, and nothing of the level moves.
         behind.frame();
         EXPECT_EQ(behind.engine.time().frameCount, 0);
@@ -69,7 +72,9 @@ TEST(BackgroundBuild, TheLevelWaitsForTheMeshThenRidesAsWithTheMeshBuiltAtOnce) 
         ASSERT_LT(seen.size(), 100000u) << "the build never ended";
     }
     EXPECT_FALSE(seen.empty()) << "the build was over before the first frame";
+    EXPECT_FALSE(loading.empty()) << "the scene was loaded at once";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::is_sorted(loading.begin(), loading.end()));
     EXPECT_EQ(behind.engine.system<NavigationSystem>()->source(), NavMeshSource::Built);
     EXPECT_EQ(assets.cached("behind"), assets.cached("at-once")) << "another thread built another mesh";
 

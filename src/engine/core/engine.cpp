@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/engine_parts.h"
+#include "engine/core/scene_load.h"
 #include "engine/core/system.h"
 #include "engine/scene/scene_loader.h"
 #include "platform/reflect.h"
@@ -23,6 +24,7 @@ EngineLoop::EngineLoop(std::unique_ptr<EngineParts> parts) : parts_(std::move(pa
 }
 
 EngineLoop::~EngineLoop() {
+    load_.reset();  // a read under way ends first
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
@@ -176,10 +178,6 @@ std::string EngineLoop::scenePath(const std::string& name) const {
 
 void EngineLoop::loadSceneAsync(const std::string& name) { pendingScene_ = name; }
 
-void EngineLoop::loadSceneNow(const std::string& name) { performSceneLoad(scenePath(name)); }
-
-void EngineLoop::loadSceneFile(const std::string& path) { performSceneLoad(path); }
-
 void EngineLoop::unloadScene() {
     ++unloads_;
     callersDirty_ = true;
@@ -205,32 +203,6 @@ void EngineLoop::unloadScene() {
     owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [](auto& o) { return o->destroyed_; }), owned_.end());
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [this](auto& s) { return !find(s.first); }),
                    sources_.end());
-}
-
-void EngineLoop::performSceneLoad(const std::string& path) {
-    // Read the file before the old scene goes, so that a bad file leaves the old scene alone.
-    SceneLoader loader(*this);
-    auto doc = loader.readSceneFile(path);
-    unloadScene();
-    sceneName_.clear();
-    ++loadingDepth_;
-    std::vector<GameObject*> created;
-    try {
-        created = loader.build(doc);
-    } catch (...) {
-        --loadingDepth_;
-        // A half-built scene is worse than none: take back what was made.
-        for (GameObject* o : loader.created()) destroy(o);
-        destroyMarked();
-        throw;
-    }
-    --loadingDepth_;
-    sceneName_ = loader.sceneName();
-    time_.timeSinceLevelLoad = 0;
-    for (GameObject* o : created)
-        if (!o->transform_.parent_) runAwake(*o);
-    for (auto& s : systems_) s->sceneLoaded(*this);
-    for (auto& f : sceneLoaded_) f(sceneName_);
 }
 
 void EngineLoop::rememberSource(ObjectId id, std::shared_ptr<const ObjectSource> source) {
@@ -341,6 +313,7 @@ void EngineLoop::fixedStep() {
 }
 
 std::optional<float> EngineLoop::backgroundWork() {
+    if (load_) return load_->progress();
     std::optional<float> least;
     for (auto& s : systems_)
         if (const auto w = s->backgroundWork()) least = least ? std::min(*least, *w) : *w;
@@ -348,6 +321,19 @@ std::optional<float> EngineLoop::backgroundWork() {
 }
 
 void EngineLoop::frame(float realDt) {
+    if (load_) {
+        // The scene's next part; the frame after the last one is the scene's first.
+        std::unique_ptr<SceneLoad> load = std::move(load_);
+        if (stepLoad(*load, kLoadStepBudget)) return;
+        // A scene asked for while this one woke comes after it.
+        if (load_) {
+            while (!stepLoad(*load, SIZE_MAX)) {
+            }
+        } else {
+            load_ = std::move(load);
+        }
+        return;
+    }
     if (backgroundWork()) return;
     // Real-time waits and the ad services live on the wall clock, so a hitch counts in full
     // there; game time takes at most kMaxFrameTime of it, so physics never has to catch up.

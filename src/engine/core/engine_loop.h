@@ -32,7 +32,8 @@ public:
     void setVolume(float v) override { volume_ = v; }
     void loadSceneAsync(const std::string& name) override;
     const std::string& sceneName() const override { return sceneName_; }
-    bool sceneLoadPending() const override { return !pendingScene_.empty(); }
+    // Asked for, or being made.
+    bool sceneLoadPending() const override { return !pendingScene_.empty() || load_ != nullptr; }
     GameObject& createObject(std::string name, GameObject* parent = nullptr) override;
     GameObject* instantiateTemplate(const std::string& name) override;
     GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation) override;
@@ -56,19 +57,29 @@ public:
     // One frame of `realDt` seconds: physics steps, frame calls, sequences, destruction,
     // a pending scene load. Rendering is the front end's business afterwards. The real clock
     // takes all of `realDt`, game time at most kMaxFrameTime of it. While a system's work for
-    // the scene runs on another thread, a frame does nothing and no clock moves: the scene
+    // the scene runs on another thread, a frame does nothing and no clock moves, and while a
+    // scene loads in the background a frame makes its next part and nothing else: the scene
     // starts once it is ready, as it would had the work been done at once.
     void frame(float realDt);
-    // How far the systems' work on other threads has come (the least of them), 0 to 1; nothing
-    // when there is none. Takes the results of work that has ended.
+    // How far the systems' work on other threads has come (the least of them), or a scene load
+    // made in the background, 0 to 1; nothing when there is none. Takes the results of a
+    // system's work that has ended.
     std::optional<float> backgroundWork();
+    // With this on, a scene load reads and parses its files (the scene's and its templates) on
+    // another thread, and the frames after it make the scene's objects, read their fields and
+    // wake them a part at a time; such a frame does nothing else and no clock moves, so that the
+    // scene starts as it would had it been loaded at once. Else every load happens at once.
+    void setLoadScenesInBackground(bool on) { loadInBackground_ = on; }
+    // Runs on the thread that reads a scene's files, before it reads them (a test slows it).
+    void setScenePrepareHook(std::function<void()> hook) { prepareHook_ = std::move(hook); }
     // Called after each physics step (the trace is written there).
     void setAfterPhysicsStep(std::function<void()> f) { afterPhysicsStep_ = std::move(f); }
     // Called after a scene has been loaded and its objects created.
     void addSceneLoadedListener(std::function<void(const std::string&)> f) { sceneLoaded_.push_back(std::move(f)); }
-    // Loads a scene at once (start-up, tests).
+    // Loads a scene at once (start-up, tests), or in the background when asked for; a load
+    // already under way is finished first.
     void loadSceneNow(const std::string& name);
-    // Loads a scene from a file at once, under the name the file gives.
+    // Loads a scene from a file, under the name the file gives, as loadSceneNow does.
     void loadSceneFile(const std::string& path);
     EngineParts& parts() { return *parts_; }
     void addSystem(std::unique_ptr<EngineSystem> s);
@@ -105,8 +116,15 @@ private:
     void fixedStep();
     void runRoutines();
     void destroyMarked();
+    // A scene on its way: its files read, its objects made, fields read, woken (scene_loading.cpp).
+    struct SceneLoad;
+    // Objects made or woken, or fields read, in one frame of a load in the background.
+    static constexpr std::size_t kLoadStepBudget = 300;
     void unloadScene();
-    void performSceneLoad(const std::string& path);
+    void loadScene(const std::string& path);
+    // The next part of `load`, at most `budget` of it; true once the scene stands. A failure
+    // takes back what the load made.
+    bool stepLoad(SceneLoad& load, std::size_t budget);
     // Runs `make` with a fresh loader while loading; on a failure takes back what it made.
     GameObject* buildWith(const std::function<GameObject*(SceneLoader&)>& make);
 
@@ -141,6 +159,9 @@ private:
     bool gizmos_ = false;
     std::function<void()> afterPhysicsStep_;
     std::vector<std::function<void(const std::string&)>> sceneLoaded_;
+    bool loadInBackground_ = false;
+    std::function<void()> prepareHook_;
+    std::unique_ptr<SceneLoad> load_;
 };
 
 }  // namespace bc

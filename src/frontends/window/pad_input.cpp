@@ -1,7 +1,6 @@
 #include "frontends/window/pad_input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace bc {
@@ -39,6 +38,33 @@ std::string padInputText(const PadInput& p) {
     return "";
 }
 
+std::string padButtonLabel(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return "A";
+        case SDL_CONTROLLER_BUTTON_B: return "B";
+        case SDL_CONTROLLER_BUTTON_X: return "X";
+        case SDL_CONTROLLER_BUTTON_Y: return "Y";
+        case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+        case SDL_CONTROLLER_BUTTON_GUIDE: return "Guide";
+        case SDL_CONTROLLER_BUTTON_START: return "Start";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "Left stick press";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "Right stick press";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "Left shoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "Right shoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "D-pad up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "D-pad down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "D-pad left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "D-pad right";
+        case SDL_CONTROLLER_BUTTON_MISC1: return "Misc button";
+        case SDL_CONTROLLER_BUTTON_PADDLE1: return "Paddle 1";
+        case SDL_CONTROLLER_BUTTON_PADDLE2: return "Paddle 2";
+        case SDL_CONTROLLER_BUTTON_PADDLE3: return "Paddle 3";
+        case SDL_CONTROLLER_BUTTON_PADDLE4: return "Paddle 4";
+        case SDL_CONTROLLER_BUTTON_TOUCHPAD: return "Touchpad";
+        default: return "";
+    }
+}
+
 std::string padInputLabel(const PadInput& p) {
     switch (p.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: return p.sign < 0 ? "Left stick left" : "Left stick right";
@@ -47,17 +73,8 @@ std::string padInputLabel(const PadInput& p) {
         case SDL_CONTROLLER_AXIS_RIGHTY: return p.sign < 0 ? "Right stick up" : "Right stick down";
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return "Left trigger";
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return "Right trigger";
-        default: break;
+        default: return padButtonLabel(p.button);
     }
-    switch (p.button) {
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LB";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RB";
-        case SDL_CONTROLLER_BUTTON_INVALID: return "";
-        default: break;
-    }
-    std::string s = padInputText(p);  // "a", "start", "dpup"
-    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    return s;
 }
 
 }  // namespace bc

@@ -24,7 +24,9 @@ struct PadInput {
 // controller button or signed axis.
 PadInput parsePadInput(std::string_view text);
 std::string padInputText(const PadInput& p);
-// For people: "A", "Left stick left", "Right trigger".
+// For people, one naming for every controller input wherever it is shown: "A", "D-pad up",
+// "Left shoulder", "Left stick left", "Left stick press", "Right trigger"; "" for none.
 std::string padInputLabel(const PadInput& p);
+std::string padButtonLabel(SDL_GameControllerButton b);
 
 }  // namespace bc

@@ -4,13 +4,6 @@
 
 namespace bc {
 
-std::optional<Quality> savedQuality(const SettingsStore& settings) {
-    const auto name = settings.getString(kQualityKey);
-    return name ? parseQuality(*name) : std::nullopt;
-}
-
-void saveQuality(SettingsStore& settings, Quality q) { settings.setString(kQualityKey, qualityName(q)); }
-
 Quality qualityForDrawTime(double medianMs) {
     // High costs about half as much again as medium; leave room for the simulation.
     if (medianMs <= 6.0) return Quality::High;

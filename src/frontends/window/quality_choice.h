@@ -1,19 +1,12 @@
 #pragma once
-// The graphics quality a run starts with: the option's, else the one saved in the settings
-// store, else one chosen from how long the first frames take to draw, then saved.
+// The graphics quality of a first run, one that neither stored one nor was asked for one: chosen
+// from how long the first frames take to draw.
 #include <optional>
 #include <vector>
 
 #include "frontends/window/quality.h"
-#include "frontends/window/window_settings.h"  // kQualityKey
-#include "platform/settings.h"
 
 namespace bc {
-
-
-// The saved quality; none when absent or not a quality's name.
-std::optional<Quality> savedQuality(const SettingsStore& settings);
-void saveQuality(SettingsStore& settings, Quality q);
 
 // The quality that fits a machine that draws a medium frame (scene and UI) in `medianMs`.
 Quality qualityForDrawTime(double medianMs);

@@ -41,6 +41,28 @@ bool chosen(bool clicked) {
     return clicked || (ImGui::IsItemFocused() && (keyPressed(ImGuiKey_Enter) || keyPressed(ImGuiKey_KeyPadEnter)));
 }
 
+// The screen's own keys and controller buttons, for its help line.
+struct HelpEntry {
+    const char* what;
+    std::array<SDL_Scancode, 2> keys;
+    std::array<SDL_GameControllerButton, 2> pad;
+};
+constexpr SDL_Scancode kNoKey = SDL_SCANCODE_UNKNOWN;
+constexpr SDL_GameControllerButton kNoButton = SDL_CONTROLLER_BUTTON_INVALID;
+constexpr HelpEntry kHelp[] = {
+    {"move", {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN}, {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN}},
+    {"change", {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}},
+    {"choose", {SDL_SCANCODE_RETURN, kNoKey}, {SDL_CONTROLLER_BUTTON_A, kNoButton}},
+    {"back", {SDL_SCANCODE_ESCAPE, kNoKey}, {SDL_CONTROLLER_BUTTON_B, kNoButton}},
+};
+
+// A line of help, wrapped at the screen's edge whatever the text size.
+void hint(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kHint);
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
 void label(const char* text) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
@@ -51,6 +73,26 @@ void label(const char* text) {
 }
 
 }  // namespace
+
+std::string settingsHelp(bool padNames) {
+    std::string line;
+    for (const HelpEntry& h : kHelp) {
+        std::string names;
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = padNames ? padButtonLabel(h.pad[i]) : keyLabel(h.keys[i]);
+            if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
+        }
+        line += (line.empty() ? "" : "   ") + names + ": " + h.what;
+    }
+    return line;
+}
+
+std::string rebindingHelp(bool padNames) {
+    const std::string choose = padNames ? padButtonLabel(SDL_CONTROLLER_BUTTON_A) : keyLabel(SDL_SCANCODE_RETURN);
+    const std::string line = choose + " on a slot, then the new input, rebinds it; ";
+    if (padNames) return line + padButtonLabel(SDL_CONTROLLER_BUTTON_BACK) + " leaves it as it was.";
+    return line + keyLabel(SDL_SCANCODE_BACKSPACE) + " clears a key. Keys go by their place.";
+}
 
 SettingsScreen::SettingsScreen(WindowSettings& settings, std::span<const Binding> table, std::vector<BoundAction>& bound,
                                std::span<const StoreSwitch> switches, SettingsStore& store, Hooks hooks)
@@ -192,7 +234,8 @@ void SettingsScreen::switchRow(const StoreSwitch& s) {
 
 void SettingsScreen::bindingRows() {
     if (!ImGui::BeginTable("bindings", 5, ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_RowBg)) return;
-    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch, 1.6f);
+    // Room for the longest action and the longest controller input ("Right stick press").
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch, 1.2f);
     // Headings as plain text: a table's own headers would take the focus on the way down.
     ImGui::TableNextRow();
     int column = 0;
@@ -231,7 +274,7 @@ void SettingsScreen::bindingRows() {
     ImGui::EndTable();
 }
 
-void SettingsScreen::draw(int w, int h) {
+void SettingsScreen::draw(int w, int h, bool padNames) {
     if (!open_) return;
     const float s = ui::scaleFor(float(w), float(h));
     ImGui::SetNextWindowPos(ImVec2(w * 0.5f, h * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -280,13 +323,13 @@ void SettingsScreen::draw(int w, int h) {
     }
     ImGui::Spacing();
     ImGui::Separator();
-    ImGui::TextColored(kHint, "Keys go by their place on the keyboard. Enter on a key to rebind it; Backspace clears it.");
+    hint(rebindingHelp(padNames));
     bindingRows();
     ImGui::Spacing();
     if (chosen(ImGui::Button("Reset bindings to defaults"))) resetBindings();
     ImGui::SameLine();
     if (chosen(ImGui::Button("Back"))) close();
-    ImGui::TextColored(kHint, "Up, Down: move   Left, Right: change   Enter: choose   Esc: back");
+    hint(settingsHelp(padNames));
     ImGui::End();
     justOpened_ = false;
 }

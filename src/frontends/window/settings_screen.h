@@ -44,8 +44,9 @@ public:
     // Takes the events it uses while open: a rebinding's key or controller input, Esc. True when
     // it took the event, which then goes nowhere else.
     bool handle(const SDL_Event& e);
-    // Inside the UI layer's frame, on a screen of w x h pixels.
-    void draw(int w, int h);
+    // Inside the UI layer's frame, on a screen of w x h pixels; the help names the controller's
+    // buttons when `padNames`, else the keys.
+    void draw(int w, int h, bool padNames);
 
 private:
     struct Capture {
@@ -72,5 +73,10 @@ private:
     bool open_ = false, justOpened_ = false;
     std::optional<Capture> capture_;
 };
+
+// The screen's help lines: how to move and change, and how to rebind, in the names of the
+// controller's buttons when `padNames`, else of the keys.
+std::string settingsHelp(bool padNames);
+std::string rebindingHelp(bool padNames);
 
 }  // namespace bc

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/render/ui_layout.h"
 #include "frontends/window/im_color.h"
+#include "frontends/window/pad_input.h"
 #include "platform/presentation.h"
 
 namespace bc {
@@ -49,6 +51,25 @@ void UiLayer::processEvent(const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e)
 void UiLayer::begin() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (padHeld_) {
+        // The buttons the UI's navigation reads, as the backend maps them.
+        static constexpr std::pair<ImGuiNavInput, SDL_GameControllerButton> kNav[] = {
+            {ImGuiNavInput_Activate, SDL_CONTROLLER_BUTTON_A},
+            {ImGuiNavInput_Cancel, SDL_CONTROLLER_BUTTON_B},
+            {ImGuiNavInput_Menu, SDL_CONTROLLER_BUTTON_X},
+            {ImGuiNavInput_Input, SDL_CONTROLLER_BUTTON_Y},
+            {ImGuiNavInput_DpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+            {ImGuiNavInput_DpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+            {ImGuiNavInput_DpadUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+            {ImGuiNavInput_DpadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            {ImGuiNavInput_FocusPrev, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+            {ImGuiNavInput_FocusNext, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+            {ImGuiNavInput_TweakSlow, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+            {ImGuiNavInput_TweakFast, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+        };
+        ImGuiIO& io = ImGui::GetIO();
+        for (const auto& [nav, button] : kNav) io.NavInputs[nav] = (*padHeld_)[button] ? 1.0f : 0.0f;
+    }
     ImGui::NewFrame();
 }
 
@@ -198,8 +219,9 @@ void UiLayer::drawHelp(std::span<const HelpRow> rows, std::span<const TouchContr
     layer()->AddRectFilled(a, b, IM_COL32(12, 16, 26, 238), 18 * s);
     text("Controls", w / 2.0f, a.y + 36 * s, 40 * s, IM_COL32(255, 210, 60, 255), true);
     static const HelpRow windowRows[] = {
-        {"Menus: move, press, back", "Arrows, Enter / Space, Esc", "D-pad / stick, A, B", {}, "tap"},
-        {"Settings", "F10", "Back", {}, "the scene's buttons"},
+        {"Menus: move, press, back", "Arrows, Enter / Space, Esc",
+         "D-pad / Left stick, " + padButtonLabel(SDL_CONTROLLER_BUTTON_A) + ", " + padButtonLabel(SDL_CONTROLLER_BUTTON_B), {}, "tap"},
+        {"Settings", "F10", padButtonLabel(SDL_CONTROLLER_BUTTON_BACK), {}, "the scene's buttons"},
         {"Full screen", "F11, Alt+Enter", "", {}, ""},
         {"Outline, on-screen controls", "F3, F2", "", {}, ""},
     };

@@ -3,6 +3,7 @@
 // the on-screen controls, the simulated ads, the help screen and notices.
 #include <SDL.h>
 
+#include <array>
 #include <span>
 #include <string>
 
@@ -25,6 +26,9 @@ public:
     UiLayer& operator=(const UiLayer&) = delete;
 
     void processEvent(const SDL_Event& e);
+    // The controller's buttons as the UI is to see them (one press a frame), over the controller's
+    // state at the frame's start, which misses a tap between two frames; none for that state.
+    void holdPadButtons(const std::array<bool, SDL_CONTROLLER_BUTTON_MAX>* held) { padHeld_ = held; }
     void begin();
     // `focused`: the button keys and pads are on, drawn ringed; 0 for none.
     void drawScene(const Engine& engine, int w, int h, ObjectId hovered, ObjectId pressed, ObjectId focused);
@@ -49,6 +53,7 @@ private:
     void drawLines(const std::vector<std::string>& lines, float x, float y, float size, unsigned color, bool centred);
     UiFont font_;
     HudDraw hud_;
+    const std::array<bool, SDL_CONTROLLER_BUTTON_MAX>* padHeld_ = nullptr;
 };
 
 }  // namespace bc

@@ -1,7 +1,7 @@
 #include "frontends/window/window_controls.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstdlib>
 
 #include "engine/render/ui_focus.h"
 #include "engine/render/ui_layout.h"
@@ -15,7 +15,9 @@ WindowControls::WindowControls(EngineLoop& engine, SdlInput& input, SdlWindow& w
                                const AdSimulation& ads, const SceneBindings& scene, SettingsScreen& settings,
                                bool touchControls)
     : touch(touchControls), engine_(engine), input_(input), window_(window), ui_(ui), ads_(ads), scene_(scene),
-      keys_(scene.controls().buttonKeys), settings_(settings) {}
+      keys_(scene.controls().buttonKeys), settings_(settings) {
+    ui_.holdPadButtons(&presses_.padHeld());
+}
 
 namespace {
 
@@ -63,14 +65,19 @@ void WindowControls::changeCamera(const SdlWindow::Size& s) {
 
 void WindowControls::poll(const SdlWindow::Size& size, float dt) {
     input_.setOnScreenVisible(touch && scene_.driving() && engine_.timeScale() > 0 && !settings_.isOpen());
-    // Releases held back from the last frame reach the screen's UI now.
-    for (const SDL_Event& up : std::exchange(heldBack_, {})) ui_.processEvent(up);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        noteDevice(e);
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) presses_.releasePad();
+        // Keys and buttons keep their order behind those still waiting for the settings screen.
+        if ((settings_.isOpen() || !presses_.empty()) && presses_.push(e)) continue;
         if (settings_.isOpen()) settingsEvent(e);
         else handle(e, size);
     }
-    downThisFrame_.clear();
+    for (const SDL_Event& q : settings_.isOpen() ? presses_.takeFrame() : presses_.takeAll()) {
+        if (settings_.isOpen()) settingsEvent(q);
+        else handle(q, size);
+    }
     if (scene_.takeSettingsRequest() && !settings_.isOpen()) settings_.open();
     if (settingsShown_ != settings_.isOpen()) {
         settingsShown_ = settings_.isOpen();
@@ -163,15 +170,15 @@ void WindowControls::settingsEvent(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
     if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) input_.handle(e, 0, 0);
     if (settings_.handle(e)) return;
-    // A key let go in the frame it went down (a quick tap) reaches the UI in the next frame, so
-    // that its frame sees the press.
-    if (e.type == SDL_KEYDOWN) downThisFrame_.insert(e.key.keysym.scancode);
-    if (e.type == SDL_KEYUP && downThisFrame_.count(e.key.keysym.scancode)) {
-        heldBack_.push_back(e);
-        return;
-    }
     ui_.processEvent(e);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key)) settings_.toggle("FullScreen");
+}
+
+void WindowControls::noteDevice(const SDL_Event& e) {
+    constexpr int kPushed = 16000;  // of a stick's or trigger's throw: a push, not a drift
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) padLastUsed = false;
+    if (e.type == SDL_CONTROLLERBUTTONDOWN || (e.type == SDL_CONTROLLERAXISMOTION && std::abs(e.caxis.value) > kPushed))
+        padLastUsed = true;
 }
 
 void WindowControls::handle(const SDL_Event& e, const SdlWindow::Size& size) {

@@ -4,13 +4,13 @@
 // that keys and pads move over the menus, the question before quitting, the settings screen,
 // and the focus that pauses play.
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/ads/simulated_ads.h"
 #include "engine/core/engine_loop.h"
 #include "frontends/window/menu_input.h"
+#include "frontends/window/press_queue.h"
 #include "frontends/window/quit_prompt.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
@@ -44,6 +44,7 @@ public:
     ObjectId pressedButton = 0;  // the button a click began on
     ObjectId focusedButton = 0;  // where keys and pads are on the menus
     bool focusShown = true;      // drawn until the mouse moves, and again from a key or pad on
+    bool padLastUsed = false;    // the last press came from a game controller (else keys or a mouse)
     QuitPrompt quitPrompt;
     UiSoundHook uiSound;         // heard on each focus move and each press of a scene button
     std::function<void(const UIButton&)> onPress;  // told of each scene button the player presses
@@ -53,6 +54,7 @@ private:
     void key(const SDL_KeyboardEvent& k, const SdlWindow::Size& size);
     // While the settings screen is up it takes every event but the window's own.
     void settingsEvent(const SDL_Event& e);
+    void noteDevice(const SDL_Event& e);
     // Keys held as the screen opens or closes are let go: their releases go elsewhere.
     void releaseKeys();
     // A key that stands for buttons clicks the one it finds, when a click would land; `heard`
@@ -82,8 +84,7 @@ private:
     const ButtonKeys& keys_;  // the scene buttons the keys stand for
     SettingsScreen& settings_;
     bool settingsShown_ = false;
-    std::set<int> downThisFrame_;     // keys that went down in this frame's events
-    std::vector<SDL_Event> heldBack_; // their releases, for the next frame
+    PressQueue presses_;  // keys and buttons on their way, one press a frame to the settings screen
     MenuInput menu_;
     bool pointerEntered_ = false;
 };

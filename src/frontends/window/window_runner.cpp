@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
-#include "engine/audio/volume_settings.h"
 #include "engine/services/desktop_services.h"
 #include "frontends/frame_loop.h"
 #include "frontends/window/frame_record.h"
@@ -19,6 +21,7 @@
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/scaled_frame.h"
+#include "frontends/window/settings_apply.h"
 #include "frontends/window/sdl_window.h"
 #include "frontends/window/settings_screen.h"
 #include "frontends/window/window_settings.h"
@@ -56,15 +59,6 @@ void loadFirstScene(const WindowOptions& o, StartedEngine& started) {
     else started.engine->loadSceneNow(o.scene);
 }
 
-// What the command line gave holds for this run, over the stored choices.
-void overrideForTheRun(const WindowOptions& o, WindowSettings& s) {
-    if (o.given.fullscreen) s.fullscreen = o.fullscreen;
-    if (o.given.vsync) s.vsync = o.vsync;
-    if (o.given.maxFps) s.frameCap = o.maxFps;
-    if (o.given.touchControls) s.touchControls = o.touchControls;
-    if (o.given.resolutionScale) s.resolutionScale = o.resolutionScale;
-}
-
 }  // namespace
 
 int runWindowed(const WindowOptions& o) {
@@ -98,18 +92,19 @@ int runWindowed(const WindowOptions& o) {
     }
     for (const auto& w : started.warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     EngineLoop& engine = *started.engine;
-    // The player's volumes, as the settings screen last stored them.
     OpenAlAudio* sound = engine.system<OpenAlAudio>();
-    if (sound) {
-        std::vector<std::string> warnings;
-        sound->setMix(audio::readStoredMix(engine.settings(), warnings));
-        for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
-    }
+    for (const auto& w : takeStoredVolumes(sound, engine.settings())) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
     in->setEngine(&engine);
     if (o.observer) o.observer->started(engine);
     SceneBindings scene(engine, o.game.controls);
     FrameLoop loop(engine, [in] { in->endFrame(); });
     if (o.pilot) loop.ride(*o.pilot, *started.input);
+    // A test slows the reading of the scene files to see the frames go on meanwhile.
+    if (const char* ms = std::getenv("BC_SLOW_SCENE_READ_MS"))
+        engine.setScenePrepareHook([wait = std::chrono::milliseconds(std::atoi(ms))] { std::this_thread::sleep_for(wait); });
+    // The first scene is read while the frames draw: its failure there is a failed start.
+    bool sceneUp = false;
+    engine.addSceneLoadedListener([&](const std::string&) { sceneUp = true; });
     try {
         loadFirstScene(o, started);
     } catch (const std::exception& e) {
@@ -119,15 +114,10 @@ int runWindowed(const WindowOptions& o) {
 
     // The player's choices, read once; a damaged one is told and left as it is.
     std::vector<std::string> warnings;
-    WindowSettings settings = loadWindowSettings(engine.settings(), warnings);
-    if (sound) takeVolumes(sound->mix(), settings);
+    WindowSettings settings = runSettings(o, engine.settings(), sound, warnings);
     std::vector<BoundAction> bound = loadBindings(o.game.controls.bindings, engine.settings(), warnings);
     for (const auto& w : warnings) std::fprintf(stderr, "bikechase: %s\n", w.c_str());
-    overrideForTheRun(o, settings);
-    // The quality: asked for, saved, or measured on the first frames at medium and saved.
-    const std::optional<Quality> chosen = o.quality ? o.quality : savedQuality(engine.settings());
     QualityProbe probe;
-    settings.quality = chosen.value_or(Quality::Medium);
     in->rebind(bound);
     SettingsScreen settingsScreen(settings, o.game.controls.bindings, bound, o.game.controls.switches, engine.settings(), {});
     ScaledFrame frame;
@@ -135,17 +125,9 @@ int runWindowed(const WindowOptions& o) {
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
     WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen};
-    auto apply = [&] {
-        if (sound) sound->setMix(mixOf(settings, sound->mix()));
-        window.setFullscreen(settings.fullscreen);
-        SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
-        controls.touch = settings.touchControls;
-        ui->setTextScale(settings.textSize / 100.0f);
-        view.sceneScale = settings.resolutionScale / 100.0f;
-        renderer->setQuality(settings.quality);
-    };
-    settingsScreen.setHooks({[&](std::string_view) { apply(); }, [&] { in->rebind(bound); }});
-    apply();
+    const SettingsTargets targets{window, sound, controls, *ui, view, *renderer};
+    settingsScreen.setHooks({[&](std::string_view) { applyWindowSettings(settings, targets); }, [&] { in->rebind(bound); }});
+    applyWindowSettings(settings, targets);
     FrameRecord record(o);
     SdlWindow::Size size;
     loop.setInput([&](float dt) {
@@ -178,7 +160,7 @@ int runWindowed(const WindowOptions& o) {
             if (o.observer) o.observer->frameEnded(loop.lastFrameRan());
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "bikechase: %s\n", ex.what());
-            exitCode = 1;
+            exitCode = sceneUp ? 1 : 2;
             break;
         }
         record.simulated();
@@ -189,12 +171,12 @@ int runWindowed(const WindowOptions& o) {
         if (o.observer && overlayShown) o.observer->addOverlay(engine, renderer->overlay());
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         view.draw(engine, controls, size, record, engine.backgroundWork());
-        if (!chosen && probe.measuring()) {
+        if (!settings.qualityChosen && probe.measuring()) {
             glFinish();
             if (auto q = probe.add((SDL_GetPerformanceCounter() - drawStart) * 1000.0 / ticks)) {
                 settings.quality = *q;
-                renderer->setQuality(*q);
-                saveQuality(engine.settings(), *q);
+                saveWindowSetting(settings, kQualityKey, engine.settings());
+                applyWindowSettings(settings, targets);
             }
         }
         const double runTime = engine.time().realtimeSinceStartup;

@@ -66,6 +66,7 @@ WindowSettings loadWindowSettings(const SettingsStore& store, std::vector<std::s
         else damaged(f.key, "0 or 1", s.*f.member ? "1" : "0");
     }
     if (store.hasKey(kQualityKey)) {
+        s.qualityChosen = true;
         const auto q = parseQuality(store.getString(kQualityKey).value_or(""));
         if (q) s.quality = *q;
         else damaged(kQualityKey, "low, medium or high", std::string(qualityName(s.quality)));

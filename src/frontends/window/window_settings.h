@@ -23,6 +23,7 @@ struct WindowSettings {
     int frameCap = 60;          // frames a second; 0 for none
     bool vsync = true;
     Quality quality = Quality::Medium;
+    bool qualityChosen = false;  // stored, even damaged, or asked for; else the first frames measure it
     bool touchControls = true;
     int textSize = 100;         // percent, 75 .. 150
 };

@@ -19,7 +19,7 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         record.drawn();
         ui.begin();
-        drawProgressBar("Preparing the streets...", *work, s.w, s.h);
+        drawProgressBar(engine.sceneLoadPending() ? "Loading..." : "Preparing the streets...", *work, s.w, s.h);
         ui.end();
         record.uiDone();
         return;
@@ -45,7 +45,7 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
         ui.drawHelp(rows, scene.controls().onScreen, s.w, s.h);
     }
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
-    settings.draw(s.w, s.h);
+    settings.draw(s.w, s.h, controls.padLastUsed);
     ui.end();
     record.uiDone();
 }

@@ -62,7 +62,7 @@ void addKitControls(FrontEndControls& c) {
         // The hand brake also holds Space, which a waiting car reads as the start.
         {"handBrake", "Hand brake", "", 0, "Jump", keys::Space, FA::None, {sc::Space, 0}, {"a", ""}, {"handBrake"}},
         {"boost", "Boost", "", 0, "", keys::LeftShift, FA::None, {sc::LeftShift, sc::RightShift}, {"x", ""}, {"boost"}},
-        {"reverse", "Reverse (standing)", "", 0, "", keys::O, FA::None, {sc::O, 0}, {"b", ""}, {"reverse"}},
+        {"reverse", "Reverse (hold at a stop, with Brake)", "", 0, "", keys::O, FA::None, {sc::O, 0}, {"b", ""}, {"reverse"}},
         {"gearUp", "Gear up", "", 0, "", keys::PageUp, FA::None, {sc::PageUp, 0}, {"rightshoulder", ""}, {"gearUp"}},
         {"gearDown", "Gear down", "", 0, "", keys::PageDown, FA::None, {sc::PageDown, 0}, {"leftshoulder", ""}, {"gearDown"}},
         {"camera", "Camera", "", 0, "", 0, FA::Camera, {sc::C, 0}, {"y", ""}, {"camera"}},

@@ -189,9 +189,9 @@ void GlRenderer::drawShadows(Frame& fr) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::useSceneProgram(gl::SurfaceKind kind, const Frame& fr) {
+void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, const Frame& fr) {
     bool fresh = false;
-    const unsigned p = programs_.get(kind, fresh);
+    const unsigned p = programs_.get(kind, shadowed, fresh);
     if (p != currentProgram_) glUseProgram(p);
     currentProgram_ = p;
     if (!fresh) return;
@@ -228,7 +228,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     for (const auto& item : f.items)
         if (!item.translucent) drawItem(fr, item);
 
-    const render::Frustum view(f.camera.projection * f.camera.view);
+    const render::Frustum view(f.camera.projection * f.camera.view), sun(fr.sunViewProj);
     struct Visible {
         bool ground;
         gl::SurfaceKind kind;
@@ -245,11 +245,11 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     });
     const Mat4 identity{1.0f};
     for (const Visible& v : cells) {
-        useSceneProgram(v.kind, fr);
+        // A cell wholly outside the shadow map's box would read it as lit everywhere.
+        useSceneProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), fr);
         glUniformMatrix4fv(uniform(currentProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
         glUniformMatrix3fv(uniform(currentProgram_, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
-        const Vec3 centre = (v.cell->lo + v.cell->hi) * 0.5f;
-        setLights(f, centre, glm::length(v.cell->hi - centre));
+        setLights(f, v.cell->lo, v.cell->hi);
         glBindVertexArray(v.cell->vao);
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -270,14 +270,14 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::setLights(const render::FrameView& f, Vec3 centre, float radius) {
-    // Each draw is lit only by the point lights that reach it: the software renderer pays for
-    // every light in every pixel.
+void GlRenderer::setLights(const render::FrameView& f, Vec3 lo, Vec3 hi) {
+    // Each draw is lit only by the point lights that reach its box: the software renderer pays
+    // for every light in every pixel.
     float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
     int n = 0;
     for (std::size_t i = 0; i < f.lights.size() && n < kMaxLights; ++i) {
         const auto& l = f.lights[i];
-        if (glm::distance(l.position, centre) >= l.range + radius) continue;
+        if (distanceToBox(l.position, lo, hi) >= l.range) continue;
         const Vec3 c = toLinear(l.color) * (l.intensity * 0.4f);
         pos[3 * n] = l.position.x, pos[3 * n + 1] = l.position.y, pos[3 * n + 2] = l.position.z;
         col[3 * n] = c.x, col[3 * n + 1] = c.y, col[3 * n + 2] = c.z;
@@ -294,9 +294,10 @@ void GlRenderer::setLights(const render::FrameView& f, Vec3 centre, float radius
 }
 
 void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
-    useSceneProgram(gl::surfaceKind(item.surface), fr);
+    useSceneProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, fr);
     const unsigned p = currentProgram_;
-    setLights(fr.view, Vec3(item.model[3]), render::boundingRadius(item.model));
+    const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
+    setLights(fr.view, centre - reach, centre + reach);
     const gl::GpuMesh& m = meshes_.get(item.mesh);
     glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));

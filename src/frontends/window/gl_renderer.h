@@ -42,8 +42,8 @@ private:
     struct Frame;
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
-    void setLights(const render::FrameView& f, Vec3 centre, float radius);
-    void useSceneProgram(gl::SurfaceKind kind, const Frame& fr);
+    void setLights(const render::FrameView& f, Vec3 lo, Vec3 hi);
+    void useSceneProgram(gl::SurfaceKind kind, bool shadowed, const Frame& fr);
     void drawItem(const Frame& fr, const render::DrawItem& item);
     void drawSky(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);

@@ -23,12 +23,14 @@ void ScenePrograms::use(const RenderPreset& preset) {
     detail_ = preset.surfaceDetail;
 }
 
-unsigned ScenePrograms::get(SurfaceKind kind, bool& fresh) {
+unsigned ScenePrograms::get(SurfaceKind kind, bool shadowed, bool& fresh) {
     if (!detail_) kind = SurfaceKind::Plain;
-    Built& b = programs_[kind];
+    const int taps = shadowed ? shadowTaps_ : 0;
+    Built& b = programs_[{kind, taps}];
     if (!b.program) {
-        b.program = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ")", sceneVertex(),
-                                sceneFragment(static_cast<int>(kind), shadowTaps_));
+        b.program = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(taps) +
+                                    " shadow taps)",
+                                sceneVertex(), sceneFragment(static_cast<int>(kind), taps));
         glUseProgram(b.program);
         glUniform1i(uniform(b.program, "uShadowMap"), kShadowUnit);
     }

@@ -1,7 +1,9 @@
 #pragma once
-// The scene's programs, one per surface kind, built on first use for the quality's shadow
-// filtering; without surface detail every kind draws with the plain one.
+// The scene's programs, one per surface kind and with or without the sun's shadow, built on
+// first use for the quality's shadow filtering; without surface detail every kind draws with
+// the plain one.
 #include <map>
+#include <utility>
 
 #include "frontends/window/gl/render_preset.h"
 #include "frontends/window/gl/surface_kind.h"
@@ -17,8 +19,9 @@ public:
 
     // Drops the programs built for another preset.
     void use(const RenderPreset& preset);
-    // The program for a kind, and whether it is new this frame (its frame uniforms unset).
-    unsigned get(SurfaceKind kind, bool& fresh);
+    // The program for a kind, shadowed or not (what lies wholly outside the shadow map skips its
+    // lookups), and whether it is new this frame (its frame uniforms unset).
+    unsigned get(SurfaceKind kind, bool shadowed, bool& fresh);
     // A new frame: every program's frame uniforms are to be set again.
     void nextFrame() { ++frame_; }
 
@@ -31,7 +34,7 @@ private:
 
     int shadowTaps_ = -1;
     bool detail_ = false;
-    std::map<SurfaceKind, Built> programs_;
+    std::map<std::pair<SurfaceKind, int>, Built> programs_;  // by kind and shadow taps
     unsigned long frame_ = 1;
 };
 

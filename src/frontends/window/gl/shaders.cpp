@@ -72,8 +72,9 @@ out vec3 vNormal;
 out vec4 vShadow;
 out vec3 vLocal;
 out vec3 vLocalNormal;
-out vec3 vExtent;
-out vec4 vColor;
+// Constant over an object, so over each of its triangles: not interpolated.
+flat out vec3 vExtent;
+flat out vec4 vColor;
 flat out float vEmission;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
@@ -103,8 +104,8 @@ in vec3 vNormal;
 in vec4 vShadow;
 in vec3 vLocal;
 in vec3 vLocalNormal;
-in vec3 vExtent;
-in vec4 vColor;
+flat in vec3 vExtent;
+flat in vec4 vColor;
 flat in float vEmission;
 uniform vec3 uCamPos;
 uniform vec2 uFogRange;
@@ -116,7 +117,12 @@ uniform float uLightRange[8];
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 )" + std::string(kCommon) + R"(
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Arithmetic only: a software rasteriser's sine is a long polynomial, and noise takes four.
+float hash(vec2 p) {
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);

@@ -18,8 +18,6 @@ using gl::uniform;
 
 namespace {
 
-constexpr int kMaxLights = 8;
-
 struct SpriteVertex {
     float x, y, z, u, v, r, g, b, a;
 };
@@ -189,9 +187,9 @@ void GlRenderer::drawShadows(Frame& fr) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, const Frame& fr) {
+void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr) {
     bool fresh = false;
-    const unsigned p = programs_.get(kind, shadowed, fresh);
+    const unsigned p = programs_.get(kind, shadowed, lightSlots, fresh);
     if (p != currentProgram_) glUseProgram(p);
     currentProgram_ = p;
     if (!fresh) return;
@@ -246,10 +244,9 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     const Mat4 identity{1.0f};
     for (const Visible& v : cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
-        useSceneProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), fr);
+        useLitProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), v.cell->lo, v.cell->hi, fr);
         glUniformMatrix4fv(uniform(currentProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
         glUniformMatrix3fv(uniform(currentProgram_, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
-        setLights(f, v.cell->lo, v.cell->hi);
         glBindVertexArray(v.cell->vao);
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -270,10 +267,13 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::setLights(const render::FrameView& f, Vec3 lo, Vec3 hi) {
+void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr) {
     // Each draw is lit only by the point lights that reach its box: the software renderer pays
     // for every light in every pixel.
-    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
+    const render::FrameView& f = fr.view;
+    using gl::kMaxLights;
+    float pos[3 * kMaxLights] = {}, col[3 * kMaxLights] = {}, range[kMaxLights];
+    std::fill(std::begin(range), std::end(range), 1.0f);
     int n = 0;
     for (std::size_t i = 0; i < f.lights.size() && n < kMaxLights; ++i) {
         const auto& l = f.lights[i];
@@ -284,20 +284,21 @@ void GlRenderer::setLights(const render::FrameView& f, Vec3 lo, Vec3 hi) {
         range[n] = std::max(l.range, 0.1f);
         ++n;
     }
+    // The program's slots past the lights found stay dark.
+    const int slots = gl::ScenePrograms::lightSlots(n);
+    useSceneProgram(kind, shadowed, slots, fr);
     const unsigned p = currentProgram_;
-    glUniform1i(uniform(p, "uLightCount"), n);
-    if (n > 0) {
-        glUniform3fv(uniform(p, "uLightPos[0]"), n, pos);
-        glUniform3fv(uniform(p, "uLightColor[0]"), n, col);
-        glUniform1fv(uniform(p, "uLightRange[0]"), n, range);
+    if (slots > 0) {
+        glUniform3fv(uniform(p, "uLightPos[0]"), slots, pos);
+        glUniform3fv(uniform(p, "uLightColor[0]"), slots, col);
+        glUniform1fv(uniform(p, "uLightRange[0]"), slots, range);
     }
 }
 
 void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
-    useSceneProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, fr);
-    const unsigned p = currentProgram_;
     const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
-    setLights(fr.view, centre - reach, centre + reach);
+    useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, centre - reach, centre + reach, fr);
+    const unsigned p = currentProgram_;
     const gl::GpuMesh& m = meshes_.get(item.mesh);
     glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));

@@ -42,8 +42,9 @@ private:
     struct Frame;
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
-    void setLights(const render::FrameView& f, Vec3 lo, Vec3 hi);
-    void useSceneProgram(gl::SurfaceKind kind, bool shadowed, const Frame& fr);
+    // The program for a draw of this kind over the box lo..hi, with the point lights that reach it.
+    void useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr);
+    void useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr);
     void drawItem(const Frame& fr, const render::DrawItem& item);
     void drawSky(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);

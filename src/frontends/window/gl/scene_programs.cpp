@@ -1,5 +1,6 @@
 #include "frontends/window/gl/scene_programs.h"
 
+#include <algorithm>
 #include <string>
 
 #include "frontends/window/gl/gl_api.h"
@@ -23,14 +24,19 @@ void ScenePrograms::use(const RenderPreset& preset) {
     detail_ = preset.surfaceDetail;
 }
 
-unsigned ScenePrograms::get(SurfaceKind kind, bool shadowed, bool& fresh) {
+int ScenePrograms::lightSlots(int n) {
+    if (n <= 2) return std::max(n, 0);
+    return n <= 4 ? 4 : kMaxLights;
+}
+
+unsigned ScenePrograms::get(SurfaceKind kind, bool shadowed, int slots, bool& fresh) {
     if (!detail_) kind = SurfaceKind::Plain;
     const int taps = shadowed ? shadowTaps_ : 0;
-    Built& b = programs_[{kind, taps}];
+    Built& b = programs_[{kind, taps, slots}];
     if (!b.program) {
         b.program = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(taps) +
-                                    " shadow taps)",
-                                sceneVertex(), sceneFragment(static_cast<int>(kind), taps));
+                                    " shadow taps, " + std::to_string(slots) + " lights)",
+                                sceneVertex(), sceneFragment(static_cast<int>(kind), taps, slots));
         glUseProgram(b.program);
         glUniform1i(uniform(b.program, "uShadowMap"), kShadowUnit);
     }

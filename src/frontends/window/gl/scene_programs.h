@@ -1,14 +1,16 @@
 #pragma once
-// The scene's programs, one per surface kind and with or without the sun's shadow, built on
-// first use for the quality's shadow filtering; without surface detail every kind draws with
-// the plain one.
+// The scene's programs, one per surface kind, with or without the sun's shadow and for a number
+// of point lights, built on first use for the quality's shadow filtering; without surface detail
+// every kind draws with the plain one.
 #include <map>
-#include <utility>
+#include <tuple>
 
 #include "frontends/window/gl/render_preset.h"
 #include "frontends/window/gl/surface_kind.h"
 
 namespace bc::gl {
+
+inline constexpr int kMaxLights = 8;  // point lights that reach one draw, brightest first
 
 class ScenePrograms {
 public:
@@ -19,9 +21,13 @@ public:
 
     // Drops the programs built for another preset.
     void use(const RenderPreset& preset);
+    // The point lights a program lights with for `n` lights that reach a draw: 0, 1, 2, 4 or
+    // kMaxLights, so that few programs serve every count (the extra ones are given no colour).
+    static int lightSlots(int n);
     // The program for a kind, shadowed or not (what lies wholly outside the shadow map skips its
-    // lookups), and whether it is new this frame (its frame uniforms unset).
-    unsigned get(SurfaceKind kind, bool shadowed, bool& fresh);
+    // lookups), with `slots` point lights (one of lightSlots' counts), and whether it is new this
+    // frame (its frame uniforms unset).
+    unsigned get(SurfaceKind kind, bool shadowed, int slots, bool& fresh);
     // A new frame: every program's frame uniforms are to be set again.
     void nextFrame() { ++frame_; }
 
@@ -34,7 +40,7 @@ private:
 
     int shadowTaps_ = -1;
     bool detail_ = false;
-    std::map<std::pair<SurfaceKind, int>, Built> programs_;  // by kind and shadow taps
+    std::map<std::tuple<SurfaceKind, int, int>, Built> programs_;  // by kind, shadow taps and lights
     unsigned long frame_ = 1;
 };
 

@@ -96,9 +96,9 @@ void main() {
 )";
 }
 
-std::string sceneFragment(int kind, int shadowTaps) {
+std::string sceneFragment(int kind, int shadowTaps, int lights) {
     return "#version 330 core\n#define KIND " + std::to_string(kind) + "\n#define SHADOW_TAPS " +
-           std::to_string(shadowTaps) + "\n" + R"(
+           std::to_string(shadowTaps) + "\n#define LIGHTS " + std::to_string(lights) + "\n" + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
@@ -110,10 +110,11 @@ flat in float vEmission;
 uniform vec3 uCamPos;
 uniform vec2 uFogRange;
 uniform float uTime;
-uniform int uLightCount;
-uniform vec3 uLightPos[8];
-uniform vec3 uLightColor[8];
-uniform float uLightRange[8];
+#if LIGHTS > 0
+uniform vec3 uLightPos[LIGHTS];
+uniform vec3 uLightColor[LIGHTS];
+uniform float uLightRange[LIGHTS];
+#endif
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 )" + std::string(kCommon) + R"(
@@ -290,12 +291,16 @@ void main() {
     // Sky from above, bounced ground light from below.
     vec3 ambient = mix(uHorizon * 0.5, mix(uHorizon, uZenith, 0.5) * 0.9, n.y * 0.5 + 0.5);
     vec3 light = ambient + uSunColor * ndl * shade;
-    for (int i = 0; i < uLightCount; ++i) {
+#if LIGHTS > 0
+    // A fixed count, unrolled: a software rasteriser pays for a loop of varying length and for
+    // reading arrays at a varying index far more than for the arithmetic.
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 d = uLightPos[i] - vWorld;
         float ld = length(d);
         float fall = clamp(1.0 - ld / uLightRange[i], 0.0, 1.0);
         light += uLightColor[i] * fall * fall * max(dot(n, d / max(ld, 1e-4)), 0.0);
     }
+#endif
     vec3 c = s.albedo * light;
 #if KIND == 1 || KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     // Highlights only where they show: wet-looking roads, windows, water, glass, metal.

@@ -305,7 +305,17 @@ void main() {
 #if KIND == 1 || KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     // Highlights only where they show: wet-looking roads, windows, water, glass, metal.
     vec3 h = normalize(l + v);
-    c += uSunColor * s.specular * pow(max(dot(n, h), 0.0), s.gloss) * shade * ndl;
+    float nh = max(dot(n, h), 0.0);
+#if KIND == 1 || KIND == 5
+    // Their gloss is 16: four squarings cost a software rasteriser far less than a power.
+    nh *= nh;
+    nh *= nh;
+    nh *= nh;
+    float highlight = nh * nh;
+#else
+    float highlight = pow(nh, s.gloss);
+#endif
+    c += uSunColor * s.specular * highlight * shade * ndl;
 #endif
 #if KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     vec3 rn = n;
@@ -313,7 +323,8 @@ void main() {
     // Ripples that drift with time.
     rn = normalize(n + 0.04 * vec3(noise(vWorld.xz * 0.8 + uTime * 0.6) - 0.5, 0.0, noise(vWorld.zx * 0.9 - uTime * 0.5) - 0.5));
 #endif
-    float fresnel = s.mirror + (1.0 - s.mirror) * pow(1.0 - max(dot(rn, v), 0.0), 5.0);
+    float grazing = 1.0 - max(dot(rn, v), 0.0), grazing2 = grazing * grazing;
+    float fresnel = s.mirror + (1.0 - s.mirror) * grazing2 * grazing2 * grazing;
     c = mix(c, skyColor(reflect(-v, rn), true) * mix(1.0, shade, 0.5), fresnel * s.mirror);
 #endif
     c += s.glow;

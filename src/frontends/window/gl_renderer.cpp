@@ -189,7 +189,8 @@ void GlRenderer::drawShadows(Frame& fr) {
 
 void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr) {
     bool fresh = false;
-    const unsigned p = programs_.get(kind, shadowed, lightSlots, fresh);
+    scene_ = &programs_.get(kind, shadowed, lightSlots, fresh);
+    const unsigned p = scene_->id;
     if (p != currentProgram_) glUseProgram(p);
     currentProgram_ = p;
     if (!fresh) return;
@@ -245,8 +246,8 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     for (const Visible& v : cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
         useLitProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), v.cell->lo, v.cell->hi, fr);
-        glUniformMatrix4fv(uniform(currentProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(uniform(currentProgram_, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+        glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
         glBindVertexArray(v.cell->vao);
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -287,22 +288,20 @@ void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec
     // The program's slots past the lights found stay dark.
     const int slots = gl::ScenePrograms::lightSlots(n);
     useSceneProgram(kind, shadowed, slots, fr);
-    const unsigned p = currentProgram_;
     if (slots > 0) {
-        glUniform3fv(uniform(p, "uLightPos[0]"), slots, pos);
-        glUniform3fv(uniform(p, "uLightColor[0]"), slots, col);
-        glUniform1fv(uniform(p, "uLightRange[0]"), slots, range);
+        glUniform3fv(scene_->lightPos, slots, pos);
+        glUniform3fv(scene_->lightColor, slots, col);
+        glUniform1fv(scene_->lightRange, slots, range);
     }
 }
 
 void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
     const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
     useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, centre - reach, centre + reach, fr);
-    const unsigned p = currentProgram_;
     const gl::GpuMesh& m = meshes_.get(item.mesh);
-    glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     glVertexAttrib4f(gl::kColor, item.color.r, item.color.g, item.color.b, item.color.a);
     glVertexAttrib3f(gl::kExtent, glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])), glm::length(Vec3(item.model[2])));
     glVertexAttrib1f(gl::kEmission, item.emission);

@@ -59,6 +59,7 @@ private:
     gl::RenderPreset preset_;
     gl::ScenePrograms programs_;
     unsigned currentProgram_ = 0;
+    const gl::SceneProgram* scene_ = nullptr;  // the scene program in use, when one is
     unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
     unsigned spriteProgram_ = 0, lineProgram_ = 0;
     gl::MeshCache meshes_;

@@ -12,7 +12,7 @@ namespace bc::gl {
 ScenePrograms::~ScenePrograms() { clear(); }
 
 void ScenePrograms::clear() {
-    for (auto& [kind, b] : programs_) glDeleteProgram(b.program);
+    for (auto& [kind, b] : programs_) glDeleteProgram(b.program.id);
     programs_.clear();
 }
 
@@ -29,16 +29,18 @@ int ScenePrograms::lightSlots(int n) {
     return n <= 4 ? 4 : kMaxLights;
 }
 
-unsigned ScenePrograms::get(SurfaceKind kind, bool shadowed, int slots, bool& fresh) {
+const SceneProgram& ScenePrograms::get(SurfaceKind kind, bool shadowed, int slots, bool& fresh) {
     if (!detail_) kind = SurfaceKind::Plain;
     const int taps = shadowed ? shadowTaps_ : 0;
     Built& b = programs_[{kind, taps, slots}];
-    if (!b.program) {
-        b.program = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(taps) +
+    if (!b.program.id) {
+        const unsigned p = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(taps) +
                                     " shadow taps, " + std::to_string(slots) + " lights)",
                                 sceneVertex(), sceneFragment(static_cast<int>(kind), taps, slots));
-        glUseProgram(b.program);
-        glUniform1i(uniform(b.program, "uShadowMap"), kShadowUnit);
+        glUseProgram(p);
+        glUniform1i(uniform(p, "uShadowMap"), kShadowUnit);
+        b.program = {p, uniform(p, "uModel"), uniform(p, "uNormalMatrix"), uniform(p, "uLightPos[0]"),
+                     uniform(p, "uLightColor[0]"), uniform(p, "uLightRange[0]")};
     }
     fresh = b.frame != frame_;
     b.frame = frame_;

@@ -12,6 +12,12 @@ namespace bc::gl {
 
 inline constexpr int kMaxLights = 8;  // point lights that reach one draw, brightest first
 
+// A scene program and where its uniforms set for every draw are, looked up once.
+struct SceneProgram {
+    unsigned id = 0;
+    int model = -1, normalMatrix = -1, lightPos = -1, lightColor = -1, lightRange = -1;
+};
+
 class ScenePrograms {
 public:
     ScenePrograms() = default;
@@ -27,13 +33,13 @@ public:
     // The program for a kind, shadowed or not (what lies wholly outside the shadow map skips its
     // lookups), with `slots` point lights (one of lightSlots' counts), and whether it is new this
     // frame (its frame uniforms unset).
-    unsigned get(SurfaceKind kind, bool shadowed, int slots, bool& fresh);
+    const SceneProgram& get(SurfaceKind kind, bool shadowed, int slots, bool& fresh);
     // A new frame: every program's frame uniforms are to be set again.
     void nextFrame() { ++frame_; }
 
 private:
     struct Built {
-        unsigned program = 0;
+        SceneProgram program;
         unsigned long frame = 0;
     };
     void clear();

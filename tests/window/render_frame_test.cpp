@@ -164,5 +164,39 @@ TEST_F(RenderedFrame, ALightBarThatTogglesItsTintFlashesRedThenBlue) {
     }
 }
 
+TEST_F(RenderedFrame, EachPointLightThatReachesTheGroundBrightensItsOwnPatch) {
+    // At dusk, one light a patch of ground, each too short to reach the next: as many lit patches
+    // as lights, however many reach the ground's one draw. Each patch is looked at a metre on the
+    // camera's side of its light, clear of the light's halo.
+    h->findByName("Sun")->getComponent<Light>()->intensity = 0.2f;
+    for (int count : {1, 3, 6}) {
+        std::vector<Light*> lights;
+        std::vector<Vec3> patches;
+        for (int i = 0; i < count; ++i) {
+            const Vec3 under{-6.0f + 2.4f * i, 0, 4};
+            auto& l = h->createObject("Lamp").addComponent<Light>();
+            l.gameObject().transform().setPosition(under + Vec3{0, 0.6f, 0});
+            l.intensity = 6;
+            l.range = 2.5f;
+            l.color = {1, 0.9f, 0.7f, 1};
+            lights.push_back(&l);
+            patches.push_back(under + Vec3{0, 0, -1});
+        }
+        for (Quality q : kQualities) {
+            renderer->setQuality(q);
+            for (Light* l : lights) l->setEnabled(false);
+            draw(4);
+            std::vector<Rgb> dark;
+            for (Vec3 p : patches) dark.push_back(at(pixelOf(p)));
+            for (Light* l : lights) l->setEnabled(true);
+            draw(2);
+            for (int i = 0; i < count; ++i)
+                EXPECT_GT(at(pixelOf(patches[i])).luma(), dark[i].luma() + 0.03f)
+                    << qualityName(q) << ": light " << i + 1 << " of " << count;
+        }
+        for (Light* l : lights) l->setEnabled(false);  // out of the next count's way
+    }
+}
+
 }  // namespace
 }  // namespace bc

@@ -27,13 +27,6 @@ const MaterialTint* tintOf(const GameObject& o) {
     return nullptr;
 }
 
-float lightGlow(const GameObject& o) {
-    float glow = 0;
-    for (const Light* l : o.getComponents<Light>())
-        if (l->enabled() && !l->directional) glow = std::max(glow, std::clamp(l->intensity / 8.0f, 0.0f, 1.0f));
-    return glow;
-}
-
 bool hasMeshBelow(const GameObject& o) {
     for (const GameObject* ch : o.transform().children())
         if (ch->activeSelf() && (ch->getComponent<MeshRenderer>() || hasMeshBelow(*ch))) return true;
@@ -161,22 +154,36 @@ FrameView collectScene(const Engine& engine, float aspect) {
     std::vector<DrawItem> translucent;
     for (GameObject* o : engine.objects()) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
-        for (const Light* l : o->getComponents<Light>()) {
-            if (!l->enabled()) continue;
-            if (l->directional) {
-                if (sunFound) continue;
-                sunFound = true;
-                f.sun.direction = o->transform().forward();
-                f.sun.color = l->color;
-                f.sun.intensity = l->intensity;
-            } else if (l->intensity > 0) {
-                f.lights.push_back({o->transform().position(), l->color, l->intensity, l->range});
+        // One look at each component, for every kind drawn, instead of a search of them all for
+        // each kind: this runs over the whole city every frame. The first of each kind counts.
+        const MeshRenderer* mr = nullptr;
+        const GateOutline* gate = nullptr;
+        const Beacon* beacon = nullptr;
+        float glow = 0;  // the brightest point light on the object makes its mesh glow
+        for (const auto& c : o->components()) {
+            if (const auto* l = dynamic_cast<const Light*>(c.get())) {
+                if (!l->enabled()) continue;
+                if (l->directional) {
+                    if (sunFound) continue;
+                    sunFound = true;
+                    f.sun.direction = o->transform().forward();
+                    f.sun.color = l->color;
+                    f.sun.intensity = l->intensity;
+                    continue;
+                }
+                glow = std::max(glow, std::clamp(l->intensity / 8.0f, 0.0f, 1.0f));
+                if (l->intensity > 0) f.lights.push_back({o->transform().position(), l->color, l->intensity, l->range});
+            } else if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
+                if (!mr) mr = m;
+            } else if (const auto* g = dynamic_cast<const GateOutline*>(c.get())) {
+                if (!gate) gate = g;
+            } else if (const auto* b = dynamic_cast<const Beacon*>(c.get())) {
+                if (!beacon) beacon = b;
             }
         }
-        if (const auto* gate = o->getComponent<GateOutline>(); gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
-        if (const auto* beacon = o->getComponent<Beacon>(); beacon && beacon->enabled())
+        if (gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
+        if (beacon && beacon->enabled())
             translucent.push_back(beaconItem(*o, *beacon, f.camera.position, kBeaconClearShare * f.fogEnd));
-        const auto* mr = o->getComponent<MeshRenderer>();
         if (!mr || !mr->enabled()) continue;
         DrawItem item;
         item.mesh = mr->mesh;
@@ -188,7 +195,7 @@ FrameView collectScene(const Engine& engine, float aspect) {
             item.emission = mr->materials[0].emission;
             item.surface = mr->materials[0].surface;
         }
-        item.emission = std::max(item.emission, lightGlow(*o));
+        item.emission = std::max(item.emission, glow);
         if (const MaterialTint* tint = tintOf(*o)) {
             item.color = tint->color;
             item.emission = tint->emission;

@@ -18,8 +18,6 @@ using gl::uniform;
 
 namespace {
 
-constexpr int kMaxLights = 8;
-
 struct SpriteVertex {
     float x, y, z, u, v, r, g, b, a;
 };
@@ -189,9 +187,10 @@ void GlRenderer::drawShadows(Frame& fr) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::useSceneProgram(gl::SurfaceKind kind, const Frame& fr) {
+void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr) {
     bool fresh = false;
-    const unsigned p = programs_.get(kind, fresh);
+    scene_ = &programs_.get(kind, shadowed, lightSlots, fresh);
+    const unsigned p = scene_->id;
     if (p != currentProgram_) glUseProgram(p);
     currentProgram_ = p;
     if (!fresh) return;
@@ -228,7 +227,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     for (const auto& item : f.items)
         if (!item.translucent) drawItem(fr, item);
 
-    const render::Frustum view(f.camera.projection * f.camera.view);
+    const render::Frustum view(f.camera.projection * f.camera.view), sun(fr.sunViewProj);
     struct Visible {
         bool ground;
         gl::SurfaceKind kind;
@@ -245,11 +244,10 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     });
     const Mat4 identity{1.0f};
     for (const Visible& v : cells) {
-        useSceneProgram(v.kind, fr);
-        glUniformMatrix4fv(uniform(currentProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(uniform(currentProgram_, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
-        const Vec3 centre = (v.cell->lo + v.cell->hi) * 0.5f;
-        setLights(f, centre, glm::length(v.cell->hi - centre));
+        // A cell wholly outside the shadow map's box would read it as lit everywhere.
+        useLitProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), v.cell->lo, v.cell->hi, fr);
+        glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
         glBindVertexArray(v.cell->vao);
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
@@ -270,37 +268,40 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::setLights(const render::FrameView& f, Vec3 centre, float radius) {
-    // Each draw is lit only by the point lights that reach it: the software renderer pays for
-    // every light in every pixel.
-    float pos[3 * kMaxLights], col[3 * kMaxLights], range[kMaxLights];
+void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr) {
+    // Each draw is lit only by the point lights that reach its box: the software renderer pays
+    // for every light in every pixel.
+    const render::FrameView& f = fr.view;
+    using gl::kMaxLights;
+    float pos[3 * kMaxLights] = {}, col[3 * kMaxLights] = {}, range[kMaxLights];
+    std::fill(std::begin(range), std::end(range), 1.0f);
     int n = 0;
     for (std::size_t i = 0; i < f.lights.size() && n < kMaxLights; ++i) {
         const auto& l = f.lights[i];
-        if (glm::distance(l.position, centre) >= l.range + radius) continue;
+        if (distanceToBox(l.position, lo, hi) >= l.range) continue;
         const Vec3 c = toLinear(l.color) * (l.intensity * 0.4f);
         pos[3 * n] = l.position.x, pos[3 * n + 1] = l.position.y, pos[3 * n + 2] = l.position.z;
         col[3 * n] = c.x, col[3 * n + 1] = c.y, col[3 * n + 2] = c.z;
         range[n] = std::max(l.range, 0.1f);
         ++n;
     }
-    const unsigned p = currentProgram_;
-    glUniform1i(uniform(p, "uLightCount"), n);
-    if (n > 0) {
-        glUniform3fv(uniform(p, "uLightPos[0]"), n, pos);
-        glUniform3fv(uniform(p, "uLightColor[0]"), n, col);
-        glUniform1fv(uniform(p, "uLightRange[0]"), n, range);
+    // The program's slots past the lights found stay dark.
+    const int slots = gl::ScenePrograms::lightSlots(n);
+    useSceneProgram(kind, shadowed, slots, fr);
+    if (slots > 0) {
+        glUniform3fv(scene_->lightPos, slots, pos);
+        glUniform3fv(scene_->lightColor, slots, col);
+        glUniform1fv(scene_->lightRange, slots, range);
     }
 }
 
 void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
-    useSceneProgram(gl::surfaceKind(item.surface), fr);
-    const unsigned p = currentProgram_;
-    setLights(fr.view, Vec3(item.model[3]), render::boundingRadius(item.model));
+    const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
+    useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, centre - reach, centre + reach, fr);
     const gl::GpuMesh& m = meshes_.get(item.mesh);
-    glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     glVertexAttrib4f(gl::kColor, item.color.r, item.color.g, item.color.b, item.color.a);
     glVertexAttrib3f(gl::kExtent, glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])), glm::length(Vec3(item.model[2])));
     glVertexAttrib1f(gl::kEmission, item.emission);

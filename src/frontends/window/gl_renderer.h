@@ -42,8 +42,9 @@ private:
     struct Frame;
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
-    void setLights(const render::FrameView& f, Vec3 centre, float radius);
-    void useSceneProgram(gl::SurfaceKind kind, const Frame& fr);
+    // The program for a draw of this kind over the box lo..hi, with the point lights that reach it.
+    void useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr);
+    void useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr);
     void drawItem(const Frame& fr, const render::DrawItem& item);
     void drawSky(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);
@@ -58,6 +59,7 @@ private:
     gl::RenderPreset preset_;
     gl::ScenePrograms programs_;
     unsigned currentProgram_ = 0;
+    const gl::SceneProgram* scene_ = nullptr;  // the scene program in use, when one is
     unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
     unsigned spriteProgram_ = 0, lineProgram_ = 0;
     gl::MeshCache meshes_;

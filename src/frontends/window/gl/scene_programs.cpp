@@ -1,5 +1,6 @@
 #include "frontends/window/gl/scene_programs.h"
 
+#include <algorithm>
 #include <string>
 
 #include "frontends/window/gl/gl_api.h"
@@ -11,7 +12,7 @@ namespace bc::gl {
 ScenePrograms::~ScenePrograms() { clear(); }
 
 void ScenePrograms::clear() {
-    for (auto& [kind, b] : programs_) glDeleteProgram(b.program);
+    for (auto& [kind, b] : programs_) glDeleteProgram(b.program.id);
     programs_.clear();
 }
 
@@ -23,14 +24,23 @@ void ScenePrograms::use(const RenderPreset& preset) {
     detail_ = preset.surfaceDetail;
 }
 
-unsigned ScenePrograms::get(SurfaceKind kind, bool& fresh) {
+int ScenePrograms::lightSlots(int n) {
+    if (n <= 2) return std::max(n, 0);
+    return n <= 4 ? 4 : kMaxLights;
+}
+
+const SceneProgram& ScenePrograms::get(SurfaceKind kind, bool shadowed, int slots, bool& fresh) {
     if (!detail_) kind = SurfaceKind::Plain;
-    Built& b = programs_[kind];
-    if (!b.program) {
-        b.program = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ")", sceneVertex(),
-                                sceneFragment(static_cast<int>(kind), shadowTaps_));
-        glUseProgram(b.program);
-        glUniform1i(uniform(b.program, "uShadowMap"), kShadowUnit);
+    const int taps = shadowed ? shadowTaps_ : 0;
+    Built& b = programs_[{kind, taps, slots}];
+    if (!b.program.id) {
+        const unsigned p = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(taps) +
+                                    " shadow taps, " + std::to_string(slots) + " lights)",
+                                sceneVertex(), sceneFragment(static_cast<int>(kind), taps, slots));
+        glUseProgram(p);
+        glUniform1i(uniform(p, "uShadowMap"), kShadowUnit);
+        b.program = {p, uniform(p, "uModel"), uniform(p, "uNormalMatrix"), uniform(p, "uLightPos[0]"),
+                     uniform(p, "uLightColor[0]"), uniform(p, "uLightRange[0]")};
     }
     fresh = b.frame != frame_;
     b.frame = frame_;

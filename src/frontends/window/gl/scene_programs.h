@@ -1,12 +1,22 @@
 #pragma once
-// The scene's programs, one per surface kind, built on first use for the quality's shadow
-// filtering; without surface detail every kind draws with the plain one.
+// The scene's programs, one per surface kind, with or without the sun's shadow and for a number
+// of point lights, built on first use for the quality's shadow filtering; without surface detail
+// every kind draws with the plain one.
 #include <map>
+#include <tuple>
 
 #include "frontends/window/gl/render_preset.h"
 #include "frontends/window/gl/surface_kind.h"
 
 namespace bc::gl {
+
+inline constexpr int kMaxLights = 8;  // point lights that reach one draw, brightest first
+
+// A scene program and where its uniforms set for every draw are, looked up once.
+struct SceneProgram {
+    unsigned id = 0;
+    int model = -1, normalMatrix = -1, lightPos = -1, lightColor = -1, lightRange = -1;
+};
 
 class ScenePrograms {
 public:
@@ -17,21 +27,26 @@ public:
 
     // Drops the programs built for another preset.
     void use(const RenderPreset& preset);
-    // The program for a kind, and whether it is new this frame (its frame uniforms unset).
-    unsigned get(SurfaceKind kind, bool& fresh);
+    // The point lights a program lights with for `n` lights that reach a draw: 0, 1, 2, 4 or
+    // kMaxLights, so that few programs serve every count (the extra ones are given no colour).
+    static int lightSlots(int n);
+    // The program for a kind, shadowed or not (what lies wholly outside the shadow map skips its
+    // lookups), with `slots` point lights (one of lightSlots' counts), and whether it is new this
+    // frame (its frame uniforms unset).
+    const SceneProgram& get(SurfaceKind kind, bool shadowed, int slots, bool& fresh);
     // A new frame: every program's frame uniforms are to be set again.
     void nextFrame() { ++frame_; }
 
 private:
     struct Built {
-        unsigned program = 0;
+        SceneProgram program;
         unsigned long frame = 0;
     };
     void clear();
 
     int shadowTaps_ = -1;
     bool detail_ = false;
-    std::map<SurfaceKind, Built> programs_;
+    std::map<std::tuple<SurfaceKind, int, int>, Built> programs_;  // by kind, shadow taps and lights
     unsigned long frame_ = 1;
 };
 

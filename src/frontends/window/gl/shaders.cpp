@@ -72,8 +72,9 @@ out vec3 vNormal;
 out vec4 vShadow;
 out vec3 vLocal;
 out vec3 vLocalNormal;
-out vec3 vExtent;
-out vec4 vColor;
+// Constant over an object, so over each of its triangles: not interpolated.
+flat out vec3 vExtent;
+flat out vec4 vColor;
 flat out float vEmission;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
@@ -95,28 +96,34 @@ void main() {
 )";
 }
 
-std::string sceneFragment(int kind, int shadowTaps) {
+std::string sceneFragment(int kind, int shadowTaps, int lights) {
     return "#version 330 core\n#define KIND " + std::to_string(kind) + "\n#define SHADOW_TAPS " +
-           std::to_string(shadowTaps) + "\n" + R"(
+           std::to_string(shadowTaps) + "\n#define LIGHTS " + std::to_string(lights) + "\n" + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
 in vec3 vLocal;
 in vec3 vLocalNormal;
-in vec3 vExtent;
-in vec4 vColor;
+flat in vec3 vExtent;
+flat in vec4 vColor;
 flat in float vEmission;
 uniform vec3 uCamPos;
 uniform vec2 uFogRange;
 uniform float uTime;
-uniform int uLightCount;
-uniform vec3 uLightPos[8];
-uniform vec3 uLightColor[8];
-uniform float uLightRange[8];
+#if LIGHTS > 0
+uniform vec3 uLightPos[LIGHTS];
+uniform vec3 uLightColor[LIGHTS];
+uniform float uLightRange[LIGHTS];
+#endif
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 )" + std::string(kCommon) + R"(
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Arithmetic only: a software rasteriser's sine is a long polynomial, and noise takes four.
+float hash(vec2 p) {
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
@@ -284,17 +291,31 @@ void main() {
     // Sky from above, bounced ground light from below.
     vec3 ambient = mix(uHorizon * 0.5, mix(uHorizon, uZenith, 0.5) * 0.9, n.y * 0.5 + 0.5);
     vec3 light = ambient + uSunColor * ndl * shade;
-    for (int i = 0; i < uLightCount; ++i) {
+#if LIGHTS > 0
+    // A fixed count, unrolled: a software rasteriser pays for a loop of varying length and for
+    // reading arrays at a varying index far more than for the arithmetic.
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 d = uLightPos[i] - vWorld;
         float ld = length(d);
         float fall = clamp(1.0 - ld / uLightRange[i], 0.0, 1.0);
         light += uLightColor[i] * fall * fall * max(dot(n, d / max(ld, 1e-4)), 0.0);
     }
+#endif
     vec3 c = s.albedo * light;
 #if KIND == 1 || KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     // Highlights only where they show: wet-looking roads, windows, water, glass, metal.
     vec3 h = normalize(l + v);
-    c += uSunColor * s.specular * pow(max(dot(n, h), 0.0), s.gloss) * shade * ndl;
+    float nh = max(dot(n, h), 0.0);
+#if KIND == 1 || KIND == 5
+    // Their gloss is 16: four squarings cost a software rasteriser far less than a power.
+    nh *= nh;
+    nh *= nh;
+    nh *= nh;
+    float highlight = nh * nh;
+#else
+    float highlight = pow(nh, s.gloss);
+#endif
+    c += uSunColor * s.specular * highlight * shade * ndl;
 #endif
 #if KIND == 5 || KIND == 9 || KIND == 10 || KIND == 11
     vec3 rn = n;
@@ -302,7 +323,8 @@ void main() {
     // Ripples that drift with time.
     rn = normalize(n + 0.04 * vec3(noise(vWorld.xz * 0.8 + uTime * 0.6) - 0.5, 0.0, noise(vWorld.zx * 0.9 - uTime * 0.5) - 0.5));
 #endif
-    float fresnel = s.mirror + (1.0 - s.mirror) * pow(1.0 - max(dot(rn, v), 0.0), 5.0);
+    float grazing = 1.0 - max(dot(rn, v), 0.0), grazing2 = grazing * grazing;
+    float fresnel = s.mirror + (1.0 - s.mirror) * grazing2 * grazing2 * grazing;
     c = mix(c, skyColor(reflect(-v, rn), true) * mix(1.0, shade, 0.5), fresnel * s.mirror);
 #endif
     c += s.glow;

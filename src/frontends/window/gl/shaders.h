@@ -18,9 +18,9 @@ enum Attribute : unsigned {
 };
 
 std::string sceneVertex();
-// Lit, shadowed, hazed and tone mapped, with the detail of one surface kind (0 for plain) and a
-// sun shadow of 0 (none), 1, 4 or 9 filtered lookups.
-std::string sceneFragment(int kind, int shadowTaps);
+// Lit, shadowed, hazed and tone mapped, with the detail of one surface kind (0 for plain), a
+// sun shadow of 0 (none), 1, 4 or 9 filtered lookups and `lights` point lights.
+std::string sceneFragment(int kind, int shadowTaps, int lights);
 std::string depthVertex();
 std::string depthFragment();
 std::string skyVertex();

@@ -36,7 +36,7 @@ void MinimapMarks(benchmark::State& state) {
     }
     const bc::ui::Rect r = bc::ui::layout(*map, 1280, 720);
     for (auto _ : state) {
-        auto marks = bc::render::mapMarks(run->engine(), bc::render::mapFrame(*map, r), 1.0f);
+        auto marks = bc::render::mapMarks(run->engine(), bc::render::mapFrame(run->engine(), *map, r), 1.0f);
         benchmark::DoNotOptimize(marks.data());
     }
 }

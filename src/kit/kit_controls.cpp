@@ -56,13 +56,14 @@ void addKitControls(FrontEndControls& c) {
     using FA = FrontEndAction;
     c.bindings = {
         {"throttle", "Throttle", "Vertical", 1, "", 0, FA::None, {sc::Up, sc::W}, {"+righttrigger", "-lefty"}, {"throttle"}},
-        {"brake", "Brake, back", "Vertical", -1, "", 0, FA::None, {sc::Down, sc::S}, {"+lefttrigger", "+lefty"}, {"backPedal"}},
+        // Brake also holds the reverse key: held on at a stop, it backs the bike up (out of a wall).
+        {"brake", "Brake; held at a stop, back up", "Vertical", -1, "", keys::O, FA::None, {sc::Down, sc::S}, {"+lefttrigger", "+lefty"}, {"backPedal"}},
         {"steerLeft", "Steer left", "Horizontal", -1, "", 0, FA::None, {sc::Left, sc::A}, {"-leftx", ""}, {"steerLeft"}},
         {"steerRight", "Steer right", "Horizontal", 1, "", 0, FA::None, {sc::Right, sc::D}, {"+leftx", ""}, {"steerRight"}},
         // The hand brake also holds Space, which a waiting car reads as the start.
         {"handBrake", "Hand brake", "", 0, "Jump", keys::Space, FA::None, {sc::Space, 0}, {"a", ""}, {"handBrake"}},
         {"boost", "Boost", "", 0, "", keys::LeftShift, FA::None, {sc::LeftShift, sc::RightShift}, {"x", ""}, {"boost"}},
-        {"reverse", "Reverse (hold at a stop, with Brake)", "", 0, "", keys::O, FA::None, {sc::O, 0}, {"b", ""}, {"reverse"}},
+        {"reverse", "Reverse (hold with Brake)", "", 0, "", keys::O, FA::None, {sc::O, 0}, {"b", ""}, {"reverse"}},
         {"gearUp", "Gear up", "", 0, "", keys::PageUp, FA::None, {sc::PageUp, 0}, {"rightshoulder", ""}, {"gearUp"}},
         {"gearDown", "Gear down", "", 0, "", keys::PageDown, FA::None, {sc::PageDown, 0}, {"leftshoulder", ""}, {"gearDown"}},
         {"camera", "Camera", "", 0, "", 0, FA::Camera, {sc::C, 0}, {"y", ""}, {"camera"}},

@@ -225,6 +225,9 @@ public:
     GameObject* world = nullptr;
     GameObject* follow = nullptr;
     float range = 160;
+    // Up on the map is the way the drawn camera looks (else north): what lies ahead on the
+    // screen lies ahead on the map, and a turn on the map is the same turn on the street.
+    bool turnsWithView = false;
 };
 
 // An arrow that shows where `direction`'s forward axis runs, seen from above and turned by the

@@ -85,7 +85,7 @@ protected:
     }
     // A 200 x 200 pixel map at (0, 0): 1 pixel a metre round the bike.
     std::vector<render::MapMark> marks() {
-        return render::mapMarks(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1.0f);
+        return render::mapMarks(*h, render::mapFrame(*h, *map, {0, 0, 200, 200}), 1.0f);
     }
     const render::MapMark* markOf(const GameObject& o) {
         shown = marks();
@@ -133,6 +133,33 @@ TEST_F(MapMarks, ARotatingMarkTurnsWithItsObjectAndAPlainOneDoesNot) {
         const float heading = markOf(*bike)->heading * 180 / kPi;
         EXPECT_NEAR(std::remainder(heading - yaw, 360.0f), 0, 1e-3) << yaw;
         EXPECT_EQ(markOf(car)->heading, 0) << yaw;
+    }
+}
+
+// Turned with the view, the map puts what the camera looks at above the bike, whichever way that is.
+TEST_F(MapMarks, AMapThatTurnsWithTheViewPutsTheCamerasWayUp) {
+    map->turnsWithView = true;
+    GameObject& cam = h->createObject("Camera");
+    cam.addComponent<Camera>();
+    GameObject& car = h->createObject("Car");
+    marker(car, false);
+    struct Case { float cameraYaw; Vec3 car; glm::vec2 at; };
+    const Case cases[] = {
+        {0, {0, 0, 40}, {100, 60}},      // north, looking north: up
+        {90, {40, 0, 0}, {100, 60}},     // east, looking east: up
+        {90, {0, 0, 40}, {60, 100}},     // north, looking east: to the left
+        {-90, {0, 0, 40}, {140, 100}},   // north, looking west: to the right
+        {180, {30, 0, 0}, {70, 100}},    // east, looking south: to the left
+    };
+    for (const Case& c : cases) {
+        cam.transform().setRotation(angleAxis(c.cameraYaw, kUp) * angleAxis(20, kRight));  // tilted down: only its heading counts
+        bike->transform().setRotation(angleAxis(c.cameraYaw, kUp));
+        car.transform().setPosition(c.car);
+        const auto* m = markOf(car);
+        ASSERT_TRUE(m) << c.cameraYaw;
+        EXPECT_NEAR(m->at.x, c.at.x, 1e-3) << c.cameraYaw;
+        EXPECT_NEAR(m->at.y, c.at.y, 1e-3) << c.cameraYaw;
+        EXPECT_NEAR(std::remainder(markOf(*bike)->heading, 2 * kPi), 0, 1e-4) << "the bike looking the camera's way points up";
     }
 }
 
@@ -185,7 +212,7 @@ TEST_F(MapMarks, ARouteIsDrawnThroughItsPointsCutToTheMap) {
     render::MapRouteLines lines;
     for (const Case& c : cases) {
         route.points = c.points;
-        render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1.5f, lines);
+        render::mapRouteLines(*h, render::mapFrame(*h, *map, {0, 0, 200, 200}), 1.5f, lines);
         ASSERT_EQ(lines.shown, (std::vector<const MapRoute*>{&route})) << c.what;
         ASSERT_EQ(lines.runs.size(), c.runs.size()) << c.what;
         for (std::size_t r = 0; r < c.runs.size(); ++r) {
@@ -200,11 +227,11 @@ TEST_F(MapMarks, ARouteIsDrawnThroughItsPointsCutToTheMap) {
         }
     }
     route.setEnabled(false);
-    render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1, lines);
+    render::mapRouteLines(*h, render::mapFrame(*h, *map, {0, 0, 200, 200}), 1, lines);
     EXPECT_TRUE(lines.shown.empty() && lines.runs.empty()) << "a disabled route is hidden";
     route.setEnabled(true);
     bike->setActive(false);
-    render::mapRouteLines(*h, render::mapFrame(*map, {0, 0, 200, 200}), 1, lines);
+    render::mapRouteLines(*h, render::mapFrame(*h, *map, {0, 0, 200, 200}), 1, lines);
     EXPECT_TRUE(lines.shown.empty() && lines.runs.empty()) << "so is one on an inactive object";
 }
 

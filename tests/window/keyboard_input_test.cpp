@@ -190,6 +190,9 @@ TEST(SdlInput, ControllerButtonsAndKeysHoldWhatTheGamesBindingsSay) {
         {"pad left shoulder", padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), keys::PageDown, nullptr},
         {"Space", key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), key(SDL_KEYUP, SDL_SCANCODE_SPACE), keys::Space, "Jump"},
         {"Right Shift", key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT), key(SDL_KEYUP, SDL_SCANCODE_RSHIFT), keys::LeftShift, nullptr},
+        // Brake holds the reverse key, so a bike standing against a wall backs out on Brake alone.
+        {"Down", key(SDL_KEYDOWN, SDL_SCANCODE_DOWN), key(SDL_KEYUP, SDL_SCANCODE_DOWN), keys::O, nullptr},
+        {"S", key(SDL_KEYDOWN, SDL_SCANCODE_S), key(SDL_KEYUP, SDL_SCANCODE_S), keys::O, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,6 +23,8 @@ TEST(Wayfinding, TheMapAndTheReadoutLeadThroughATwoCheckpointLevel) {
     ASSERT_TRUE(hud);
     const UIMinimap* map = w.object("Minimap").getComponent<UIMinimap>();
     ASSERT_TRUE(map);
+    const UIPointer* pointer = w.object("Pointer").getComponent<UIPointer>();
+    ASSERT_TRUE(pointer);
     std::vector<GameObject*> police;
     for (GameObject* p : mp.police) police.push_back(p);
 
@@ -43,7 +45,7 @@ TEST(Wayfinding, TheMapAndTheReadoutLeadThroughATwoCheckpointLevel) {
         }
 
         const ui::Rect r = ui::layout(*map, 1280, 720);
-        const render::MapFrame frame = render::mapFrame(*map, r);
+        const render::MapFrame frame = render::mapFrame(w.engine, *map, r);
         bool bikeShown = false, nextShown = false;
         for (const render::MapMark& m : render::mapMarks(w.engine, frame, ui::scaleFor(1280, 720))) {
             const GameObject& o = m.marker->gameObject();
@@ -54,6 +56,13 @@ TEST(Wayfinding, TheMapAndTheReadoutLeadThroughATwoCheckpointLevel) {
             } else if (o.compareTag("Target")) {
                 ASSERT_EQ(&o, next) << "only the next checkpoint is on the map";
                 nextShown = true;
+                // The map turns with the view, so the way to the checkpoint on the map is the way the arrow points.
+                const glm::vec2 fromMiddle = m.at - glm::vec2(r.x + r.w / 2, r.y + r.h / 2);
+                const std::optional<float> arrow = render::pointerAngle(w.engine, *pointer);
+                if (arrow && glm::length(fromMiddle) > 10) {
+                    const float onMap = std::atan2(fromMiddle.x, -fromMiddle.y) * 180 / 3.14159265f;
+                    EXPECT_NEAR(std::remainder(onMap - *arrow, 360.0f), 0, 2) << "at " << w.realSeconds << " s";
+                }
                 if (!m.atEdge) {
                     const glm::vec2 want = frame.toScreen(o.transform().position());
                     EXPECT_NEAR(m.at.x, want.x, 0.01f);

@@ -92,7 +92,8 @@ void describeButton(Fields<UIButton>& f) {
 }
 void describeMinimap(Fields<UIMinimap>& f) {
     describeUI(f);
-    f.field("world", &UIMinimap::world).field("follow", &UIMinimap::follow).field("range", &UIMinimap::range);
+    f.field("world", &UIMinimap::world).field("follow", &UIMinimap::follow).field("range", &UIMinimap::range)
+        .field("turnsWithView", &UIMinimap::turnsWithView);
 }
 void describePointer(Fields<UIPointer>& f) {
     describeUI(f);

@@ -84,6 +84,12 @@ float bearing(Vec3 d) {
     return std::atan2(d.x, d.z);
 }
 
+// The bearing the drawn camera looks along; north without a camera.
+float viewBearing(const Engine& engine) {
+    const CameraView cam = activeCamera(engine, 1.0f);
+    return cam.camera ? bearing(cam.camera->gameObject().transform().forward()) : 0.0f;
+}
+
 // The part of the segment a -> b inside `r` as the fractions [t0, t1] of its length (Liang and
 // Barsky's clipping); false when none of it is inside.
 bool clipToRect(glm::vec2 a, glm::vec2 b, const ui::Rect& r, float& t0, float& t1) {
@@ -115,17 +121,20 @@ std::vector<MapArea> mapAreas(const GameObject& world) {
 }
 
 glm::vec2 MapFrame::toScreen(Vec3 world) const {
-    // North (+z) is up, east (+x) right; screen y runs down.
-    return {rect.x + rect.w / 2 + (world.x - centre.x) * pixelsPerMetre,
-            rect.y + rect.h / 2 - (world.z - centre.z) * pixelsPerMetre};
+    // The bearing `up` is up, a quarter turn clockwise of it right; screen y runs down.
+    const float dx = world.x - centre.x, dz = world.z - centre.z;
+    const float c = std::cos(up), s = std::sin(up);
+    const float right = dx * c - dz * s, ahead = dx * s + dz * c;
+    return {rect.x + rect.w / 2 + right * pixelsPerMetre, rect.y + rect.h / 2 - ahead * pixelsPerMetre};
 }
 
-MapFrame mapFrame(const UIMinimap& map, const ui::Rect& rect) {
+MapFrame mapFrame(const Engine& engine, const UIMinimap& map, const ui::Rect& rect) {
     MapFrame f;
     f.rect = rect;
     const GameObject* middle = map.follow && map.follow->alive() ? map.follow : map.world;
     if (middle && middle->alive()) f.centre = middle->transform().position();
     f.pixelsPerMetre = 0.5f * std::min(rect.w, rect.h) / std::max(map.range, 1.0f);
+    if (map.turnsWithView) f.up = viewBearing(engine);
     return f;
 }
 
@@ -140,7 +149,7 @@ std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float
             mark.marker = m;
             mark.size = m->size * uiScale;
             mark.at = frame.toScreen(o->transform().position());
-            if (m->rotates) mark.heading = bearing(o->transform().forward());
+            if (m->rotates) mark.heading = bearing(o->transform().forward()) - frame.up;
             // The marker's middle stays inside the map by half its size.
             const float hw = std::max(0.0f, frame.rect.w / 2 - mark.size / 2), hh = std::max(0.0f, frame.rect.h / 2 - mark.size / 2);
             const float dx = mark.at.x - cx, dy = mark.at.y - cy;
@@ -189,9 +198,7 @@ void mapRouteLines(const Engine& engine, const MapFrame& frame, float uiScale, M
 std::optional<float> pointerAngle(const Engine& engine, const UIPointer& pointer) {
     const GameObject* d = pointer.direction;
     if (!d || !d->alive() || !d->activeInHierarchy()) return std::nullopt;
-    const CameraView cam = activeCamera(engine, 1.0f);
-    const float camBearing = cam.camera ? bearing(cam.camera->gameObject().transform().forward()) : 0.0f;
-    float deg = (bearing(d->transform().forward()) - camBearing) * 180.0f / kPi;
+    float deg = (bearing(d->transform().forward()) - viewBearing(engine)) * 180.0f / kPi;
     deg = std::fmod(deg, 360.0f);
     if (deg > 180) deg -= 360;
     if (deg <= -180) deg += 360;

@@ -26,23 +26,25 @@ struct MapArea {
 // colliders with neither are left out.
 std::vector<MapArea> mapAreas(const GameObject& world);
 
-// The map's placement on the screen: `centre` (world) at the middle of `rect`.
+// The map's placement on the screen: `centre` (world) at the middle of `rect`, the compass
+// bearing `up` (radians clockwise from north) pointing up.
 struct MapFrame {
     ui::Rect rect;
     Vec3 centre{0, 0, 0};
     float pixelsPerMetre = 1;
+    float up = 0;
 
     glm::vec2 toScreen(Vec3 world) const;
 };
 
 // The frame of a minimap laid out in `rect`: round its `follow` object, or its `world`
-// object when it follows nothing.
-MapFrame mapFrame(const UIMinimap& map, const ui::Rect& rect);
+// object when it follows nothing; turned with the drawn camera when the map turns with the view.
+MapFrame mapFrame(const Engine& engine, const UIMinimap& map, const ui::Rect& rect);
 
 struct MapMark {
     const MapMarker* marker = nullptr;
     glm::vec2 at{0, 0};      // pixels
-    float heading = 0;       // radians, clockwise from up on the screen
+    float heading = 0;       // radians, clockwise from up on the map
     float size = 0;          // pixels
     bool atEdge = false;     // a pinned marker held at the map's edge
 };

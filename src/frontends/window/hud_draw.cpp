@@ -82,7 +82,7 @@ void HudDraw::minimap(ImDrawList* list, const Engine& engine, const UIMinimap& m
         areasOf_ = m.world->id();
         areas_ = render::mapAreas(*m.world);
     }
-    const render::MapFrame frame = render::mapFrame(m, r);
+    const render::MapFrame frame = render::mapFrame(engine, m, r);
     list->PushClipRect(a, b, true);
     if (m.world && m.world->alive()) {
         for (const render::MapArea& area : areas_) {

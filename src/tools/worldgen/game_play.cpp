@@ -365,6 +365,7 @@ Obj ui() {
     map["world"] = refTo("City");
     map["follow"] = refTo("Bike");
     map["range"] = 150;
+    map["turnsWithView"] = true;
     hud.child(Obj("Minimap").comp(map));
     const Rgba readout{0.95f, 0.97f, 1, 1};
     hud.child(Obj("LevelText").comp(uiText({140, 326, 240, 30, "top-left"}, "", 0.8f, {1, 0.85f, 0.3f, 1})));

@@ -75,6 +75,9 @@ void BikeControl::handleReverse() {
         brakeBtn->setActive(true);
         inputRig->setSwitch("Forward", false);
         Backward = false;
+        // Still rolling back in the automatic reverse gear, too fast to shift up: the forward
+        // pedal brakes, where it would drive the bike on backwards and never let it shift.
+        if (bikeSetting.automaticGear && currentGear == 0 && accel > 0 && speed >= 5) accel = -accel;
     }
 }
 

@@ -247,6 +247,23 @@ TEST(Reverse, BackPedalAtAStandstillSelectsReverseBeforeTheInversion) {
     EXPECT_EQ(A::accel(*r.bike), 1);
 }
 
+// Let go of the reverse key while still rolling back: the forward pedal brakes the automatic
+// gearbox down to where it can shift up, and drives a manual one on in the reverse it was put in.
+TEST(Reverse, ForwardPedalWhileRollingBackInReverse) {
+    struct Case { bool automatic; float speed; float accel; int gear; };
+    const Case cases[] = {{true, 15, -1, 0}, {true, 3, 1, 1}, {false, 15, 1, 0}};
+    for (const Case& c : cases) {
+        BikeRig r = readyToReverse();
+        r.bike->bikeSetting.automaticGear = c.automatic;
+        r.bike->currentGear = 0;
+        r.setSpeed(c.speed);
+        r.input().setAxis("Vertical", 1);
+        r.step();
+        EXPECT_EQ(A::accel(*r.bike), c.accel) << c.automatic << " at " << c.speed;
+        EXPECT_EQ(r.bike->currentGear, c.gear) << c.automatic << " at " << c.speed;
+    }
+}
+
 TEST(WantedRPM, FollowsTheThrottleSmoothly) {
     BikeRig r;
     r.bike->currentGear = 1;

@@ -100,8 +100,10 @@ TEST(DriveTorque, CutAndBrakedAtTheSpeedLimits) {
     struct Case { int gear; float speed; bool drive; };
     const Case cases[] = {{1, 219, true}, {1, 220, false}, {5, 230, false}, {0, 59, true}, {0, 60, false}, {0, 80, false}};
     for (const Case& c : cases) {
-        BikeRig r;
+        // Reverse driven on the forward pedal: a manual gearbox put in reverse (the automatic one brakes).
+        BikeRig r([&](BikeRig& r) { r.bike->bikeSetting.automaticGear = c.gear != 0; });
         r.bike->currentGear = c.gear;
+        r.bike->NeutralGear = false;
         r.setSpeed(c.speed);
         r.input().setAxis("Vertical", 1);
         r.step();

@@ -149,6 +149,28 @@ TEST(Scenes, MainMenuHoldsTheLevelListCoversColoursAndNotice) {
 }
 
 
+// A bus stop is open to the street: a bike riding along the pavement passes under its roof, and
+// only its back wall and seat stop it.
+TEST(Scenes, ABusStopStopsTheBikeOnlyAtItsBack) {
+    World w;
+    w.startLevel(1);
+    int stops = 0;
+    for (GameObject* o : w.engine.objects()) {
+        const std::string& name = o->name();
+        if (name.size() < 7 || name.compare(name.size() - 7, 7, "BusStop") != 0) continue;
+        ++stops;
+        const Mat4 m = o->transform().localToWorld();
+        auto at = [&](float x, float z) { return Vec3(m * glm::vec4(x, 0.6f, z, 1)); };
+        for (float z : {0.8f, 0.4f, -0.5f}) {
+            const Vec3 from = at(-3, z), to = at(3, z);
+            RaycastHit hit;
+            const bool met = raycast(w.engine, from, glm::normalize(to - from), glm::length(to - from), hit, false, nullptr);
+            EXPECT_EQ(met && hit.object == o, z < 0) << name << " at " << z << " m from its middle";
+        }
+    }
+    EXPECT_GT(stops, 0) << "no bus stop in the city";
+}
+
 // A batch must meet, ray for ray, what single casts meet: long and short rays, a fan from one
 // point, rays along and down onto the ground, a zero one, all in the real city mid-ride; and the
 // same with the bike passed through, with rays from inside its body.

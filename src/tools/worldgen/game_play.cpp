@@ -71,7 +71,8 @@ Obj cityPiece(const Piece& p) {
         case Kind::Prop: {
             Obj t = streetProp(p.name, p.model);
             t.tag(tagOf(p.kind)).pos(p.center).rot({0, p.yaw, 0});
-            t.comp(boxCollider({0, p.size.y * 0.5f, 0}, p.size)).comp(keepClear(p.margin));
+            const PropBox hit = propCollider(p.model);
+            t.comp(boxCollider(hit.center, hit.size)).comp(keepClear(p.margin));
             return t;
         }
         case Kind::Slide:

@@ -132,6 +132,14 @@ V3 propSize(const std::string& model) {
     return {3.6f, 2.6f, 1.7f};  // bus stop
 }
 
+PropBox propCollider(const std::string& model) {
+    // A bus stop is open to the street: only its back wall, posts and seat stop the bike, which
+    // can ride through under the roof.
+    if (model == "busstop") return {{0, 1.3f, -0.5f}, {3.6f, 2.6f, 0.7f}};
+    const V3 size = propSize(model);
+    return {{0, size.y * 0.5f, 0}, size};
+}
+
 Obj streetProp(const std::string& name, const std::string& model) {
     Obj o(name);
     const Rgba post{0.22f, 0.24f, 0.26f, 1};

@@ -31,9 +31,14 @@ Obj bikeMainBody(const std::string& prefix, bool withRider, bool withColliders);
 Obj rider(const std::string& name, bool animated);
 
 // Street furniture, standing on its foot with its front (+z) to the street: "lamp", "bench",
-// "bin", "busstop". `propSize` is the box the bike hits, standing on the foot.
+// "bin", "busstop". `propSize` is the room it takes on the pavement, standing on the foot;
+// `propCollider` the box the bike hits, in the prop's own frame.
 Obj streetProp(const std::string& name, const std::string& model);
 V3 propSize(const std::string& model);
+struct PropBox {
+    V3 center, size;
+};
+PropBox propCollider(const std::string& model);
 
 // A tree: a trunk of `height` and `trunk` across, standing on its foot, and a crown.
 Obj tree(const std::string& name, float height, float trunk);

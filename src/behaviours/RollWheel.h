@@ -29,9 +29,10 @@ private:
 
     Quat base_ = identityRotation();  // the rotation the scene gave the wheel
     Vec3 lastPosition_{0, 0, 0};
-    float lastHeading_ = 0;  // radians about the up axis
+    Vec3 lastForward_{0, 0, 1};
     float roll_ = 0;
     float steer_ = 0;
+    float steerCos_ = 1, steerSin_ = 0;  // of half the steer, the steer's turn as a rotation
 };
 
 }  // namespace bc

@@ -1,6 +1,7 @@
 #include "behaviours/register.h"
 
 #include "behaviours/Check.h"
+#include "behaviours/RollWheel.h"
 #include "behaviours/Rotate.h"
 #include "behaviours/carScript.h"
 #include "behaviours/controlHub.h"
@@ -15,6 +16,7 @@ void registerBehaviourComponents() {
     r.add<Check>("Check");
     r.add<destroyAfter>("destroyAfter");
     r.add<controlHub>("controlHub");
+    r.add<RollWheel>("RollWheel");
 }
 
 }  // namespace bc

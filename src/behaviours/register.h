@@ -1,5 +1,6 @@
 #pragma once
 namespace bc {
-// Registers Rotate, carScript, Check, destroyAfter and controlHub with the component registry.
+// Registers Rotate, carScript, Check, destroyAfter, controlHub and RollWheel with the component
+// registry.
 void registerBehaviourComponents();
 }  // namespace bc

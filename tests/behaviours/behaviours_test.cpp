@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "behaviours/Check.h"
+#include "behaviours/RollWheel.h"
 #include "behaviours/Rotate.h"
 #include "behaviours/carScript.h"
 #include "behaviours/controlHub.h"
@@ -184,6 +186,155 @@ TEST_F(BehaviourTest, DestroyAfterStandsStillWhileGameTimeIsFrozen) {
     EXPECT_EQ(e->find(id), nullptr);
 }
 
+// ---- RollWheel ----
+
+// A car turned off the world's axes, with one wheel on its left side and one ahead of it.
+struct WheeledCar {
+    explicit WheeledCar(test::HeadlessEngine& e, float maxSteer = 0) : car(e->createObject("Car")) {
+        car.transform().setPositionAndRotation({10, 0, -4}, angleAxis(30, kUp));
+        GameObject& w = e->createObject("Wheel");
+        w.transform().setParent(&car, false);
+        w.transform().setLocalPosition({-0.85f, 0.4f, 1.4f});
+        wheel = &w.addComponent<RollWheel>();
+        wheel->radius = 0.4f;
+        wheel->maxSteer = maxSteer;
+        wheel->wheelBase = 2.8f;
+    }
+    // Drives `along` metres along the car's forward axis and `aside` along its right, turning by
+    // `turn` degrees, and lets a frame pass.
+    void drive(test::HeadlessEngine& e, float along, float aside = 0, float turn = 0) {
+        Transform& t = car.transform();
+        t.setPositionAndRotation(t.position() + t.forward() * along + t.right() * aside, angleAxis(turn, kUp) * t.rotation());
+        e.run(1);
+    }
+    GameObject& car;
+    RollWheel* wheel;
+};
+
+// The signed difference a - b of two angles in degrees, in [-180, 180].
+float angleBetween(float a, float b) { return std::remainder(a - b, 360.0f); }
+
+TEST_F(BehaviourTest, RollWheelTurnsAboutItsAxleByTheDistanceAlongTheCarOverItsRadius) {
+    WheeledCar c(e);
+    e.run(1);
+    EXPECT_EQ(c.wheel->rollAngle(), 0.0f) << "a car that has not moved";
+    constexpr float kDeg = 180 / std::numbers::pi_v<float>;
+    struct Step {
+        const char* what;
+        float along, aside;
+        float turnsBy;  // degrees: distance / radius
+    } steps[] = {
+        {"forwards", 0.3f, 0, 0.3f / 0.4f * kDeg},
+        {"standing", 0, 0, 0},
+        {"forwards again", 0.5f, 0, 0.5f / 0.4f * kDeg},
+        {"backwards", -1.2f, 0, -1.2f / 0.4f * kDeg},
+        {"sliding sideways", 0, 2.0f, 0},
+        {"a whole turn and a bit", 2 * std::numbers::pi_v<float> * 0.4f + 0.1f, 0, 0.1f / 0.4f * kDeg},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const float before = c.wheel->rollAngle();
+        c.drive(e, s.along, s.aside);
+        EXPECT_NEAR(angleBetween(c.wheel->rollAngle(), before), s.turnsBy, 0.01f);
+        EXPECT_GE(c.wheel->rollAngle(), 0.0f);
+        EXPECT_LT(c.wheel->rollAngle(), 360.0f);
+
+        // About its own axle: the axle stays the car's side axis, and the wheel's top goes the
+        // way the car went (forwards, +z, for a positive angle).
+        const Quat q = c.wheel->gameObject().transform().localRotation();
+        const Vec3 axle = q * kRight;
+        EXPECT_NEAR(axle.x, 1, 1e-5f);
+        const float a = c.wheel->rollAngle() / kDeg;
+        const Vec3 top = q * kUp;
+        EXPECT_NEAR(top.y, std::cos(a), 1e-4f);
+        EXPECT_NEAR(top.z, std::sin(a), 1e-4f);
+    }
+}
+
+TEST_F(BehaviourTest, RollWheelSteersWithTheCarsTurningForwardsAndBackwardsUpToItsLimit) {
+    WheeledCar front(e, 25);
+    e.run(1);
+    // A car of 2.8 m between its axles turns by tan(steer) * distance / 2.8 radians.
+    const auto turnFor = [](float steer, float along) {
+        constexpr float kDeg = 180 / std::numbers::pi_v<float>;
+        return std::tan(steer / kDeg) * along / 2.8f * kDeg;
+    };
+    struct Case {
+        const char* what;
+        float along, turn;  // per frame
+        float steer;        // where the wheel settles
+    } cases[] = {
+        {"a right-hand bend", 0.3f, turnFor(10, 0.3f), 10},
+        {"the same bend backwards", -0.3f, -turnFor(10, 0.3f), 10},
+        {"a left-hand bend", 0.3f, turnFor(-15, 0.3f), -15},
+        {"straight on", 0.4f, 0, 0},
+        {"a turn too tight for the wheel", 0.2f, 20, 25},
+        {"standing after it, the wheel keeps its steer", 0, 0, 25},
+        {"turning on the spot the other way", 0, -5, -25},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int i = 0; i < 60; ++i) front.drive(e, k.along, 0, k.turn);
+        EXPECT_NEAR(front.wheel->steerAngle(), k.steer, 0.05f);
+        // The axle turns with the steer, on the ground's plane.
+        const Vec3 axle = front.wheel->gameObject().transform().localRotation() * kRight;
+        EXPECT_NEAR(axle.y, 0, 1e-5f);
+        EXPECT_NEAR(std::atan2(-axle.z, axle.x) * 180 / std::numbers::pi_v<float>, k.steer, 0.05f);
+    }
+}
+
+TEST_F(BehaviourTest, RollWheelWithoutSteerKeepsStraightInABend) {
+    WheeledCar rear(e);
+    e.run(1);
+    for (int i = 0; i < 30; ++i) rear.drive(e, 0.3f, 0, 2);
+    EXPECT_EQ(rear.wheel->steerAngle(), 0.0f);
+    EXPECT_NEAR((rear.wheel->gameObject().transform().localRotation() * kRight).x, 1, 1e-5f);
+}
+
+TEST_F(BehaviourTest, RollWheelKeepsTheWheelsOwnRotationFromTheScene) {
+    WheeledCar c(e);
+    GameObject& w = c.wheel->gameObject();
+    w.transform().setLocalRotation(angleAxis(180, kUp));  // a wheel mounted the other way round
+    e.run(1);
+    c.drive(e, 0.4f);
+    const Quat expected = angleAxis(180, kUp) * angleAxis(0.4f / 0.4f * 180 / std::numbers::pi_v<float>, kRight);
+    const Quat q = w.transform().localRotation();
+    EXPECT_NEAR(std::fabs(glm::dot(q, expected)), 1, 1e-5f);
+}
+
+TEST_F(BehaviourTest, RollWheelNamesTheFieldThatIsWrong) {
+    struct Case {
+        const char* what;
+        float radius, maxSteer, wheelBase;
+        bool parented;
+        const char* message;
+    } cases[] = {
+        {"no radius", 0, 0, 2.8f, true, "field 'radius' must be above 0"},
+        {"a steer past a right angle", 0.4f, 90, 2.8f, true, "field 'maxSteer' must be from 0 to below 90 degrees"},
+        {"a steer with no wheel base", 0.4f, 25, 0, true, "field 'wheelBase' must be above 0"},
+        {"no car", 0.4f, 0, 2.8f, false, "the wheel needs its car as its parent object"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::HeadlessEngine h;
+        GameObject& car = h->createObject("Car");
+        GameObject& w = h->createObject("Wheel2");
+        if (k.parented) w.transform().setParent(&car, false);
+        auto& roll = w.addComponent<RollWheel>();
+        roll.radius = k.radius;
+        roll.maxSteer = k.maxSteer;
+        roll.wheelBase = k.wheelBase;
+        try {
+            h.run(1);
+            ADD_FAILURE() << "expected an error";
+        } catch (const SceneError& err) {
+            EXPECT_NE(std::string(err.what()).find(std::string("object 'Wheel2': component 'RollWheel': ") + k.message),
+                      std::string::npos)
+                << err.what();
+        }
+    }
+}
+
 // ---- registration ----
 
 TEST_F(BehaviourTest, ScenesSetEveryFieldAndCallTheOperationsByName) {
@@ -199,6 +350,8 @@ TEST_F(BehaviourTest, ScenesSetEveryFieldAndCallTheOperationsByName) {
         {"name": "RL", "components": [{"type": "WheelCollider"}]},
         {"name": "Car", "components": [{"type": "carScript", "wheelRR": {"ref": "RR"}, "wheelRL": {"ref": "RL"},
                                         "enginePower": 900}]},
+        {"name": "Axle", "children": [{"name": "Wheel", "components": [{"type": "RollWheel", "radius": 0.36,
+                                                                          "maxSteer": 25, "wheelBase": 2.8}]}]},
         {"name": "Hub", "components": [{"type": "controlHub", "Vertical": 0.5, "Horizontal": -0.5,
             "VerticalMassShift": 0.25, "HorizontalMassShift": -0.25, "ESPMode": true, "rearBrakeOn": true,
             "restartBike": true, "fullRestartBike": true, "reverse": true}]}
@@ -206,6 +359,10 @@ TEST_F(BehaviourTest, ScenesSetEveryFieldAndCallTheOperationsByName) {
     EXPECT_EQ(e->findByName("Moon")->getComponent<Rotate>()->player, e->findByName("Player"));
     EXPECT_EQ(e->findByName("Timer")->getComponent<destroyAfter>()->destroyTime, 2.5f);
     EXPECT_EQ(e->findByName("Car")->getComponent<carScript>()->enginePower, 900);
+    const RollWheel& wheel = *e->findByName("Wheel")->getComponent<RollWheel>();
+    EXPECT_EQ(wheel.radius, 0.36f);
+    EXPECT_EQ(wheel.maxSteer, 25.0f);
+    EXPECT_EQ(wheel.wheelBase, 2.8f);
     const controlHub& hub = *e->findByName("Hub")->getComponent<controlHub>();
     EXPECT_EQ(hub.Vertical, 0.5f);
     EXPECT_EQ(hub.HorizontalMassShift, -0.25f);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/WatchVideo.h"
+#include "behaviours/RollWheel.h"
 #include "game/GamePlayManager.h"
 #include "game/MenuManager.h"
 #include "missions/FollowPlayer.h"
@@ -120,6 +121,60 @@ TEST(Scenes, TheBikesWheelsTurnAboutItsSideAxis) {
                 EXPECT_NEAR(std::fabs(glm::dot(glm::normalize(axis), side)), 1, 1e-3f) << part->name();
             }
         EXPECT_GE(round, 2);
+    }
+}
+
+// A pursuer's wheels are made of round parts turned onto the car's side axis; they roll about
+// it once the chase is on, the front ones steering off it a little, the rear ones never.
+TEST(Scenes, ThePoliceCarsWheelsRollAboutTheirAxlesAsTheCarsDrive) {
+    World w;
+    w.startLevel(1);
+    w.withAutopilot();
+    const std::vector<GameObject*> police = w.mission().police;
+    ASSERT_FALSE(police.empty());
+    std::vector<Vec3> start;
+    for (GameObject* p : police) start.push_back(p->transform().position());
+    const auto furthest = [&] {
+        float d = 0;
+        for (std::size_t i = 0; i < police.size(); ++i)
+            d = std::max(d, glm::length(police[i]->transform().position() - start[i]));
+        return d;
+    };
+    ASSERT_TRUE(w.runUntil([&] { return furthest() > 20; }, 30)) << "no pursuer drove off";
+
+    for (std::size_t i = 0; i < police.size(); ++i) {
+        GameObject* car = police[i];
+        SCOPED_TRACE(car->name());
+        const bool drove = glm::length(car->transform().position() - start[i]) > 20;
+        const Vec3 side = car->transform().right();
+        std::vector<float> rearRoll;
+        for (int n = 0; n < 4; ++n) {
+            GameObject* wheel = car->transform().find("Wheel" + std::to_string(n));
+            ASSERT_NE(wheel, nullptr) << n;
+            auto* roll = wheel->getComponent<RollWheel>();
+            ASSERT_NE(roll, nullptr) << wheel->name();
+            const bool front = wheel->transform().localPosition().z > 0;
+            EXPECT_EQ(roll->maxSteer > 0, front) << wheel->name();
+            if (!front) rearRoll.push_back(roll->rollAngle());
+            if (drove) {
+                EXPECT_NE(roll->rollAngle(), 0.0f) << wheel->name() << " never turned";
+            }
+            int round = 0;
+            for (const GameObject* part : wheel->transform().children()) {
+                auto* m = part->getComponent<MeshRenderer>();
+                if (!m || m->mesh != "cylinder") continue;
+                ++round;
+                const Vec3 axis = glm::normalize(part->transform().transformDirection({1, 0, 0}));
+                const float off = std::acos(std::min(1.0f, std::fabs(glm::dot(axis, side)))) * 180 / 3.14159265f;
+                EXPECT_LE(off, front ? roll->maxSteer + 0.01f : 0.01f) << part->name();
+                if (part->name() == wheel->name() + "Tyre") {
+                    EXPECT_NEAR(part->transform().localScale().y, 2 * roll->radius, 1e-4f) << "the tyre is the wheel's radius round";
+                }
+            }
+            EXPECT_EQ(round, 2) << wheel->name() << ": a tyre and a hub";
+        }
+        ASSERT_EQ(rearRoll.size(), 2u);
+        EXPECT_EQ(rearRoll[0], rearRoll[1]) << "both rear wheels roll alike";
     }
 }
 

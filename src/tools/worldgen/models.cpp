@@ -224,12 +224,23 @@ J policeCarTemplate() {
     }
     car.child(part("LightBar", "box", {0, 1.4f, -0.2f}, {1.2f, 0.08f, 0.3f}, metal(kBlack)));
     car.child(beacon("BeaconRed", -0.3f, kRed, 0)).child(beacon("BeaconBlue", 0.3f, kBlue, 1));
+    // Each wheel rolls as the car drives (the front ones steer too); a dark bar across the
+    // chrome hub shows the turn. The tyre (a cylinder along x) is the wheel's radius round.
+    const float radius = 0.36f, axle = 1.4f;
     int n = 0;
     for (float x : {-0.85f, 0.85f})
-        for (float z : {-1.4f, 1.4f}) {
+        for (float z : {-axle, axle}) {
             const std::string w = "Wheel" + std::to_string(n++);
-            car.child(part(w, "cylinder", {x, 0.36f, z}, {0.28f, 0.72f, 0.72f}, rubber(kBlack)));
-            car.child(part(w + "Hub", "cylinder", {x, 0.36f, z}, {0.32f, 0.36f, 0.36f}, metal(kChrome)));
+            J roll = component("RollWheel");
+            roll["radius"] = num(radius);
+            roll["maxSteer"] = z > 0 ? 25 : 0;
+            roll["wheelBase"] = num(2 * axle);
+            Obj wheel(w);
+            wheel.pos({x, radius, z}).comp(roll);
+            wheel.child(part(w + "Tyre", "cylinder", {}, {0.28f, 2 * radius, 2 * radius}, rubber(kBlack)));
+            wheel.child(part(w + "Hub", "cylinder", {}, {0.32f, radius, radius}, metal(kChrome)));
+            wheel.child(part(w + "Spoke", "box", {}, {0.34f, 0.06f, 0.9f * radius}, metal(kDarkGrey)));
+            car.child(wheel);
         }
     return car.json();
 }

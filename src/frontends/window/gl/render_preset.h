@@ -1,6 +1,6 @@
 #pragma once
 // What each graphics quality spends: the sun's shadow map, its filtering and reach, smoothing
-// of edges, how far the city is drawn, and the painted surface detail.
+// of edges, how far the city is drawn, the painted surface detail, and the depth pre-pass.
 #include "frontends/window/quality.h"
 
 namespace bc::gl {
@@ -12,6 +12,9 @@ struct RenderPreset {
     bool fxaa = false;         // smooth the edges after drawing
     float drawDistance = 0;    // metres; past it the city is in the haze
     bool surfaceDetail = false;
+    // Lay the city's depth first, so that each of its pixels is shaded once, not once for every
+    // building behind another in its cell.
+    bool depthPrepass = false;
 };
 
 RenderPreset presetFor(Quality q);

@@ -31,6 +31,7 @@ public:
     Quality quality() const { return quality_; }
     // The quality's choices one by one, to compare them.
     void setPreset(const gl::RenderPreset& p) { preset_ = p; }
+    const gl::RenderPreset& preset() const { return preset_; }
 
     // Draws the engine's scene into the framebuffer bound when called, of the given size.
     void draw(const Engine& engine, int width, int height, bool outline);

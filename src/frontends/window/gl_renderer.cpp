@@ -79,6 +79,13 @@ bool liesOnGround(gl::SurfaceKind k) {
 
 }  // namespace
 
+struct GlRenderer::VisibleCell {
+    bool ground;
+    gl::SurfaceKind kind;
+    float distance;
+    const gl::GpuCell* cell;
+};
+
 struct GlRenderer::Frame {
     render::FrameView view;
     std::vector<render::DrawItem> casters;  // the loose meshes that cast shadows, culled or not
@@ -223,27 +230,28 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.texture() : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    // The moving meshes first: they are the nearest (the rider, the cars about).
-    for (const auto& item : f.items)
-        if (!item.translucent) drawItem(fr, item);
-
     const render::Frustum view(f.camera.projection * f.camera.view), sun(fr.sunViewProj);
-    struct Visible {
-        bool ground;
-        gl::SurfaceKind kind;
-        float distance;
-        const gl::GpuCell* cell;
-    };
-    std::vector<Visible> cells;
+    std::vector<VisibleCell> cells;
     for (const auto& [key, cell] : batches_.cells()) {
         const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
         if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
     }
-    std::stable_sort(cells.begin(), cells.end(), [](const Visible& a, const Visible& b) {
+    if (preset_.depthPrepass) layCityDepth(cells, fr);
+
+    // The moving meshes first: they are the nearest (the rider, the cars about).
+    for (const auto& item : f.items)
+        if (!item.translucent) drawItem(fr, item);
+
+    std::stable_sort(cells.begin(), cells.end(), [](const VisibleCell& a, const VisibleCell& b) {
         return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
     });
+    // Over the laid depth each pixel passes only for the nearest surface, already written.
+    if (preset_.depthPrepass) {
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    }
     const Mat4 identity{1.0f};
-    for (const Visible& v : cells) {
+    for (const VisibleCell& v : cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
         useLitProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), v.cell->lo, v.cell->hi, fr);
         glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
@@ -252,6 +260,8 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     }
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
 
     drawSky(f);
 
@@ -266,6 +276,25 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     drawGlows(f);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void GlRenderer::layCityDepth(const std::vector<VisibleCell>& cells, const Frame& fr) {
+    // Nearest first, so that the buildings in front spare the fill of those behind.
+    std::vector<const VisibleCell*> order;
+    for (const VisibleCell& v : cells) order.push_back(&v);
+    std::stable_sort(order.begin(), order.end(), [](const VisibleCell* a, const VisibleCell* b) { return a->distance < b->distance; });
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(depthProgram_);
+    currentProgram_ = depthProgram_;
+    const Mat4 viewProj = fr.view.camera.projection * fr.view.camera.view, identity{1.0f};
+    glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(uniform(depthProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+    for (const VisibleCell* v : order) {
+        glBindVertexArray(v->cell->vao);
+        glDrawElements(GL_TRIANGLES, v->cell->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr) {

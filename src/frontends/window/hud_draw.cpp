@@ -87,10 +87,15 @@ void HudDraw::minimap(ImDrawList* list, const Engine& engine, const UIMinimap& m
     if (m.world && m.world->alive()) {
         for (const render::MapArea& area : areas_) {
             ImVec2 q[4];
+            glm::vec2 lo{1e30f}, hi{-1e30f};
             for (int i = 0; i < 4; ++i) {
                 const glm::vec2 p = frame.toScreen({area.corners[i].x, 0, area.corners[i].y});
                 q[i] = ImVec2(p.x, p.y);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
             }
+            // The clip leaves the rest unseen, but the software renderer would still set it up.
+            if (hi.x < a.x || hi.y < a.y || lo.x > b.x || lo.y > b.y) continue;
             list->AddQuadFilled(q[0], q[1], q[2], q[3], opaque(area.color));
         }
     }

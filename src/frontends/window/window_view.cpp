@@ -3,6 +3,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "engine/render/ui_layout.h"
 #include "frontends/window/bound_actions.h"
 #include "frontends/window/progress_bar.h"
@@ -24,7 +26,9 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
         record.uiDone();
         return;
     }
-    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, sceneScale);
+    // The player's scale over the quality's, no smaller than the player may choose alone.
+    const float scale = std::max(sceneScale * renderer.preset().sceneScale, 0.5f);
+    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, scale);
     renderer.draw(engine, drawn.w, drawn.h, controls.outline);
     frame.end(s.w, s.h);
     if (record.timing()) glFinish();  // so that the parts of the frame time can be told apart

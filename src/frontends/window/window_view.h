@@ -24,7 +24,7 @@ struct WindowView {
     const AdSimulation& ads;
     ScaledFrame& frame;
     SettingsScreen& settings;
-    float sceneScale = 1;  // of the window's pixels the scene is drawn at
+    float sceneScale = 1;  // of the window's pixels the scene is drawn at, as the player chose
 
     // `work`: how far the scene's long work has come while it runs; the frame then shows that alone.
     void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record,

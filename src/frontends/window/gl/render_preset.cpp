@@ -4,9 +4,9 @@ namespace bc::gl {
 
 RenderPreset presetFor(Quality q) {
     switch (q) {
-        case Quality::Low: return {1024, 40, 1, false, 250, false};
-        case Quality::Medium: return {1536, 50, 1, false, 400, true};
-        case Quality::High: return {2048, 70, 4, true, 550, true};
+        case Quality::Low: return {1024, 40, 1, false, 250, false, true, 0.75f};
+        case Quality::Medium: return {1536, 50, 1, false, 400, true, true, 0.85f};
+        case Quality::High: return {2048, 70, 4, true, 550, true, false};
     }
     return presetFor(Quality::Medium);
 }

@@ -67,6 +67,8 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform vec3 uSunDir;
 uniform float uShadowTexel;   // one shadow-map texel, in metres
+// The same sum as the depth pre-pass's, so that both passes find each pixel's depth alike.
+invariant gl_Position;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
@@ -78,6 +80,7 @@ flat out vec4 vColor;
 flat out float vEmission;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * w;
     vWorld = w.xyz;
     vNormal = uNormalMatrix * aNormal;
     // Where the shadow map is read: moved off the surface towards the sun by a texel or two,
@@ -91,7 +94,6 @@ void main() {
     vExtent = aExtent;
     vColor = aColor;
     vEmission = aEmission;
-    gl_Position = uViewProj * w;
 }
 )";
 }
@@ -344,7 +346,11 @@ std::string depthVertex() {
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+invariant gl_Position;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * w;
+}
 )";
 }
 

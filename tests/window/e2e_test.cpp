@@ -883,8 +883,10 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTh
     ASSERT_FALSE(shows(watching, play, "NextLevelButton")) << "Watch replay did not start the replay";
     std::this_thread::sleep_for(2s);
     watching = desktop.shot(shots / "screenshot-watch-replay.png");
-    std::this_thread::sleep_for(1s);
-    const Image later = desktop.shot(work / "watching-later.png");
+    // A loaded machine draws the replay slowly: it has some seconds to show the ride moving on.
+    const Image later = desktop.waitFor(work / "watching-later.png", 15s, [&](const Image& i) {
+        return i.difference(watching, {0, 150, float(kW), 400}) > 1.0;
+    });
     EXPECT_GT(later.difference(watching, {0, 150, float(kW), 400}), 1.0) << "the replay does not move";
     desktop.x("xdotool key Escape");
     img = desktop.waitFor(work / "back-to-panel.png", 10s, [&](const Image& i) { return shows(i, play, "NextLevelButton"); });

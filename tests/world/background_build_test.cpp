@@ -51,11 +51,34 @@ struct Unbuilt {
     }
 };
 
+// Where a world stands after 600 frames of one ride: the bike and the police.
+std::vector<float> poseAfterRide(World& w) {
+    w.input.setAxis("Vertical", 1);
+    w.input.setAxis("Horizontal", 0.2f);
+    for (int f = 0; f < 600; ++f) w.frame();
+    std::vector<float> p;
+    auto add = [&](const GameObject& o) {
+        const Vec3 at = o.transform().position();
+        p.insert(p.end(), {at.x, at.y, at.z});
+    };
+    add(w.bikeObject());
+    for (const GameObject* car : w.mission().police) add(*car);
+    return p;
+}
+
 TEST(BackgroundBuild, TheLevelWaitsForTheMeshThenRidesAsWithTheMeshBuiltAtOnce) {
     Unbuilt assets;
-    World atOnce;
-    assets.startLevel(atOnce, "at-once");
-    ASSERT_EQ(atOnce.engine.system<NavigationSystem>()->source(), NavMeshSource::Built);
+    // One world rides at a time: the game's process-wide flags (the police's hold among them)
+    // are shared by every world in the process.
+    std::vector<float> atOncePose;
+    long atOnceFrames = 0;
+    {
+        World atOnce;
+        assets.startLevel(atOnce, "at-once");
+        ASSERT_EQ(atOnce.engine.system<NavigationSystem>()->source(), NavMeshSource::Built);
+        atOncePose = poseAfterRide(atOnce);
+        atOnceFrames = atOnce.engine.time().frameCount;
+    }
 
     World behind(StartOptions{"", true, true});
     assets.startLevel(behind, "behind");
@@ -79,26 +102,8 @@ TEST(BackgroundBuild, TheLevelWaitsForTheMeshThenRidesAsWithTheMeshBuiltAtOnce) 
     EXPECT_EQ(assets.cached("behind"), assets.cached("at-once")) << "another thread built another mesh";
 
     // The same ride, frame for frame, police and all.
-    for (World* w : {&atOnce, &behind}) {
-        w->input.setAxis("Vertical", 1);
-        w->input.setAxis("Horizontal", 0.2f);
-    }
-    for (int f = 0; f < 600; ++f) {
-        atOnce.frame();
-        behind.frame();
-    }
-    auto pose = [](World& w) {
-        std::vector<float> p;
-        auto add = [&](const GameObject& o) {
-            const Vec3 at = o.transform().position();
-            p.insert(p.end(), {at.x, at.y, at.z});
-        };
-        add(w.bikeObject());
-        for (const GameObject* car : w.mission().police) add(*car);
-        return p;
-    };
-    EXPECT_EQ(pose(behind), pose(atOnce));
-    EXPECT_EQ(behind.engine.time().frameCount, atOnce.engine.time().frameCount);
+    EXPECT_EQ(poseAfterRide(behind), atOncePose);
+    EXPECT_EQ(behind.engine.time().frameCount, atOnceFrames);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// How a run ends on the real map: caught by the police, drowned in the river; and the
+// How a run ends on the real map: caught by the police, drowned in the river (over the quay); and the
 // slow-motion zone on the river road.
 #include <gtest/gtest.h>
 
@@ -37,20 +37,30 @@ TEST(Outcomes, ABikeStandingStillIsCaughtAndTheGameOverSequenceRuns) {
     EXPECT_FALSE(w.mission().loading->activeSelf());
 }
 
-TEST(Outcomes, ARideIntoTheRiverEndsTheRun) {
+// The quay wall along the river road holds a rider who runs wide; the river beyond it still
+// ends the run.
+TEST(Outcomes, TheQuayWallHoldsARiderRunningWideAndTheRiverBeyondEndsTheRun) {
     World w;
     w.startLevel(1);
     // The start is on the river road facing north with the river to the right: bear into it.
     w.input.setAxis("Vertical", 1);
     w.input.setAxis("Horizontal", 0.25f);
     GameObject& river = w.object("River");
-    bool wet = false;
-    ASSERT_TRUE(w.runUntil([&] {
-        wet = wet || insideBox(river, w.bikeObject().transform().position(), 1.5f);
+    GameObject& quay = w.object("QuayWall");
+    bool atQuay = false;
+    w.runUntil([&] {
+        atQuay = atQuay || insideBox(quay, w.bikeObject().transform().position(), 2.0f);
         return w.mission().explosion->activeSelf();
-    }, 20));
-    EXPECT_TRUE(wet) << "the run ended before the bike reached the river";
-    EXPECT_LT(w.realSeconds, 5.0) << "the police were still holding";
+    }, 4);
+    EXPECT_TRUE(atQuay) << "the bike never reached the quay";
+    EXPECT_FALSE(w.mission().explosion->activeSelf()) << "the run ended at the quay wall";
+    EXPECT_LT(w.bikeObject().transform().position().x, quay.transform().position().x) << "the bike got past the wall";
+
+    // Over the wall and into the water.
+    const Vec3 water = river.transform().position();
+    w.bikeObject().getComponent<RigidBody>()->movePosition({water.x, 1.5f, w.bikeObject().transform().position().z});
+    ASSERT_TRUE(w.runUntil([&] { return w.mission().explosion->activeSelf(); }, 3)) << "the river did not end the run";
+    EXPECT_LT(w.realSeconds, 8.0) << "the police were still holding";
     EXPECT_GT(nearestPolice(w), 15.0f);
     ASSERT_TRUE(w.runUntil([&] { return w.outcome() == "gameover"; }, 10));
 }

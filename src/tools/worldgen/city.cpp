@@ -160,8 +160,11 @@ void buildBoundary(Builder& b) {
     b.slab(Kind::Wall, "WallEast", {river, -e - t, river + t, e + t}, kBuildingFoot, h + 2, kConcrete, "pavement");
     b.slab(Kind::Wall, "WallSouth", {-e - 1, -e - t + 0.05f, river + 1, -e}, kBuildingFoot - 0.05f, h - 0.2f, kConcrete, "pavement");
     b.slab(Kind::Wall, "WallNorth", {-e - 1, e, river + 1, e + t - 0.05f}, kBuildingFoot - 0.05f, h - 0.2f, kConcrete, "pavement");
-    // The river fills the strip between the ring road and the far embankment.
-    b.slab(Kind::Water, "River", {e, -e, river, e}, 0, 1.0f, kWaterBlue, "water");
+    // A quay wall along the ring road's edge: a rider running wide hits it instead of the water,
+    // which starts inside it. It stands clear of the ground's and the end walls' faces.
+    b.slab(Kind::Wall, "QuayWall", {e + 0.05f, -e + 0.05f, e + 0.5f, e - 0.05f}, kBuildingFoot + 0.02f, 1.1f, kConcrete, "pavement");
+    // The river fills the strip between the quay and the far embankment.
+    b.slab(Kind::Water, "River", {e + 0.45f, -e, river, e}, 0, 1.0f, kWaterBlue, "water");
 }
 
 // A building: walls, and a roof that overhangs them a little (flat, or a sloping one in the

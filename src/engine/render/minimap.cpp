@@ -120,11 +120,16 @@ std::vector<MapArea> mapAreas(const GameObject& world) {
     return out;
 }
 
+void MapFrame::turnTo(float bearing) {
+    up_ = bearing;
+    upSin_ = std::sin(bearing);
+    upCos_ = std::cos(bearing);
+}
+
 glm::vec2 MapFrame::toScreen(Vec3 world) const {
     // The bearing `up` is up, a quarter turn clockwise of it right; screen y runs down.
     const float dx = world.x - centre.x, dz = world.z - centre.z;
-    const float c = std::cos(up), s = std::sin(up);
-    const float right = dx * c - dz * s, ahead = dx * s + dz * c;
+    const float right = dx * upCos_ - dz * upSin_, ahead = dx * upSin_ + dz * upCos_;
     return {rect.x + rect.w / 2 + right * pixelsPerMetre, rect.y + rect.h / 2 - ahead * pixelsPerMetre};
 }
 
@@ -134,7 +139,7 @@ MapFrame mapFrame(const Engine& engine, const UIMinimap& map, const ui::Rect& re
     const GameObject* middle = map.follow && map.follow->alive() ? map.follow : map.world;
     if (middle && middle->alive()) f.centre = middle->transform().position();
     f.pixelsPerMetre = 0.5f * std::min(rect.w, rect.h) / std::max(map.range, 1.0f);
-    if (map.turnsWithView) f.up = viewBearing(engine);
+    if (map.turnsWithView) f.turnTo(viewBearing(engine));
     return f;
 }
 
@@ -149,7 +154,7 @@ std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float
             mark.marker = m;
             mark.size = m->size * uiScale;
             mark.at = frame.toScreen(o->transform().position());
-            if (m->rotates) mark.heading = bearing(o->transform().forward()) - frame.up;
+            if (m->rotates) mark.heading = bearing(o->transform().forward()) - frame.up();
             // The marker's middle stays inside the map by half its size.
             const float hw = std::max(0.0f, frame.rect.w / 2 - mark.size / 2), hh = std::max(0.0f, frame.rect.h / 2 - mark.size / 2);
             const float dx = mark.at.x - cx, dy = mark.at.y - cy;

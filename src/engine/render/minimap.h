@@ -32,9 +32,14 @@ struct MapFrame {
     ui::Rect rect;
     Vec3 centre{0, 0, 0};
     float pixelsPerMetre = 1;
-    float up = 0;
 
+    float up() const { return up_; }
+    void turnTo(float bearing);
     glm::vec2 toScreen(Vec3 world) const;
+
+private:
+    // The turn's sine and cosine are taken once: every corner of every street goes through it.
+    float up_ = 0, upSin_ = 0, upCos_ = 1;
 };
 
 // The frame of a minimap laid out in `rect`: round its `follow` object, or its `world`

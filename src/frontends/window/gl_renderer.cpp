@@ -236,7 +236,12 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
         if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
     }
-    if (preset_.depthPrepass) layCityDepth(cells, fr);
+    if (preset_.depthPrepass) {
+        // Nearest first, so that the buildings in front spare the fill of those behind; the
+        // shading's order below keeps the distance within each kind.
+        std::stable_sort(cells.begin(), cells.end(), [](const VisibleCell& a, const VisibleCell& b) { return a.distance < b.distance; });
+        layCityDepth(cells, fr);
+    }
 
     // The moving meshes first: they are the nearest (the rider, the cars about).
     for (const auto& item : f.items)
@@ -279,19 +284,15 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
 }
 
 void GlRenderer::layCityDepth(const std::vector<VisibleCell>& cells, const Frame& fr) {
-    // Nearest first, so that the buildings in front spare the fill of those behind.
-    std::vector<const VisibleCell*> order;
-    for (const VisibleCell& v : cells) order.push_back(&v);
-    std::stable_sort(order.begin(), order.end(), [](const VisibleCell* a, const VisibleCell* b) { return a->distance < b->distance; });
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glUseProgram(depthProgram_);
     currentProgram_ = depthProgram_;
     const Mat4 viewProj = fr.view.camera.projection * fr.view.camera.view, identity{1.0f};
     glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(uniform(depthProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-    for (const VisibleCell* v : order) {
-        glBindVertexArray(v->cell->vao);
-        glDrawElements(GL_TRIANGLES, v->cell->indexCount, GL_UNSIGNED_INT, nullptr);
+    for (const VisibleCell& v : cells) {
+        glBindVertexArray(v.cell->vao);
+        glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -46,6 +46,7 @@ private:
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
     struct VisibleCell;
+    // Lays the depth of `cells`, in their order, with colour writes off.
     void layCityDepth(const std::vector<VisibleCell>& cells, const Frame& fr);
     // The program for a draw of this kind over the box lo..hi, with the point lights that reach it.
     void useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr);

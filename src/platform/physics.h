@@ -69,6 +69,12 @@ struct WheelModel {
     // (referenceLoad / load)^loadSensitivity; 0 keeps it proportional to the load.
     float loadSensitivity = 0;
     float referenceLoad = 1000;
+    // The same for the sideways grip alone; below 0 it follows loadSensitivity. Higher, a wheel
+    // unloaded by the drive or the brakes still holds its line.
+    float sidewaysLoadSensitivity = -1;
+    // The sideways grip over what the curve gives: a tread that holds a turn harder than it can
+    // drive or brake.
+    float sidewaysGrip = 1;
     // A brake weaker than the tyre's best grip slows the wheel inside the tyre solve, so that it
     // rolls on; otherwise each step's brake stops the spin first and the tyre meets the ground
     // at what is left, which locks a light wheel under any brake that outlasts its spin.

@@ -93,6 +93,7 @@ TEST(RigidBody, BadFieldsAreErrorsNamingTheFileObjectAndField) {
         {R"({"type": "RigidBody", "wheelModel": {"inertiaFactor": 0}})", "inertiaFactor"},
         {R"({"type": "RigidBody", "wheelModel": {"brakeExponent": 0}})", "brakeExponent"},
         {R"({"type": "RigidBody", "wheelModel": {"brakeReference": -1}})", "brakeReference"},
+        {R"({"type": "RigidBody", "wheelModel": {"sidewaysLoadSensitivity": 1}})", "sidewaysLoadSensitivity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);

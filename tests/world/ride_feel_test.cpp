@@ -61,11 +61,12 @@ TEST(RideFeel, TheBikeRidesWithinItsGoals) {
 }
 
 // A half-second tap of full steering turns the bike into a side street, throttle released or
-// held, and the bike keeps the course it took: no swinging back, no spinning on.
+// held, and the bike keeps the course it took: no swinging back, no spinning on. Held throttle
+// unloads the front tyre; a new rider keeps it held through the turn all the same.
 TEST(RideFeel, ATapOfSteeringTurnsTheCourseAndTheBikeKeepsIt) {
     const ride::RideFeel r = ride::measure();
     struct Case { const ride::RideFeel::Tap& tap; float leastCourse; } cases[] = {
-        {r.tapReleased, 30}, {r.tapHeld, 15}, {r.tap65Released, 30}, {r.tap65Held, 15}};
+        {r.tapReleased, 30}, {r.tapHeld, 40}, {r.tap65Released, 30}, {r.tap65Held, 35}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.tap.fromKmh << " km/h, throttle "
                                         << (c.tap.throttle ? "held" : "released"));

@@ -56,10 +56,12 @@ struct FieldCodec<WheelModel> {
             f.field("torqueUnit", &WheelModel::torqueUnit).field("brakeTorqueUnit", &WheelModel::brakeTorqueUnit)
                 .field("inertiaFactor", &WheelModel::inertiaFactor).field("springPreload", &WheelModel::springPreload)
                 .field("loadSensitivity", &WheelModel::loadSensitivity)
+                .field("sidewaysLoadSensitivity", &WheelModel::sidewaysLoadSensitivity)
                 .field("referenceLoad", &WheelModel::referenceLoad).field("rollingBrake", &WheelModel::rollingBrake)
                 .field("rollingDrive", &WheelModel::rollingDrive)
                 .field("forwardSlipScale", &WheelModel::forwardSlipScale)
                 .field("sidewaysSlipScale", &WheelModel::sidewaysSlipScale)
+                .field("sidewaysGrip", &WheelModel::sidewaysGrip)
                 .field("brakeExponent", &WheelModel::brakeExponent)
                 .field("brakeReference", &WheelModel::brakeReference);
             return f.list;
@@ -70,9 +72,11 @@ struct FieldCodec<WheelModel> {
         if (!(out.referenceLoad > 0)) ctx.fail("referenceLoad must be above 0");
         if (!(out.forwardSlipScale > 0)) ctx.fail("forwardSlipScale must be above 0");
         if (!(out.sidewaysSlipScale > 0)) ctx.fail("sidewaysSlipScale must be above 0");
+        if (!(out.sidewaysGrip > 0)) ctx.fail("sidewaysGrip must be above 0");
         if (!(out.brakeExponent > 0)) ctx.fail("brakeExponent must be above 0");
         if (!(out.brakeReference > 0)) ctx.fail("brakeReference must be above 0");
         if (out.loadSensitivity < 0 || out.loadSensitivity >= 1) ctx.fail("loadSensitivity must be from 0 up to below 1");
+        if (out.sidewaysLoadSensitivity >= 1) ctx.fail("sidewaysLoadSensitivity must be below 1");
     }
 };
 

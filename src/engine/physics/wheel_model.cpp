@@ -80,9 +80,11 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     const float stiffF = std::max(w.forwardFriction.stiffness, 0.0f);
     const float stiffS = std::max(w.sidewaysFriction.stiffness, 0.0f);
     // A heavier load presses the tread less than in proportion.
-    const float grip = load * std::pow(m.referenceLoad / std::max(load, 1.0f), m.loadSensitivity);
+    const float lightness = m.referenceLoad / std::max(load, 1.0f);
+    const float grip = load * std::pow(lightness, m.loadSensitivity);
+    const float gripSide = m.sidewaysGrip * (m.sidewaysLoadSensitivity < 0 ? grip : load * std::pow(lightness, m.sidewaysLoadSensitivity));
     const float gripF = grip * stiffF * std::max(w.forwardFriction.extremumValue, w.forwardFriction.asymptoteValue);
-    const float gripS = grip * stiffS * std::max(w.sidewaysFriction.extremumValue, w.sidewaysFriction.asymptoteValue);
+    const float gripS = gripSide * stiffS * std::max(w.sidewaysFriction.extremumValue, w.sidewaysFriction.asymptoteValue);
 
     // With a rolling brake, one weaker than the tyre's best grip lets the wheel roll on, slowed
     // by the brake in the tyre solve. Otherwise the brake stops the spin first and the tyre meets
@@ -96,7 +98,7 @@ Prepared prepare(const WheelCollider& w, const WheelModel& m, float omega, const
     const float driveTorque = std::fabs(w.motorTorque) * m.torqueUnit;
     const bool rollingDrive = m.rollingDrive && driveTorque > 0 && driveTorque < gripF * r;
     float limitF = rolling || rollingDrive ? gripF : curveValue(w.forwardFriction, slipF * m.forwardSlipScale) * grip * stiffF;
-    float limitS = curveValue(w.sidewaysFriction, slipS * m.sidewaysSlipScale) * grip * stiffS;
+    float limitS = curveValue(w.sidewaysFriction, slipS * m.sidewaysSlipScale) * gripSide * stiffS;
     // Near standstill the curves, which give nothing without slip, would let a parked bike
     // creep down any slope: there the tyre grips like static friction, up to its peak.
     const float still = std::clamp(1 - std::sqrt(vf * vf + vs * vs) / kStaticFrictionSpeed, 0.0f, 1.0f);

@@ -177,11 +177,14 @@ Obj bike(const City& city) {
     // much higher at light loads, so that the rear, unloaded by the front tyre's scrub in a hard
     // turn or a slide, still holds against the loaded front. A drive within the rear tyre's grip rolls the wheel instead of
     // spinning it; the tread takes larger slips to reach its peak, the sideways one near the
-    // steer angles of town speeds.
+    // steer angles of town speeds. Sideways the grip hardly falls with the load, so that
+    // the front, light under full throttle, still turns the bike into a side street, and the
+    // rear, light under the brakes, does not step out.
     body["wheelModel"] = J{{"torqueUnit", num(0.7f)}, {"brakeTorqueUnit", num(0.44f)}, {"brakeExponent", 2},
                            {"brakeReference", 8000}, {"inertiaFactor", num(0.01f)}, {"springPreload", num(0.2f)},
                            {"loadSensitivity", num(0.65f)}, {"referenceLoad", 15000}, {"rollingBrake", true},
-                           {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)}, {"sidewaysSlipScale", num(0.6f)}};
+                           {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)}, {"sidewaysSlipScale", num(0.6f)},
+                           {"sidewaysLoadSensitivity", num(0.95f)}, {"sidewaysGrip", num(1.2f)}};
     b.comp(body);
     b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));
 

@@ -156,3 +156,21 @@ TEST(TrackRide, IntoTheWallPlaysTheContactSoundAndStops) {
     EXPECT_LT(t.root->transform().position().z, 3890);  // in front of it, not through it
     EXPECT_GT(t.uprightness(), 0.95f) << t.state();
 }
+
+// Steered hard into the side wall from 30 km/h with the throttle held, the bike slides along the
+// wall and rides on, instead of sticking where it hit.
+TEST(TrackRide, AGlancingHitOnAWallSlidesAlongIt) {
+    Track t;
+    ASSERT_NO_FATAL_FAILURE(t.rideUpTo(30));
+    t.input().setAxis("Horizontal", 1);
+    t.step(35);
+    t.input().setAxis("Horizontal", 0);
+    const AudioSource& hit = *t.bike->bikeSounds.lowCrash;
+    for (int i = 0; i < 50 * 10 && hit.playCount() == 0; ++i) t.step();
+    ASSERT_GT(hit.playCount(), 0) << "never reached the wall; " << t.state();
+    const float atWall = t.root->transform().position().z;
+    t.step(150);
+    EXPECT_GT(t.root->transform().position().z - atWall, 30) << t.state();
+    EXPECT_GT(t.bike->speed, 20) << t.state();
+    EXPECT_GT(t.uprightness(), 0.9f) << t.state();
+}

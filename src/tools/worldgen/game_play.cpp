@@ -186,7 +186,11 @@ Obj bike(const City& city) {
                            {"rollingDrive", true}, {"forwardSlipScale", num(0.7f)}, {"sidewaysSlipScale", num(0.6f)},
                            {"sidewaysLoadSensitivity", num(0.95f)}, {"sidewaysGrip", num(1.2f)}};
     b.comp(body);
-    b.comp(boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f}));
+    // Smooth, so that a glancing hit on a wall or a kerb stone slides the bike along it instead
+    // of holding it there, the throttle pressing it into the wall.
+    J frame = boxCollider({0, 0.82f - lift, 0}, {0.5f, 0.8f, 1.9f});
+    frame["friction"] = num(0.1f);
+    b.comp(frame);
 
     J bc = component("BikeControl");
     bc["controlMode"] = 1;

@@ -19,6 +19,8 @@ constexpr float kMovingMargin = 1.0f;  // metres more before what moves on its o
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kMinBack = 1.0f;    // nearer the pivot than this, the camera is in the rider
 constexpr float kRiseAbove = 1.8f;  // how far above the pivot it looks down from then
+constexpr float kOpenShare = 0.8f;  // a bearing this clear of walls is open for the chase camera
+constexpr std::array<float, 4> kSwings = {20, -20, 40, -40};  // bearings tried round a wall, degrees
 
 bool movesOnItsOwn(const GameObject* o) {
     for (; o; o = o->transform().parent())
@@ -59,6 +61,12 @@ Vec3 withinBearing(Vec3 offset, Vec3 back, float maxDegrees) {
     return {std::sin(yaw) * across, offset.y, std::cos(yaw) * across};
 }
 
+// `v` turned about the vertical by `degrees`.
+Vec3 turnedAboutUp(Vec3 v, float degrees) {
+    const float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+    return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
+}
+
 // `from` turned the fraction `k` of the way to `to` about the vertical.
 Vec3 trailHeading(Vec3 from, Vec3 to, float k) {
     const float target = std::atan2(to.x, to.z);
@@ -80,7 +88,7 @@ void BikeCamera::describe(Fields<BikeCamera>& f) {
         .field("height", &C::height).field("lookHeight", &C::lookHeight).field("lookAhead", &C::lookAhead)
         .field("followSpeed", &C::followSpeed).field("turnSpeed", &C::turnSpeed).field("maxLag", &C::maxLag)
         .field("maxLagAngle", &C::maxLagAngle).field("pivotHeight", &C::pivotHeight)
-        .field("recoverSpeed", &C::recoverSpeed).field("view", &C::view)
+        .field("recoverSpeed", &C::recoverSpeed).field("swingSpeed", &C::swingSpeed).field("view", &C::view)
         .op("BikeAccelForward", &C::BikeAccelForward).op("BikeAccelBack", &C::BikeAccelBack)
         .op("BikeSteer", &C::BikeSteer).op("BikeHandBrake", &C::BikeHandBrake).op("BikeShift", &C::BikeShift)
         .op("SwitchView", &C::SwitchView);
@@ -148,7 +156,8 @@ void BikeCamera::follow(float dt, bool snap) {
         if (lag > maxLag) chasePosition_ = desired + gap * (std::max(maxLag, 0.0f) / lag);
         // However it trails, it stays within the lag angle of straight behind the bike.
         chasePosition_ = b.position() + withinBearing(chasePosition_ - b.position(), -heading, maxLagAngle);
-        wanted = chasePosition_;
+        wanted = b.position() + turnedAboutUp(chasePosition_ - b.position(),
+                                              swingRoundWalls(from, b.position(), chasePosition_, dt, snap));
         const GameObject* rider = bike->bikeSetting.bikerMan;
         aim = (rider ? rider->transform().position() : b.position() + kUp * lookHeight) + heading * lookAhead;
     }
@@ -173,6 +182,35 @@ void BikeCamera::follow(float dt, bool snap) {
         rotation = lookRotation(look, kUp);
     }
     cam.setPositionAndRotation(pos, rotation);
+}
+
+// A wall along the bike's flank, with the bike heading a little away from it, stands where the
+// camera would be straight behind: it would come forward into the rider and look down from
+// above, and the player would lose the street ahead. The camera swings round to the nearest open
+// bearing instead, keeping to the side it has swung to, and back once behind is clear. A wall
+// right behind the bike leaves no bearing open; then it comes forward as before.
+float BikeCamera::swingRoundWalls(Vec3 from, Vec3 bikeAt, Vec3 wanted, float dt, bool snap) {
+    const Vec3 offset = wanted - bikeAt;
+    auto open = [&](float degrees) {
+        const Vec3 to = bikeAt + turnedAboutUp(offset, degrees);
+        const float full = glm::length(to - from);
+        return full < 1e-5f || clearReach(from, to) >= kOpenShare * full;
+    };
+    if (open(0)) {
+        swingTarget_ = 0;
+    } else if (swingTarget_ == 0 || !open(swingTarget_)) {
+        swingTarget_ = 0;
+        std::array<float, kSwings.size()> order = kSwings;
+        if (swing_ < 0)  // the side it is on first
+            for (float& d : order) d = -d;
+        for (float d : order)
+            if (open(d)) {
+                swingTarget_ = d;
+                break;
+            }
+    }
+    swing_ = snap ? swingTarget_ : mathf::moveTowards(swing_, swingTarget_, std::max(dt, 0.0f) * swingSpeed);
+    return swing_;
 }
 
 // A bike scraping along a wall has its pivot almost in it; the rays start a little way out.

@@ -27,6 +27,7 @@ public:
     // wanted place bring the camera forward.
     float pivotHeight = 0.8f;
     float recoverSpeed = 6.0f;  // metres per second the camera moves back out once a wall is passed
+    float swingSpeed = 90.0f;   // degrees per second the chase camera swings round a wall on the bike's flank
     // 0 is the chase view; k >= 1 sits on the bike's k-th camera viewpoint.
     int view = 0;
 
@@ -55,6 +56,8 @@ private:
     void refreshDashboard();
     void follow(float dt, bool snap);
     Vec3 awayFromWalls(Vec3 p, Vec3 heading) const;
+    // The bearing, in degrees about the vertical, the chase camera is swung by from straight behind.
+    float swingRoundWalls(Vec3 from, Vec3 bikeAt, Vec3 wanted, float dt, bool snap);
     // How far from `from` towards `to` the camera's near plane stays clear of the static world.
     float clearReach(Vec3 from, Vec3 to) const;
     Transform& cameraTransform() const;
@@ -63,6 +66,7 @@ private:
     Vec3 chaseHeading_{0, 0, 1};
     Vec3 chasePosition_{0, 0, 0};
     float shortfall_ = 0;  // how far short of the wanted place walls hold the camera, eased off
+    float swing_ = 0, swingTarget_ = 0;  // degrees round from straight behind, and where it heads
 };
 
 }  // namespace bc

@@ -193,6 +193,29 @@ TEST_F(ChaseCamera, RisesAboveTheRiderWhenAWallLeavesNoRoomBehind) {
     EXPECT_GT(at.z, -0.65f) << "the camera went into the wall";
 }
 
+// A wall along the bike's flank, the bike heading a little away from it (scraping along it):
+// straight behind is in the wall, so the camera swings round to the open side and stays back
+// far enough to show the street ahead, instead of coming forward into the rider.
+TEST_F(ChaseCamera, SwingsRoundAWallAlongTheBikesFlank) {
+    BikeRig r;
+    r.h->addSystem(std::make_unique<PhysicsSystem>());
+    GameObject& wall = r.h->createObject("Wall");
+    wall.transform().setPosition({-0.8f, 1, 0});  // its face at x = -0.6, along the bike
+    wall.addComponent<BoxCollider>().size = {0.4f, 10, 30};
+    r.root->transform().setRotation(fromEuler(0, 15, 0));  // heading away from the wall
+    BikeCamera& cam = cameraFor(r);
+    r.step(120);
+    const Vec3 at = cam.gameObject().transform().position();
+    EXPECT_GT(glm::distance(at, cam.pivot()), 0.8f * cam.distance) << "the camera came forward into the rider";
+    EXPECT_GT(at.x, -0.6f + 0.25f) << "the camera went into the wall";
+    EXPECT_LT(at.y, cam.pivot().y + cam.height + 0.1f) << "the camera looks down from above";
+    // Once the wall is gone, it swings back to straight behind.
+    wall.setActive(false);
+    r.step(300);
+    const Vec3 back = cam.gameObject().transform().position() - r.root->transform().position();
+    EXPECT_NEAR(glm::dot(glm::normalize(Vec3{back.x, 0, back.z}), -r.root->transform().forward()), 1, 1e-3f);
+}
+
 TEST_F(ChaseCamera, SwitchViewCyclesThroughTheViewpoints) {
     GameObject* views[2] = {};
     BikeRig r([&](BikeRig& r) {

@@ -503,7 +503,9 @@ TEST(NavigationMesh, DegenerateGeometryIsBuiltOrRefusedWithAReason) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front(), 0.0f);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-        if (data.empty()) EXPECT_LT(progress.back(), 1.0f);
+        if (data.empty()) {
+            EXPECT_LT(progress.back(), 1.0f);
+        }
     }
 }
 

@@ -98,7 +98,9 @@ TEST(MapRouteLaying, AllocatesNothingOnceItsBuffersHaveGrown) {
                 laid += route.points.size() >= 2;
                 e.run(1);
             }
-            if (round > 0) EXPECT_EQ(allocations, 0) << "round " << round;
+            if (round > 0) {
+                EXPECT_EQ(allocations, 0) << "round " << round;
+            }
         }
         EXPECT_GT(laid, 600) << "the route was seldom laid";
     }

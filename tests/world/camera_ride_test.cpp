@@ -156,7 +156,7 @@ TEST(CameraRide, EveryViewKeepsTheBikeInSightThroughCornersWallHitsAndTheEnd) {
         SCOPED_TRACE(r.what);
         World w;
         w.startLevel(1);
-        CameraWatch watch{w};
+        CameraWatch watch{w, {}};
         auto* views = w.engine.findObjectOfType<GamePlayManager>();
         ASSERT_NE(views, nullptr);
         if (r.autopilot) {

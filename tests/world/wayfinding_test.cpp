@@ -79,7 +79,9 @@ TEST(Wayfinding, TheMapAndTheReadoutLeadThroughATwoCheckpointLevel) {
         ASSERT_TRUE(bikeShown);
         ASSERT_EQ(nextShown, next != nullptr);
         for (GameObject* t : mp.targets) {
-            if (t->alive()) ASSERT_EQ(t->getComponent<Beacon>()->enabled(), t == next) << t->name();
+            if (t->alive()) {
+                ASSERT_EQ(t->getComponent<Beacon>()->enabled(), t == next) << t->name();
+            }
         }
     }
     ASSERT_EQ(w.outcome(), "complete") << w.pilot.activity();

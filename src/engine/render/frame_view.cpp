@@ -120,9 +120,10 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
 CameraView activeCamera(const Engine& engine, float aspect) {
     CameraView v;
     for (GameObject* o : engine.objects()) {
-        if (!o->alive() || !o->activeInHierarchy()) continue;
-        for (const Camera* c : o->getComponents<Camera>())
-            if (c->enabled() && (!v.camera || c->depth > v.camera->depth)) v.camera = c;
+        // Few objects hold a camera: the walk up the parents is left for those.
+        o->eachComponent<Camera>([&](const Camera& c) {
+            if (c.enabled() && (!v.camera || c.depth > v.camera->depth) && o->alive() && o->activeInHierarchy()) v.camera = &c;
+        });
     }
     float fov = 60, nearClip = 0.1f, farClip = 800;
     Quat rot = lookRotation(Vec3{0, -0.4f, 1});

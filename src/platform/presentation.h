@@ -79,7 +79,7 @@ public:
 // Draws the object as a gate: a translucent glowing volume over its box collider (or over
 // `center` and `size` when it has none), framed by two posts and a bar unless meshes of its own
 // stand below it.
-class GateOutline : public Component {
+class GateOutline final : public Component {
 public:
     Vec3 center{0, 2, 0}, size{6, 4, 1};
     Color color{0.2f, 1.0f, 0.45f, 0.3f};
@@ -114,7 +114,7 @@ public:
 
 // The colour its object's footprints take on the minimap, in place of its mesh's main colour:
 // so that the map can tell streets from blocks whatever the walls and pavements look like.
-class MapColor : public Component {
+class MapColor final : public Component {
 public:
     Color color{1, 1, 1, 1};
 };
@@ -122,7 +122,7 @@ public:
 // A way drawn on the minimap as a line through world `points`, in order, under the map
 // markers and cut to the map's edges; `width` is in units of a 1280 x 720 screen. Hidden while
 // disabled, while its object is inactive or while it has fewer than two points.
-class MapRoute : public Component {
+class MapRoute final : public Component {
 public:
     std::vector<Vec3> points;
     Color color{1, 1, 1, 1};
@@ -139,7 +139,7 @@ private:
 
 // While enabled, the meshes of its object and of everything below it are drawn in this colour
 // and glow, whatever their materials and lights say.
-class MaterialTint : public Component {
+class MaterialTint final : public Component {
 public:
     Color color{1, 1, 1, 1};
     float emission = 0;
@@ -153,7 +153,7 @@ struct TrailQuad {
     float strength = 0;   // 0 .. 1
 };
 
-class TrailMesh : public Component {
+class TrailMesh final : public Component {
 public:
     Color color{0, 0, 0, 1};
 
@@ -186,7 +186,7 @@ public:
     }
 };
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     float fieldOfView = 60.0f;
     float nearClip = 0.1f;

@@ -133,6 +133,31 @@ TEST_F(RenderedFrame, TheGroundInTheBikesShadowIsDarkerThanBesideItInSun) {
     }
 }
 
+TEST_F(RenderedFrame, AMovingCastersShadowGoesWithItWhileTheStillCitysStays) {
+    // The still city's shadows are laid once and kept while the view stays; the bike, riding off
+    // to the side a little each frame, is drawn over them every frame. Its shadow must follow it,
+    // leave nothing where it was, and give back the still post's shadow that it passed over.
+    auto shadowOf = [](Vec3 top) { return top + kSunTravel * (top.y / -kSunTravel.y); };
+    box("Post", {-1.6f, 1, 0}, {0.8f, 2, 2}, {0.2f, 0.2f, 0.25f, 1});
+    GameObject& bike = *h->findByName("Bike");
+    for (Quality q : kQualities) {
+        renderer->setQuality(q);
+        bike.transform().setPosition({0, 1, 0});
+        draw(4);
+        for (int i = 1; i <= 8; ++i) {
+            bike.transform().setPosition({0.75f * i, 1, 0});
+            draw(1);
+        }
+        const Rgb lit = at(pixelOf({3.5f, 0, -1.2f}));
+        const Rgb bikeShade = at(pixelOf(shadowOf({6, 2, 0}))), left = at(pixelOf(shadowOf({0, 2, 0})));
+        const Rgb postShade = at(pixelOf(shadowOf({-1.6f, 2, 0})));
+        EXPECT_GT(lit.luma(), 0.2f) << qualityName(q);
+        EXPECT_LT(bikeShade.luma(), 0.75f * lit.luma()) << qualityName(q) << ": the bike's shadow where it is now";
+        EXPECT_GT(left.luma(), 0.9f * lit.luma()) << qualityName(q) << ": no shadow left where the bike was";
+        EXPECT_LT(postShade.luma(), 0.75f * lit.luma()) << qualityName(q) << ": the still post's shadow after the bike passed";
+    }
+}
+
 TEST_F(RenderedFrame, FarGroundFadesIntoTheHazeOfTheHorizon) {
     for (Quality q : kQualities) {
         renderer->setQuality(q);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/render/beacon.h"
 #include "platform/physics.h"
@@ -47,6 +49,9 @@ void addGate(const GameObject& o, const GateOutline& g, std::vector<DrawItem>& o
     }
     translucent.push_back({"box", boxIn(frame, c, s), g.color, g.emission, true, o.id(), "", false});
 }
+
+// collectScene tells these apart by their own types.
+static_assert(std::is_final_v<Light> && std::is_final_v<MeshRenderer> && std::is_final_v<GateOutline> && std::is_final_v<Beacon>);
 
 // How far into the haze a beacon stands clear: beyond, it is drawn nearer (beacon.h).
 constexpr float kBeaconClearShare = 0.45f;
@@ -115,9 +120,10 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
 CameraView activeCamera(const Engine& engine, float aspect) {
     CameraView v;
     for (GameObject* o : engine.objects()) {
-        if (!o->alive() || !o->activeInHierarchy()) continue;
-        for (const Camera* c : o->getComponents<Camera>())
-            if (c->enabled() && (!v.camera || c->depth > v.camera->depth)) v.camera = c;
+        // Few objects hold a camera: the walk up the parents is left for those.
+        o->eachComponent<Camera>([&](const Camera& c) {
+            if (c.enabled() && (!v.camera || c.depth > v.camera->depth) && o->alive() && o->activeInHierarchy()) v.camera = &c;
+        });
     }
     float fov = 60, nearClip = 0.1f, farClip = 800;
     Quat rot = lookRotation(Vec3{0, -0.4f, 1});
@@ -161,7 +167,10 @@ FrameView collectScene(const Engine& engine, float aspect) {
         const Beacon* beacon = nullptr;
         float glow = 0;  // the brightest point light on the object makes its mesh glow
         for (const auto& c : o->components()) {
-            if (const auto* l = dynamic_cast<const Light*>(c.get())) {
+            // Each kind is final: its own type is compared, instead of a walk of the class tree.
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(Light)) {
+                const auto* l = static_cast<const Light*>(c.get());
                 if (!l->enabled()) continue;
                 if (l->directional) {
                     if (sunFound) continue;
@@ -173,12 +182,12 @@ FrameView collectScene(const Engine& engine, float aspect) {
                 }
                 glow = std::max(glow, std::clamp(l->intensity / 8.0f, 0.0f, 1.0f));
                 if (l->intensity > 0) f.lights.push_back({o->transform().position(), l->color, l->intensity, l->range});
-            } else if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
-                if (!mr) mr = m;
-            } else if (const auto* g = dynamic_cast<const GateOutline*>(c.get())) {
-                if (!gate) gate = g;
-            } else if (const auto* b = dynamic_cast<const Beacon*>(c.get())) {
-                if (!beacon) beacon = b;
+            } else if (type == typeid(MeshRenderer)) {
+                if (!mr) mr = static_cast<const MeshRenderer*>(c.get());
+            } else if (type == typeid(GateOutline)) {
+                if (!gate) gate = static_cast<const GateOutline*>(c.get());
+            } else if (type == typeid(Beacon)) {
+                if (!beacon) beacon = static_cast<const Beacon*>(c.get());
             }
         }
         if (gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);

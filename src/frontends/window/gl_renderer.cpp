@@ -91,6 +91,7 @@ struct GlRenderer::Frame {
     std::vector<render::DrawItem> casters;  // the loose meshes that cast shadows, culled or not
     Mat4 sunViewProj{1.0f};
     float shadowTexel = 0;
+    Vec3 shadowFade{0.5f, 0.5f, 2};  // see gl::SunView
 };
 
 GlRenderer::GlRenderer(Quality quality) : quality_(quality), preset_(gl::presetFor(quality)) {
@@ -122,7 +123,7 @@ void GlRenderer::setQuality(Quality q) {
 }
 
 void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
-    drawCalls_ = 0;
+    stats_.enter(gl::Pass::Prepare);
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
@@ -143,8 +144,9 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     particles_.update(engine, lastTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, now - lastTime_)));
     lastTime_ = now;
 
-    shadow_.resize(preset_.shadowSize);
+    stats_.enter(gl::Pass::Shadow);
     if (preset_.shadowSize > 0) drawShadows(fr);
+    else shadow_.resize(0);
 
     const bool smooth = preset_.fxaa && width > 0 && height > 0;
     offscreen_.resize(smooth ? width : 0, smooth ? height : 0);
@@ -152,18 +154,22 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     glViewport(0, 0, width, height);
     drawScene(engine, fr);
     if (outline) drawOutline(engine, f);
+    stats_.enter(gl::Pass::Smoothing);
     if (smooth) smoothEdges(static_cast<unsigned>(target), width, height);
     glBindVertexArray(0);
     glUseProgram(0);
+    stats_.frameEnds();
 }
 
 void GlRenderer::drawShadows(Frame& fr) {
     const render::FrameView& f = fr.view;
     const Vec3 forward = -Vec3(glm::inverse(f.camera.view)[2]);
-    fr.sunViewProj = gl::fitSunView(f.camera.position, forward, f.sun.direction, preset_.shadowReach, preset_.shadowSize);
-    fr.shadowTexel = 2 * preset_.shadowReach / static_cast<float>(preset_.shadowSize);
+    const gl::SunView sunView = gl::fitSunView(f.camera.position, forward, f.sun.direction, preset_.shadowReach, preset_.shadowSize);
+    fr.sunViewProj = sunView.viewProj;
+    fr.shadowTexel = sunView.texel;
+    fr.shadowFade = {sunView.fadeCentre, sunView.fadeScale};
     const render::Frustum sun(fr.sunViewProj);
-    shadow_.begin();
+    shadow_.resize(sunView.texels);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -172,24 +178,36 @@ void GlRenderer::drawShadows(Frame& fr) {
     // Slope-scaled offset keeps lit faces from shadowing themselves.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
     const GLint model = uniform(depthProgram_, "uModel");
-    const Mat4 identity{1.0f};
-    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
-    for (const auto& [key, cell] : batches_.cells()) {
-        if (!cell.castsShadows || liesOnGround(cell.kind) || !sun.seesBox(cell.lo, cell.hi)) continue;
-        glBindVertexArray(cell.vao);
-        glDrawElements(GL_TRIANGLES, cell.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+    auto useDepthProgram = [&] {
+        glUseProgram(depthProgram_);
+        glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
+    };
+    // The still city only when the map has moved on a step or the city's batches changed.
+    const bool still = shadow_.beginStill(sunView, batches_.generation());
+    if (still) {
+        useDepthProgram();
+        const Mat4 identity{1.0f};
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
+        for (const auto& [key, cell] : batches_.cells()) {
+            if (!cell.castsShadows || liesOnGround(cell.kind) || !sun.seesBox(cell.lo, cell.hi)) continue;
+            glBindVertexArray(cell.vao);
+            glDrawElements(GL_TRIANGLES, cell.indexCount, GL_UNSIGNED_INT, nullptr);
+            stats_.draw(cell.indexCount);
+        }
     }
+    shadow_.beginMoving(still);
+    useDepthProgram();
     for (const auto& item : fr.casters) {
-        if (!sun.seesSphere(Vec3(item.model[3]), render::boundingRadius(item.model))) continue;
+        const Vec3 centre = Vec3(item.model[3]);
+        const float radius = render::boundingRadius(item.model);
+        if (!sun.seesSphere(centre, radius)) continue;
+        shadow_.covers(centre, radius);
         const gl::GpuMesh& m = meshes_.get(item.mesh);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+        stats_.draw(m.indexCount);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -209,6 +227,7 @@ void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightS
     glUniform1f(uniform(p, "uTime"), static_cast<float>(std::fmod(lastTime_, 1000.0)));
     glUniformMatrix4fv(uniform(p, "uShadowViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
     glUniform1f(uniform(p, "uShadowTexel"), fr.shadowTexel);
+    glUniform3f(uniform(p, "uShadowFade"), fr.shadowFade.x, fr.shadowFade.y, fr.shadowFade.z);
 }
 
 void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
@@ -244,6 +263,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     }
 
     // The moving meshes first: they are the nearest (the rider, the cars about).
+    stats_.enter(gl::Pass::Moving);
     for (const auto& item : f.items)
         if (!item.translucent) drawItem(fr, item);
 
@@ -255,6 +275,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
     }
+    stats_.enter(gl::Pass::Cells);
     const Mat4 identity{1.0f};
     for (const VisibleCell& v : cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
@@ -263,13 +284,15 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
         glBindVertexArray(v.cell->vao);
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+        stats_.draw(v.cell->indexCount);
     }
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
 
+    stats_.enter(gl::Pass::Sky);
     drawSky(f);
 
+    stats_.enter(gl::Pass::Effects);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -284,6 +307,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
 }
 
 void GlRenderer::layCityDepth(const std::vector<VisibleCell>& cells, const Frame& fr) {
+    stats_.enter(gl::Pass::Depth);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glUseProgram(depthProgram_);
     currentProgram_ = depthProgram_;
@@ -293,7 +317,7 @@ void GlRenderer::layCityDepth(const std::vector<VisibleCell>& cells, const Frame
     for (const VisibleCell& v : cells) {
         glBindVertexArray(v.cell->vao);
         glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+        stats_.draw(v.cell->indexCount);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -337,7 +361,7 @@ void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
     glVertexAttrib1f(gl::kEmission, item.emission);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
+    stats_.draw(m.indexCount);
 }
 
 void GlRenderer::drawSky(const render::FrameView& f) {
@@ -350,7 +374,7 @@ void GlRenderer::drawSky(const render::FrameView& f) {
     setSkyUniforms(skyProgram_, f);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
+    stats_.draw(3);
     glDepthFunc(GL_LESS);
 }
 
@@ -365,7 +389,7 @@ void GlRenderer::smoothEdges(unsigned target, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, offscreen_.texture());
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
+    stats_.draw(3);
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -378,7 +402,7 @@ void GlRenderer::drawSprites(const render::FrameView& f, const void* vertices, s
     glBufferData(GL_ARRAY_BUFFER, count * sizeof(SpriteVertex), vertices, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    ++drawCalls_;
+    stats_.draw(count);
 }
 
 void GlRenderer::drawLines(const render::FrameView& f, const void* vertices, std::size_t count, unsigned mode) {
@@ -388,7 +412,7 @@ void GlRenderer::drawLines(const render::FrameView& f, const void* vertices, std
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     glBufferData(GL_ARRAY_BUFFER, count * sizeof(LineVertex), vertices, GL_STREAM_DRAW);
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
-    ++drawCalls_;
+    stats_.draw(mode == GL_TRIANGLES ? count : 0);
 }
 
 void GlRenderer::drawParticles(const render::FrameView& f) {

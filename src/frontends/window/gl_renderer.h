@@ -11,6 +11,7 @@
 #include "engine/render/particles.h"
 #include "frontends/window/gl/mesh_cache.h"
 #include "frontends/window/gl/offscreen_target.h"
+#include "frontends/window/gl/pass_stats.h"
 #include "frontends/window/gl/render_preset.h"
 #include "frontends/window/gl/scene_programs.h"
 #include "frontends/window/gl/shadow_map.h"
@@ -36,7 +37,6 @@ public:
     // Draws the engine's scene into the framebuffer bound when called, of the given size.
     void draw(const Engine& engine, int width, int height, bool outline);
 
-    std::size_t lastDrawCalls() const { return drawCalls_; }
     // See-through items drawn with the scene's in the frames to come, no part of the world (the
     // ghost); cleared and filled by the caller.
     std::vector<render::DrawItem>& overlay() { return overlay_; }
@@ -77,7 +77,7 @@ private:
     unsigned lineVao_ = 0, lineVbo_ = 0;
     render::ParticleField particles_;
     double lastTime_ = -1;
-    std::size_t drawCalls_ = 0;
+    gl::PassStats stats_;
     std::vector<render::DrawItem> overlay_;
 };
 

@@ -32,9 +32,10 @@ void BatchPlan::leave(Entry& e, const Key& k) {
 std::vector<render::DrawItem> BatchPlan::sort(std::vector<render::DrawItem> items) {
     ++frame_;
     std::vector<render::DrawItem> loose;
-    std::map<ObjectId, int> ordinals;
     for (auto& item : items) {
-        const Key k{item.object, ordinals[item.object]++};
+        Ordinal& o = ordinals_[item.object];
+        if (o.frame != frame_) o = {frame_, 0};
+        const Key k{item.object, o.next++};
         Entry& e = entries_[k];
         const bool unchanged = e.seen != 0 && same(e.item, item);
         e.seen = frame_;
@@ -62,6 +63,8 @@ std::vector<render::DrawItem> BatchPlan::sort(std::vector<render::DrawItem> item
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.seen == frame_) { ++it; continue; }
         leave(it->second, it->first);
+        // An object none of whose meshes came this frame is counted afresh if it comes back.
+        if (it->first.ordinal == 0) ordinals_.erase(it->first.object);
         it = entries_.erase(it);
     }
     return loose;

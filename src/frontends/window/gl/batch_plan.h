@@ -52,6 +52,13 @@ private:
     };
     void leave(Entry& e, const Key& k);
 
+    // How many meshes of each object came so far this frame: kept from frame to frame, so that
+    // counting them makes no list of the city's objects every frame.
+    struct Ordinal {
+        std::uint64_t frame = 0;
+        int next = 0;
+    };
+    std::map<ObjectId, Ordinal> ordinals_;
     std::map<Key, Entry> entries_;
     std::map<CellKey, std::set<Key>> cells_;
     std::set<CellKey> dirty_;

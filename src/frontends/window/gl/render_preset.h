@@ -14,7 +14,9 @@ struct RenderPreset {
     float drawDistance = 0;    // metres; past it the city is in the haze
     bool surfaceDetail = false;
     // Lay the city's depth first, so that each of its pixels is shaded once, not once for every
-    // building behind another in its cell.
+    // building behind another in its cell. No quality does: on the software renderer the second
+    // pass over the city's vertices, all on the thread that draws, cost more than the shading
+    // it spared, which the rasteriser's threads share.
     bool depthPrepass = false;
     float sceneScale = 1;      // of the window's pixels the scene is drawn at, then scaled up
 };

@@ -118,6 +118,9 @@ uniform vec3 uLightColor[LIGHTS];
 uniform float uLightRange[LIGHTS];
 #endif
 uniform sampler2DShadow uShadowMap;
+// The square round the camera's focus that the shadows fade out at the edge of: its centre in
+// the map's coordinates, and the factor that takes a distance from it to 1 at its edge.
+uniform vec3 uShadowFade;
 out vec4 fragColor;
 )" + std::string(kCommon) + R"(
 // Arithmetic only: a software rasteriser's sine is a long polynomial, and noise takes four.
@@ -258,7 +261,7 @@ float sunShadow() {
     return 1.0;
 #else
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    vec2 edge = abs(p.xy - 0.5) * 2.0;
+    vec2 edge = abs(p.xy - uShadowFade.xy) * uShadowFade.z;
     if (max(edge.x, edge.y) >= 1.0 || p.z >= 1.0) return 1.0;
     p.z -= 0.0004;
     float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
@@ -357,6 +360,13 @@ void main() {
 std::string depthFragment() {
     return R"(#version 330 core
 void main() {}
+)";
+}
+
+std::string depthCopyFragment() {
+    return R"(#version 330 core
+uniform sampler2D uStill;
+void main() { gl_FragDepth = texelFetch(uStill, ivec2(gl_FragCoord.xy), 0).r; }
 )";
 }
 

@@ -27,6 +27,7 @@ StaticBatches::~StaticBatches() {
 
 std::vector<render::DrawItem> StaticBatches::update(std::vector<render::DrawItem> items) {
     auto loose = plan_.sort(std::move(items));
+    if (!plan_.dirty().empty()) ++generation_;
     for (const CellKey& k : plan_.dirty()) rebuild(k);
     plan_.clearDirty();
     return loose;

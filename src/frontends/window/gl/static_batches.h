@@ -28,12 +28,15 @@ public:
     // Batches what has stood still and returns the rest of `items` to draw one by one.
     std::vector<render::DrawItem> update(std::vector<render::DrawItem> items);
     const std::map<CellKey, GpuCell>& cells() const { return cells_; }
+    // Rises whenever a cell is rebuilt, so that what is made from the cells can tell it is stale.
+    unsigned long generation() const { return generation_; }
 
 private:
     void rebuild(const CellKey& key);
 
     BatchPlan plan_;
     std::map<CellKey, GpuCell> cells_;
+    unsigned long generation_ = 0;
 };
 
 }  // namespace bc::gl

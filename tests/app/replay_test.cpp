@@ -158,7 +158,9 @@ TEST(ReplayFile, AWriterKilledMidWriteLeavesItWholeOrAbsent) {
         lastSeen = r.level;
         // Only the writer's own leftovers stand beside it, and each is known as one.
         for (const auto& e : std::filesystem::directory_iterator(dir.path))
-            if (e.path() != file) EXPECT_TRUE(isLeftoverTempFile(e.path())) << e.path();
+            if (e.path() != file) {
+                EXPECT_TRUE(isLeftoverTempFile(e.path())) << e.path();
+            }
     }
     EXPECT_GT(lastSeen, 0) << "no writer ever finished a replay";
 }

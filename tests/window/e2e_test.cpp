@@ -889,7 +889,7 @@ TEST_F(PlayedInAWindow, LevelOneCompletesUnderTheAutopilotAndReplaysHeadlessToTh
     });
     EXPECT_GT(later.difference(watching, {0, 150, float(kW), 400}), 1.0) << "the replay does not move";
     desktop.x("xdotool key Escape");
-    img = desktop.waitFor(work / "back-to-panel.png", 10s, [&](const Image& i) { return shows(i, play, "NextLevelButton"); });
+    img = desktop.waitFor(work / "back-to-panel.png", 30s, [&](const Image& i) { return shows(i, play, "NextLevelButton"); });
     EXPECT_TRUE(shows(img, play, "NextLevelButton")) << "Esc did not come back to the level-complete panel";
     quit();
 

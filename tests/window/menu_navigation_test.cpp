@@ -222,9 +222,10 @@ TEST_F(Menus, LabelsFitTheirTilesAndTilesLieApartAtEveryWindowSize) {
                 const GameObject* parent = el->gameObject().transform().parent();
                 if (!parent || !parent->getComponent<UIPanel>() || el->anchor == "stretch") continue;
                 (dynamic_cast<const UIText*>(el) ? texts : tiles)[parent].push_back(el);
-                if (!dynamic_cast<const UIText*>(el))
+                if (!dynamic_cast<const UIText*>(el)) {
                     EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= sz.w + 0.5f && r.y + r.h <= sz.h + 0.5f)
                         << name << " " << describe(r) << " leaves the screen";
+                }
             }
             for (const auto& [panel, list] : tiles) {
                 for (std::size_t i = 0; i < list.size(); ++i)

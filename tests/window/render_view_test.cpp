@@ -145,7 +145,7 @@ TEST(FrameView, MeshesTakeTheirMainColourLightsGlowAndATintOverridesBoth) {
     test::HeadlessEngine h;
     auto& body = h->createObject("Body");
     auto& mr = body.addComponent<MeshRenderer>();
-    mr.materials = {Material{{0.9f, 0.1f, 0.1f, 1}, 0}, Material{{0, 1, 0, 1}, 0}};
+    mr.materials = {Material{{0.9f, 0.1f, 0.1f, 1}, 0, ""}, Material{{0, 1, 0, 1}, 0, ""}};
     auto& lamp = h->createObject("BrakeLight");
     lamp.addComponent<MeshRenderer>();
     auto& light = lamp.addComponent<Light>();

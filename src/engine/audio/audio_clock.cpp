@@ -10,7 +10,7 @@
 namespace bc {
 
 void AudioClockSystem::componentAdded(Engine&, Component& c) {
-    if (auto* s = dynamic_cast<AudioSource*>(&c)) sources_.push_back({c.gameObject().id(), s});
+    if (auto* s = dynamic_cast<AudioSource*>(&c)) sources_.push_back({c.gameObject().id(), s, {}});
 }
 
 void AudioClockSystem::afterUpdate(Engine& engine) {

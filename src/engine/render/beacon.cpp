@@ -20,7 +20,7 @@ DrawItem beaconItem(const GameObject& o, const Beacon& b, Vec3 eye, float clearD
     Mat4 m = glm::translate(Mat4(1.0f), base + Vec3{0, 0.5f * h, 0});
     m = glm::rotate(m, glm::radians(90.0f), Vec3{0, 0, 1});
     m = glm::scale(m, Vec3{h, d, d});
-    return {"cylinder", m, b.color, std::clamp(b.emission, 0.0f, 1.0f), true, o.id()};
+    return {"cylinder", m, b.color, std::clamp(b.emission, 0.0f, 1.0f), true, o.id(), "", true};
 }
 
 }  // namespace bc::render

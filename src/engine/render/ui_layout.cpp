@@ -57,11 +57,11 @@ int effectiveLayer(const UIElement& e) {
 
 std::vector<UIElement*> visibleElements(const Engine& engine) {
     std::vector<UIElement*> out;
-    for (GameObject* o : engine.objects()) {
-        if (!o->alive() || !o->activeInHierarchy()) continue;
-        for (UIElement* e : o->getComponents<UIElement>())
-            if (e->enabled()) out.push_back(e);
-    }
+    // Few of the world's objects hold UI: the walk up the parents is left for those.
+    for (GameObject* o : engine.objects())
+        o->eachComponent<UIElement>([&](UIElement& e) {
+            if (e.enabled() && o->alive() && o->activeInHierarchy()) out.push_back(&e);
+        });
     std::vector<std::pair<int, UIElement*>> keyed;
     for (UIElement* e : out) keyed.emplace_back(effectiveLayer(*e), e);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -139,6 +139,7 @@ void BikeCamera::follow(float dt, bool snap) {
     Vec3 wanted;
     Quat rotation;
     std::optional<Vec3> aim;
+    std::optional<float> clearToWanted;  // when already cast for the wanted place
     GameObject* point = view > 0 ? bike->bikeSetting.cameraSwitchView[view - 1] : nullptr;
     if (point) {
         // Viewpoints ride with the bike, so the camera sits on them without lag.
@@ -156,8 +157,14 @@ void BikeCamera::follow(float dt, bool snap) {
         if (lag > maxLag) chasePosition_ = desired + gap * (std::max(maxLag, 0.0f) / lag);
         // However it trails, it stays within the lag angle of straight behind the bike.
         chasePosition_ = b.position() + withinBearing(chasePosition_ - b.position(), -heading, maxLagAngle);
-        wanted = b.position() + turnedAboutUp(chasePosition_ - b.position(),
-                                              swingRoundWalls(from, b.position(), chasePosition_, dt, snap));
+        const float behind = clearReach(from, chasePosition_);
+        const float swing = swingRoundWalls(from, b.position(), chasePosition_, behind, dt, snap);
+        if (swing == 0) {
+            wanted = chasePosition_;
+            clearToWanted = behind;
+        } else {
+            wanted = b.position() + turnedAboutUp(chasePosition_ - b.position(), swing);
+        }
         const GameObject* rider = bike->bikeSetting.bikerMan;
         aim = (rider ? rider->transform().position() : b.position() + kUp * lookHeight) + heading * lookAhead;
     }
@@ -166,7 +173,7 @@ void BikeCamera::follow(float dt, bool snap) {
     // back out at a bounded speed, so that passing a pillar does not make it jump.
     const Vec3 along = wanted - from;
     const float full = glm::length(along);
-    const float clear = clearReach(from, wanted);
+    const float clear = clearToWanted ? *clearToWanted : clearReach(from, wanted);
     const float blocked = full - clear;
     shortfall_ = snap ? blocked : std::max(blocked, shortfall_ - std::max(dt, 0.0f) * recoverSpeed);
     shortfall_ = std::clamp(shortfall_, 0.0f, full);
@@ -189,9 +196,10 @@ void BikeCamera::follow(float dt, bool snap) {
 // above, and the player would lose the street ahead. The camera swings round to the nearest open
 // bearing instead, keeping to the side it has swung to, and back once behind is clear. A wall
 // right behind the bike leaves no bearing open; then it comes forward as before.
-float BikeCamera::swingRoundWalls(Vec3 from, Vec3 bikeAt, Vec3 wanted, float dt, bool snap) {
+float BikeCamera::swingRoundWalls(Vec3 from, Vec3 bikeAt, Vec3 wanted, float clearBehind, float dt, bool snap) {
     const Vec3 offset = wanted - bikeAt;
     auto open = [&](float degrees) {
+        if (degrees == 0) return clearBehind >= kOpenShare * glm::length(wanted - from);
         const Vec3 to = bikeAt + turnedAboutUp(offset, degrees);
         const float full = glm::length(to - from);
         return full < 1e-5f || clearReach(from, to) >= kOpenShare * full;

@@ -56,8 +56,9 @@ private:
     void refreshDashboard();
     void follow(float dt, bool snap);
     Vec3 awayFromWalls(Vec3 p, Vec3 heading) const;
-    // The bearing, in degrees about the vertical, the chase camera is swung by from straight behind.
-    float swingRoundWalls(Vec3 from, Vec3 bikeAt, Vec3 wanted, float dt, bool snap);
+    // The bearing, in degrees about the vertical, the chase camera is swung by from straight
+    // behind; `clearBehind` is how far from `from` towards `wanted` is clear.
+    float swingRoundWalls(Vec3 from, Vec3 bikeAt, Vec3 wanted, float clearBehind, float dt, bool snap);
     // How far from `from` towards `to` the camera's near plane stays clear of the static world.
     float clearReach(Vec3 from, Vec3 to) const;
     Transform& cameraTransform() const;

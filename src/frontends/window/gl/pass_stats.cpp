@@ -31,7 +31,12 @@ void PassStats::enter(Pass p) {
 }
 
 void PassStats::frameEnds() {
-    if (timing_) lap();
+    if (!timing_) {
+        frame_ = {};
+        current_ = Pass::Prepare;
+        return;
+    }
+    lap();
     for (std::size_t i = 0; i < frame_.size(); ++i) {
         sum_[i].draws += frame_[i].draws;
         sum_[i].triangles += frame_[i].triangles;
@@ -39,7 +44,7 @@ void PassStats::frameEnds() {
     }
     frame_ = {};
     current_ = Pass::Prepare;
-    if (!timing_ || ++frames_ < kFramesPerLine) return;
+    if (++frames_ < kFramesPerLine) return;
     std::fprintf(stderr, "render stats, mean of %d frames (ms, draws, triangles):", frames_);
     for (std::size_t i = 0; i < sum_.size(); ++i)
         std::fprintf(stderr, "  %s %.2f %zu %zu", kNames[i], sum_[i].ms / frames_, sum_[i].draws / frames_, sum_[i].triangles / frames_);

@@ -1,7 +1,7 @@
 #pragma once
 // Where a frame's drawing goes, for tuning the renderer: with BC_RENDER_STATS set, each pass is
 // waited for on its own (glFinish) and timed, its draw calls and triangles counted, and the means
-// over every 120 frames written to standard error. Off, it only counts, and writes nothing.
+// over every 120 frames written to standard error. Off, it keeps no sums and writes nothing.
 #include <array>
 #include <chrono>
 #include <cstddef>

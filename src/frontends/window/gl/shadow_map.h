@@ -65,7 +65,7 @@ private:
     SunView view_;  // this frame's
     Mat4 stillView_{1.0f};
     unsigned long stillGeneration_ = 0;
-    std::vector<Rect> drawn_, last_;  // the moving casters' squares this frame and the last
+    std::vector<Rect> drawn_;  // the moving casters' squares, restored at the next frame's start
 };
 
 }  // namespace bc::gl

@@ -45,9 +45,15 @@ TEST(Progress, FromAFreshStoreLevelOneIsPlayedAndLevelTwoOpensAndIsPlayedNext) {
     ASSERT_EQ(w.outcome(), "complete");
     EXPECT_EQ(w.engine.settings().getInt("UnlockedLevelNumber"), 2);
 
+    // The panel is left up long enough to be read, or to watch the ride again, before next level.
+    ASSERT_TRUE(w.runUntil([&] { return w.object("LevelCompletePanel").activeInHierarchy(); }, 10));
+    w.runFor(5);
+    EXPECT_TRUE(w.object("LevelCompletePanel").activeInHierarchy()) << w.pilot.activity();
+    EXPECT_EQ(w.engine.settings().getInt("LevelNumber"), 1) << "next level was pressed at once";
+
     // Next level, pressed on the level-complete panel, plays level 2.
     const ObjectId firstBike = w.bikeObject().id();
-    ASSERT_TRUE(w.runUntil([&] { return w.findMission() && w.bikeObject().id() != firstBike; }, 10))
+    ASSERT_TRUE(w.runUntil([&] { return w.findMission() && w.bikeObject().id() != firstBike; }, 20))
         << w.pilot.activity();
     EXPECT_EQ(w.engine.settings().getInt("LevelNumber"), 2);
     w.frame();

@@ -19,6 +19,9 @@ namespace {
 
 constexpr float kUnitsPerMetrePerSecond = 2.7f;
 constexpr double kPressGap = 0.4;        // real seconds between two presses, as a player's thumb
+// Real seconds the level-complete panel is read before next level is pressed: a watcher sees
+// the times, and has the time to press a button of the panel first.
+constexpr double kReadPanel = 6.0;
 constexpr double kReplanEvery = 1.0;     // scaled seconds
 constexpr float kOffRoute = 8.0f;        // metres from the route before planning again
 constexpr float kCornerMargin = 3.0f;    // room kept from the corners a path wraps
@@ -145,6 +148,7 @@ void Autopilot::sceneChanged() {
     police_.reserve(policeCars_.size());
     levelChosen_ = false;
     leaving_ = false;
+    panelSeenAt_ = -1;
     route_ = {};
     progress_ = 0;
     targetId_ = 0;
@@ -431,7 +435,10 @@ void Autopilot::rideStep() {
     }
     if (mission->levelCompPanel && mission->levelCompPanel->activeInHierarchy()) {
         release();
-        if (!leaving_ && pressButtonCalling("onNextLevel", mission->levelCompPanel)) leaving_ = true;
+        const double now = engine_->time().realtimeSinceStartup;
+        if (panelSeenAt_ < 0) panelSeenAt_ = now;
+        if (!leaving_ && now - panelSeenAt_ >= kReadPanel && pressButtonCalling("onNextLevel", mission->levelCompPanel))
+            leaving_ = true;
         activity_ = leaving_ ? "going on to the next level" : "level complete";
         return;
     }

@@ -3,8 +3,8 @@
 // menu it accepts the privacy notice, opens the level list and presses the highest open
 // level; in play it heads for the checkpoint the arrow points at along the navigation mesh,
 // keeps off hazards and water, brakes for turns and boosts on straights, and after a level
-// it presses next level. It never moves the bike or calls the game's operations other than
-// through the scene's own buttons.
+// it reads the level-complete panel for a few seconds and presses next level. It never moves
+// the bike or calls the game's operations other than through the scene's own buttons.
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +61,7 @@ private:
     double nextPress_ = 0;       // real seconds: one press at a time, as a player
     bool levelChosen_ = false;
     bool leaving_ = false;       // next level pressed; the scene is about to change
+    double panelSeenAt_ = -1;    // real seconds: when the level-complete panel was first seen
 
     autopilot::Driver driver_;
     autopilot::Route route_;

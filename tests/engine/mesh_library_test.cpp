@@ -53,6 +53,9 @@ TEST(MeshLibrary, BuiltInSolidsAreClosedFaceOutwardsAndHaveTheirSize) {
         {"sphere", pi / 6, 0.03f, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         {"capsule", pi * 0.25f + pi / 6, 0.03f, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
         {"cone", pi * 0.25f / 3, 0.02f, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        // Coarse ones lose volume to their flat sides: an octagon keeps 0.9 of its circle.
+        {"cylinder:8", pi * 0.25f * 0.9f, 0.01f, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"sphere:12", pi / 6 * 0.85f, 0.05f, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +89,12 @@ TEST(MeshLibrary, RampRisesAlongForwardAndCylinderLiesAlongX) {
     }
 }
 
+TEST(MeshLibrary, CoarseRoundShapesHaveTheSegmentsTheirNameGives) {
+    EXPECT_EQ(MeshLibrary::instance().find("cylinder:8")->triangleCount(), 8u * 4);
+    EXPECT_EQ(MeshLibrary::instance().find("cylinder")->triangleCount(), 24u * 4);
+    EXPECT_LT(MeshLibrary::instance().find("sphere:12")->triangleCount(), MeshLibrary::instance().find("sphere")->triangleCount() / 3);
+}
+
 TEST(MeshLibrary, GridsHaveTwoTrianglesPerCellFacingUp) {
     for (int n : {1, 3, 50}) {
         const Mesh* m = MeshLibrary::instance().find("grid:" + std::to_string(n));
@@ -103,7 +112,8 @@ TEST(MeshLibrary, GridsHaveTwoTrianglesPerCellFacingUp) {
 }
 
 TEST(MeshLibrary, UnknownAndMalformedNamesFindNothing) {
-    for (const char* name : {"", "tree", "grid:", "grid:0", "grid:-2", "grid:3x", "grid:99999", "Box", "a/b", "..", "../box"})
+    for (const char* name : {"", "tree", "grid:", "grid:0", "grid:-2", "grid:3x", "grid:99999", "cylinder:2", "cylinder:65",
+                             "cylinder:", "sphere:3", "sphere:8.5", "Box", "a/b", "..", "../box"})
         EXPECT_EQ(MeshLibrary::instance().find(name), nullptr) << name;
     // A name that is a path finds nothing, even one added under it.
     MeshLibrary::instance().add("meshes/rock", makeBoxMesh());

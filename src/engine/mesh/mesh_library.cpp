@@ -10,6 +10,15 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The whole number in [lo, hi] that `name` holds after `prefix`, as in "grid:16".
+bool countAfter(const std::string& name, std::string_view prefix, int lo, int hi, int& n) {
+    if (name.rfind(prefix, 0) != 0) return false;
+    const char* b = name.data() + prefix.size();
+    const char* e = name.data() + name.size();
+    auto [p, ec] = std::from_chars(b, e, n);
+    return ec == std::errc() && p == e && b != e && n >= lo && n <= hi;
+}
+
 std::uint32_t addVertex(Mesh& m, Vec3 p, Vec3 n) {
     m.positions.push_back(p);
     m.normals.push_back(glm::normalize(n));
@@ -158,22 +167,17 @@ const Mesh* MeshLibrary::find(const std::string& name) {
     std::lock_guard lock(mutex_);
     if (auto it = meshes_.find(name); it != meshes_.end()) return it->second.get();
     Mesh made;
+    int n = 0;
     if (name == "box") made = makeBoxMesh();
     else if (name == "ramp") made = makeRampMesh();
     else if (name == "cylinder") made = makeCylinderMesh();
     else if (name == "sphere") made = makeSphereMesh();
     else if (name == "capsule") made = makeCapsuleMesh();
     else if (name == "cone") made = makeConeMesh();
-    else if (name.rfind("grid:", 0) == 0) {
-        int n = 0;
-        const char* b = name.data() + 5;
-        const char* e = name.data() + name.size();
-        auto [p, ec] = std::from_chars(b, e, n);
-        if (ec != std::errc() || p != e || b == e || n < 1 || n > 1024) return nullptr;
-        made = makeGridMesh(n);
-    } else {
-        return nullptr;
-    }
+    else if (countAfter(name, "grid:", 1, 1024, n)) made = makeGridMesh(n);
+    else if (countAfter(name, "cylinder:", 3, 64, n)) made = makeCylinderMesh(n);
+    else if (countAfter(name, "sphere:", 4, 64, n)) made = makeSphereMesh(n / 2, n);
+    else return nullptr;
     auto& slot = meshes_[name];
     slot = std::make_shared<const Mesh>(std::move(made));
     return slot.get();

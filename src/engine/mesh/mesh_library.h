@@ -11,6 +11,8 @@
 //   "capsule"  unit diameter, total height 2 along y, centred (the default capsule collider)
 //   "cone"     base of unit diameter at y -0.5, apex at y +0.5
 //   "grid:N"   unit square in x/z at y 0, centred, N x N cells (2 N N triangles), N 1..1024
+//   "cylinder:N", "sphere:N"  the same with N segments round (3..64, 4..64; the built-in
+//              ones have 24): coarser ones for the many small props of a city
 #include <cstdint>
 #include <map>
 #include <memory>

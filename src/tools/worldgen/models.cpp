@@ -24,9 +24,10 @@ Mat cloth(Rgba c) { return {c, "cloth"}; }
 
 std::string id(const std::string& prefix, const std::string& name) { return prefix + name; }
 
-// A cylinder stood upright (the mesh's axis is x).
+// A cylinder stood upright (the mesh's axis is x), for the city's props: hundreds of them are
+// in view at once, and an octagon reads as round at their size.
 Obj upright(const std::string& name, V3 foot, float height, float across, const Mat& m) {
-    return part(name, "cylinder", foot + V3{0, height * 0.5f, 0}, {height, across, across}, m, {0, 0, 90});
+    return part(name, "cylinder:8", foot + V3{0, height * 0.5f, 0}, {height, across, across}, m, {0, 0, 90});
 }
 }  // namespace
 
@@ -172,7 +173,7 @@ Obj tree(const std::string& name, float height, float trunk) {
     Obj o(name);
     o.child(upright(name + "Trunk", {0, 0, 0}, height, trunk, {{0.4f, 0.28f, 0.16f, 1}, "bark"}));
     const float crown = 1.2f + height * 0.6f;
-    o.child(part(name + "Crown", "sphere", {0, height + crown * 0.3f, 0}, {crown, crown * 0.9f, crown},
+    o.child(part(name + "Crown", "sphere:12", {0, height + crown * 0.3f, 0}, {crown, crown * 0.9f, crown},
                  {{0.22f, 0.45f, 0.18f, 1}, "foliage"}));
     return o;
 }

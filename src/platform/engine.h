@@ -2,9 +2,12 @@
 // The engine as game code sees it: time, scenes, objects, the settings store, the log, the
 // touch controls, the audio volume, the platform services and the two ad services. The loop
 // behind it (engine/core/engine_loop.h) is the front ends' and the tests' business.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/debug_draw.h"
@@ -63,6 +66,23 @@ public:
         }
         return nullptr;
     }
+    // Rises whenever an object or a component comes or goes.
+    virtual std::uint64_t structureVersion() const = 0;
+    // The objects that hold a T, in the order of objects(), whether active or not. Kept from one
+    // call to the next while the structure stays the same: code that looks for a few kinds of
+    // component every frame does not walk the whole city each time.
+    template <class T>
+    const std::vector<GameObject*>& objectsWith() const {
+        Holders& h = holders_[std::type_index(typeid(T))];
+        if (!h.found || h.version != structureVersion()) {
+            h.objects.clear();
+            for (GameObject* o : objects())
+                if (o->getComponent<T>()) h.objects.push_back(o);
+            h.version = structureVersion();
+            h.found = true;
+        }
+        return h.objects;
+    }
     // Where an object came from, for messages: "FILE: object 'NAME'" for one loaded from a scene
     // or template file, "scene 'SCENE': object 'NAME'" for one made by code.
     virtual std::string describeObject(const GameObject& o) const = 0;
@@ -93,6 +113,13 @@ protected:
     virtual const std::vector<std::unique_ptr<EngineSystem>>& systems() const = 0;
 
 private:
+    struct Holders {
+        bool found = false;
+        std::uint64_t version = 0;
+        std::vector<GameObject*> objects;
+    };
+    mutable std::map<std::type_index, Holders> holders_;
+
     // What objects and components tell the loop about themselves.
     friend class Component;
     friend class GameObject;

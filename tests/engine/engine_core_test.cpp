@@ -280,6 +280,35 @@ TEST(Lifecycle, FrameCallsFollowObjectOrderAsObjectsGainAndLoseThem) {
     EXPECT_EQ(log, (std::vector<std::string>{"b", "c"}));
 }
 
+// The kept list of the objects holding a kind of component follows objects and components as
+// they come and go, in the world's order, inactive ones included.
+TEST(Lifecycle, ObjectsWithAKindOfComponentFollowTheWorld) {
+    struct Marked : Component {};
+    struct Other : Component {};
+    test::HeadlessEngine h;
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const GameObject* o : h->objectsWith<Marked>()) out.push_back(o->name());
+        return out;
+    };
+    GameObject& a = h->createObject("a");
+    GameObject& b = h->createObject("b");
+    GameObject& c = h->createObject("c");
+    a.addComponent<Marked>();
+    b.addComponent<Other>();
+    c.addComponent<Marked>();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
+    b.addComponent<Marked>();
+    b.setActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    h->createObject("d").addComponent<Marked>();
+    h->destroy(&a);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c", "d"}));  // a goes at the frame's end
+    h.run(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(h->objectsWith<Other>().size(), 1u);
+}
+
 TEST(Sequences, AFailureReachesWhoeverRanTheStep) {
     struct Failing : Component {
         Routine failAtOnce() {

@@ -116,11 +116,14 @@ TEST(BindingsTable, EveryControllerInputHasOneFormOfName) {
         ASSERT_FALSE(n.empty());
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(n[0])));
         for (std::size_t i = 1; i < n.size(); ++i) {
-            if (std::isupper(static_cast<unsigned char>(n[i]))) EXPECT_EQ(n[i - 1], ' ') << "a capital inside a word";
+            if (std::isupper(static_cast<unsigned char>(n[i]))) {
+                EXPECT_EQ(n[i - 1], ' ') << "a capital inside a word";
+            }
         }
         for (const char* runTogether : {"stick", "shoulder", "trigger"}) {
-            if (const auto at = n.find(runTogether); at != std::string::npos && at > 0)
+            if (const auto at = n.find(runTogether); at != std::string::npos && at > 0) {
                 EXPECT_TRUE(n[at - 1] == ' ' || n[at - 1] == '-') << "run together";
+            }
         }
         EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << "two inputs share the name";
     }

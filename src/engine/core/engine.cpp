@@ -56,6 +56,7 @@ GameObject& EngineLoop::createObject(std::string name, GameObject* parent) {
 void EngineLoop::registerObject(GameObject* o) {
     live_.push_back(o);
     callersDirty_ = true;
+    ++structureVersion_;
     byId_[o->id()] = o;
 }
 
@@ -72,6 +73,7 @@ GameObject* EngineLoop::findByName(std::string_view name) const {
 
 void EngineLoop::componentAdded(GameObject& o, Component& c) {
     callersDirty_ = true;
+    ++structureVersion_;
     for (auto& s : systems_) s->componentAdded(*this, c);
     if (loadingDepth_ > 0) return;  // the loader wakes everything once the fields are read
     if (o.activeInHierarchy()) {
@@ -181,6 +183,7 @@ void EngineLoop::loadSceneAsync(const std::string& name) { pendingScene_ = name;
 void EngineLoop::unloadScene() {
     ++unloads_;
     callersDirty_ = true;
+    ++structureVersion_;
     for (auto& s : systems_) s->sceneUnloading(*this);
     std::vector<GameObject*> kept;
     for (GameObject* o : live_) {
@@ -447,6 +450,7 @@ void EngineLoop::destroyMarked() {
     compactRoutines();
     live_.erase(std::remove_if(live_.begin(), live_.end(), [](GameObject* o) { return o->destroyed_; }), live_.end());
     callersDirty_ = true;
+    ++structureVersion_;
     // Detach destroyed roots from live parents so the hierarchy only holds the living.
     for (GameObject* o : toDestroy_) {
         GameObject* p = o->transform_.parent_;

@@ -42,6 +42,7 @@ public:
     GameObject* find(ObjectId id) const override;
     GameObject* findByName(std::string_view name) const override;
     const std::vector<GameObject*>& objects() const override { return live_; }
+    std::uint64_t structureVersion() const override { return structureVersion_; }
     std::string describeObject(const GameObject& o) const override;
     SettingsStore& settings() override;
     DebugLog& log() override { return log_; }
@@ -146,6 +147,7 @@ private:
     // The live objects, in their order, that have a frame call or a physics-step call to make.
     std::vector<GameObject*> frameCallers_, stepCallers_;
     bool callersDirty_ = true;
+    std::uint64_t structureVersion_ = 0;
     std::uint64_t unloads_ = 0;  // a scene unloaded in the middle of a loop ends that loop
     std::unordered_map<ObjectId, GameObject*> byId_;  // lookups only, never iterated
     std::vector<std::pair<ObjectId, std::shared_ptr<const ObjectSource>>> sources_;

@@ -119,8 +119,7 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
 
 CameraView activeCamera(const Engine& engine, float aspect) {
     CameraView v;
-    for (GameObject* o : engine.objects()) {
-        // Few objects hold a camera: the walk up the parents is left for those.
+    for (GameObject* o : engine.objectsWith<Camera>()) {
         o->eachComponent<Camera>([&](const Camera& c) {
             if (c.enabled() && (!v.camera || c.depth > v.camera->depth) && o->alive() && o->activeInHierarchy()) v.camera = &c;
         });
@@ -220,7 +219,7 @@ FrameView collectScene(const Engine& engine, float aspect) {
 
 std::vector<TrailDraw> trailQuads(const Engine& engine) {
     std::vector<TrailDraw> out;
-    for (GameObject* o : engine.objects()) {
+    for (GameObject* o : engine.objectsWith<TrailMesh>()) {
         if (!o->alive()) continue;  // marks stay on the road while what laid them is off it
         for (const TrailMesh* t : o->getComponents<TrailMesh>()) {
             if (!t->enabled()) continue;

@@ -146,7 +146,7 @@ MapFrame mapFrame(const Engine& engine, const UIMinimap& map, const ui::Rect& re
 std::vector<MapMark> mapMarks(const Engine& engine, const MapFrame& frame, float uiScale) {
     std::vector<MapMark> out;
     const float cx = frame.rect.x + frame.rect.w / 2, cy = frame.rect.y + frame.rect.h / 2;
-    for (GameObject* o : engine.objects()) {
+    for (GameObject* o : engine.objectsWith<MapMarker>()) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
         for (const MapMarker* m : o->getComponents<MapMarker>()) {
             if (!m->enabled()) continue;
@@ -175,7 +175,7 @@ void mapRouteLines(const Engine& engine, const MapFrame& frame, float uiScale, M
     out.shown.clear();
     out.points.clear();
     out.runs.clear();
-    for (GameObject* o : engine.objects()) {
+    for (GameObject* o : engine.objectsWith<MapRoute>()) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
         for (const MapRoute* route : o->getComponents<MapRoute>()) {
             if (!route->enabled()) continue;

@@ -60,7 +60,7 @@ void ParticleField::emit(Emitter& e, const GameObject& o) {
 
 void ParticleField::update(const Engine& engine, float dt) {
     for (auto& [key, e] : emitters_) e.seen = false;
-    for (GameObject* o : engine.objects()) {
+    for (GameObject* o : engine.objectsWith<ParticleSystem>()) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
         int index = 0;
         for (ParticleSystem* ps : o->getComponents<ParticleSystem>()) {

@@ -57,8 +57,7 @@ int effectiveLayer(const UIElement& e) {
 
 std::vector<UIElement*> visibleElements(const Engine& engine) {
     std::vector<UIElement*> out;
-    // Few of the world's objects hold UI: the walk up the parents is left for those.
-    for (GameObject* o : engine.objects())
+    for (GameObject* o : engine.objectsWith<UIElement>())
         o->eachComponent<UIElement>([&](UIElement& e) {
             if (e.enabled() && o->alive() && o->activeInHierarchy()) out.push_back(&e);
         });

@@ -154,7 +154,7 @@ void OpenAlAudio::afterUpdate(Engine& engine) {
     gameVolume_ = engine.volume();
 
     std::map<Key, Voice> kept;
-    for (GameObject* o : engine.objects()) {
+    for (GameObject* o : engine.objectsWith<AudioSource>()) {
         if (!o->alive()) continue;
         int index = 0;
         for (AudioSource* s : o->getComponents<AudioSource>()) {

@@ -70,7 +70,8 @@ public:
     virtual std::uint64_t structureVersion() const = 0;
     // The objects that hold a T, in the order of objects(), whether active or not. Kept from one
     // call to the next while the structure stays the same: code that looks for a few kinds of
-    // component every frame does not walk the whole city each time.
+    // component every frame does not walk the whole city each time. The next call after a
+    // change rebuilds the list: a walk of it adds no objects or components.
     template <class T>
     const std::vector<GameObject*>& objectsWith() const {
         Holders& h = holders_[std::type_index(typeid(T))];

@@ -190,26 +190,6 @@ TEST_F(RenderedFrame, ALightBarThatTogglesItsTintFlashesRedThenBlue) {
     }
 }
 
-TEST_F(RenderedFrame, LayingTheCitysDepthFirstDrawsTheSamePicture) {
-    // Buildings one behind another, as in a street, so that most of their pixels are hidden.
-    for (int i = 0; i < 6; ++i)
-        box("Building", {(i % 2 ? 5.0f : -5.0f) + 0.7f * i, 4, 6.0f + 9.0f * i}, {6, 8 + 2.0f * i, 5}, {0.5f, 0.45f + 0.05f * i, 0.4f, 1});
-    for (Quality q : kQualities) {
-        gl::RenderPreset p = gl::presetFor(q);
-        p.depthPrepass = false;
-        renderer->setPreset(p);
-        draw(4);  // the city settles into the static batches on the way
-        const std::vector<unsigned char> shadedInOne = pixels;
-        p.depthPrepass = true;
-        renderer->setPreset(p);
-        draw(1);
-        // The same depth from both passes: no pixel left to the haze behind, nor striped.
-        int off = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i) off += std::abs(int(pixels[i]) - int(shadedInOne[i])) > 2;
-        EXPECT_EQ(off, 0) << qualityName(q);
-    }
-}
-
 TEST_F(RenderedFrame, EachPointLightThatReachesTheGroundBrightensItsOwnPatch) {
     // At dusk, one light a patch of ground, each too short to reach the next: as many lit patches
     // as lights, however many reach the ground's one draw. Each patch is looked at a metre on the

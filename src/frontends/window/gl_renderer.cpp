@@ -255,12 +255,6 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
         if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
     }
-    if (preset_.depthPrepass) {
-        // Nearest first, so that the buildings in front spare the fill of those behind; the
-        // shading's order below keeps the distance within each kind.
-        std::stable_sort(cells.begin(), cells.end(), [](const VisibleCell& a, const VisibleCell& b) { return a.distance < b.distance; });
-        layCityDepth(cells, fr);
-    }
 
     // The moving meshes first: they are the nearest (the rider, the cars about).
     stats_.enter(gl::Pass::Moving);
@@ -270,11 +264,6 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     std::stable_sort(cells.begin(), cells.end(), [](const VisibleCell& a, const VisibleCell& b) {
         return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
     });
-    // Over the laid depth each pixel passes only for the nearest surface, already written.
-    if (preset_.depthPrepass) {
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-    }
     stats_.enter(gl::Pass::Cells);
     const Mat4 identity{1.0f};
     for (const VisibleCell& v : cells) {
@@ -304,22 +293,6 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     drawGlows(f);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-}
-
-void GlRenderer::layCityDepth(const std::vector<VisibleCell>& cells, const Frame& fr) {
-    stats_.enter(gl::Pass::Depth);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glUseProgram(depthProgram_);
-    currentProgram_ = depthProgram_;
-    const Mat4 viewProj = fr.view.camera.projection * fr.view.camera.view, identity{1.0f};
-    glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(uniform(depthProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-    for (const VisibleCell& v : cells) {
-        glBindVertexArray(v.cell->vao);
-        glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
-        stats_.draw(v.cell->indexCount);
-    }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr) {

@@ -30,8 +30,6 @@ public:
     // Takes effect from the next frame.
     void setQuality(Quality q);
     Quality quality() const { return quality_; }
-    // The quality's choices one by one, to compare them.
-    void setPreset(const gl::RenderPreset& p) { preset_ = p; }
     const gl::RenderPreset& preset() const { return preset_; }
 
     // Draws the engine's scene into the framebuffer bound when called, of the given size.
@@ -46,8 +44,6 @@ private:
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
     struct VisibleCell;
-    // Lays the depth of `cells`, in their order, with colour writes off.
-    void layCityDepth(const std::vector<VisibleCell>& cells, const Frame& fr);
     // The program for a draw of this kind over the box lo..hi, with the point lights that reach it.
     void useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr);
     void useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr);

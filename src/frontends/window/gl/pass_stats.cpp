@@ -9,7 +9,7 @@ namespace bc::gl {
 
 namespace {
 constexpr int kFramesPerLine = 120;
-constexpr const char* kNames[] = {"prepare", "shadow", "depth", "moving", "cells", "sky", "effects", "smoothing"};
+constexpr const char* kNames[] = {"prepare", "shadow", "moving", "cells", "sky", "effects", "smoothing"};
 static_assert(std::size(kNames) == static_cast<std::size_t>(Pass::Count));
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace bc::gl {
 
-enum class Pass { Prepare, Shadow, Depth, Moving, Cells, Sky, Effects, Smoothing, Count };
+enum class Pass { Prepare, Shadow, Moving, Cells, Sky, Effects, Smoothing, Count };
 
 class PassStats {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // What each graphics quality spends: the sun's shadow map, its filtering and reach, smoothing
-// of edges, how far the city is drawn, the painted surface detail, the depth pre-pass
-// and the share of the window's pixels the scene is drawn at.
+// of edges, how far the city is drawn, the painted surface detail and the share of the
+// window's pixels the scene is drawn at.
 #include "frontends/window/quality.h"
 
 namespace bc::gl {
@@ -13,11 +13,6 @@ struct RenderPreset {
     bool fxaa = false;         // smooth the edges after drawing
     float drawDistance = 0;    // metres; past it the city is in the haze
     bool surfaceDetail = false;
-    // Lay the city's depth first, so that each of its pixels is shaded once, not once for every
-    // building behind another in its cell. No quality does: on the software renderer the second
-    // pass over the city's vertices, all on the thread that draws, cost more than the shading
-    // it spared, which the rasteriser's threads share.
-    bool depthPrepass = false;
     float sceneScale = 1;      // of the window's pixels the scene is drawn at, then scaled up
 };
 

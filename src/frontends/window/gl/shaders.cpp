@@ -67,8 +67,6 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform vec3 uSunDir;
 uniform float uShadowTexel;   // one shadow-map texel, in metres
-// The same sum as the depth pre-pass's, so that both passes find each pixel's depth alike.
-invariant gl_Position;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
@@ -349,7 +347,6 @@ std::string depthVertex() {
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-invariant gl_Position;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     gl_Position = uViewProj * w;

@@ -21,8 +21,7 @@ std::string sceneVertex();
 // Lit, shadowed, hazed and tone mapped, with the detail of one surface kind (0 for plain), a
 // sun shadow of 0 (none), 1, 4 or 9 filtered lookups and `lights` point lights.
 std::string sceneFragment(int kind, int shadowTaps, int lights);
-// Depth only: the sun's shadow map, and the depth pre-pass of the city, whose depth it computes
-// as sceneVertex does.
+// Depth only: the sun's shadow map.
 std::string depthVertex();
 std::string depthFragment();
 // Copies the depth of the texture `uStill` texel for texel, on skyVertex's full-screen triangle.

@@ -120,8 +120,9 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
 CameraView activeCamera(const Engine& engine, float aspect) {
     CameraView v;
     for (GameObject* o : engine.objectsWith<Camera>()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
         o->eachComponent<Camera>([&](const Camera& c) {
-            if (c.enabled() && (!v.camera || c.depth > v.camera->depth) && o->alive() && o->activeInHierarchy()) v.camera = &c;
+            if (c.enabled() && (!v.camera || c.depth > v.camera->depth)) v.camera = &c;
         });
     }
     float fov = 60, nearClip = 0.1f, farClip = 800;

@@ -57,10 +57,12 @@ int effectiveLayer(const UIElement& e) {
 
 std::vector<UIElement*> visibleElements(const Engine& engine) {
     std::vector<UIElement*> out;
-    for (GameObject* o : engine.objectsWith<UIElement>())
+    for (GameObject* o : engine.objectsWith<UIElement>()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
         o->eachComponent<UIElement>([&](UIElement& e) {
-            if (e.enabled() && o->alive() && o->activeInHierarchy()) out.push_back(&e);
+            if (e.enabled()) out.push_back(&e);
         });
+    }
     std::vector<std::pair<int, UIElement*>> keyed;
     for (UIElement* e : out) keyed.emplace_back(effectiveLayer(*e), e);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

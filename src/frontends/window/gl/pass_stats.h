@@ -13,7 +13,6 @@ enum class Pass { Prepare, Shadow, Moving, Cells, Sky, Effects, Smoothing, Count
 class PassStats {
 public:
     PassStats();
-    bool timing() const { return timing_; }
     // The pass that the draws from now on belong to; when timing, the one before is finished
     // and its time taken.
     void enter(Pass p);

@@ -22,11 +22,12 @@ bool FrameRecord::screenshotIfDue(double runTime, int w, int h) {
 
 double FrameRecord::frameEnds() {
     const double frameMs = ms(start_, SDL_GetPerformanceCounter());
-    // total, then its parts: input and simulation, the scene, the UI, the rest (swap); then, when
-    // the overlay alternates, 1 or 0 for whether it was drawn
+    // total, then its parts: the next frame's input and simulation, the scene submitted with the UI
+    // laid out, the frame put together (the wait for the scene's drawing), the rest (swap); then,
+    // when the overlay alternates, 1 or 0 for whether it was drawn
     if (times_) {
-        times_ << frameMs << ' ' << ms(start_, simulated_) << ' ' << ms(simulated_, drawn_) << ' '
-               << ms(drawn_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter());
+        times_ << frameMs << ' ' << ms(drawn_, simulated_) << ' ' << ms(start_, drawn_) << ' '
+               << ms(simulated_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter());
         if (markOverlay_) times_ << ' ' << (overlayShown_ ? 1 : 0);
         times_ << '\n';
     }

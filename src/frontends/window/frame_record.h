@@ -14,11 +14,10 @@ class FrameRecord {
 public:
     explicit FrameRecord(const WindowOptions& options);
 
-    // Whether frame times are written: the GPU is then waited for, so the parts can be told apart.
-    bool timing() const { return static_cast<bool>(times_); }
+    // A frame's marks, in the order it passes them: submitted, the next one simulated, put together.
     void frameStarts() { start_ = SDL_GetPerformanceCounter(); }
-    void simulated() { simulated_ = SDL_GetPerformanceCounter(); }
     void drawn() { drawn_ = SDL_GetPerformanceCounter(); }
+    void simulated() { simulated_ = SDL_GetPerformanceCounter(); }
     void uiDone() { uiDone_ = SDL_GetPerformanceCounter(); }
     // Whether this frame draws the overlay; written with the frame's line when the overlay alternates.
     void overlayShown(bool shown) { overlayShown_ = shown; }

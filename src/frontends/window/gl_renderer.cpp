@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <tuple>
 #include <cstdlib>
+#include <map>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "frontends/window/gl/gl_api.h"
@@ -87,6 +88,8 @@ struct GlRenderer::VisibleCell {
 };
 
 struct GlRenderer::Frame {
+    const Engine* engine = nullptr;  // read from, at this size
+    int width = 0, height = 0;
     render::FrameView view;
     std::vector<render::DrawItem> casters;  // the loose meshes that cast shadows, culled or not
     Mat4 sunViewProj{1.0f};
@@ -120,22 +123,22 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::setQuality(Quality q) {
     quality_ = q;
     preset_ = gl::presetFor(q);
+    prepared_.reset();
 }
 
-void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
+void GlRenderer::prepare(const Engine& engine, int width, int height) {
     stats_.enter(gl::Pass::Prepare);
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
-
-    Frame fr;
-    render::FrameView& f = fr.view;
-    f = render::collectScene(engine, aspect);
+    auto fr = std::make_unique<Frame>();
+    fr->engine = &engine;
+    fr->width = width;
+    fr->height = height;
+    render::FrameView& f = fr->view;
+    f = render::collectScene(engine, height > 0 ? float(width) / float(height) : 1.0f);
     f.fogEnd = std::min(f.fogEnd, preset_.drawDistance);
     f.fogStart = std::min(f.fogStart, f.fogEnd * 0.5f);
     f.items = batches_.update(std::move(f.items));
     for (const auto& item : f.items)
-        if (!item.translucent && item.castShadows) fr.casters.push_back(item);
+        if (!item.translucent && item.castShadows) fr->casters.push_back(item);
     // Drawn over the world only (the ghost): never batched, casting no shadow.
     f.items.insert(f.items.end(), overlay_.begin(), overlay_.end());
     render::cullAndSort(f);
@@ -143,6 +146,17 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     const double now = engine.time().time;
     particles_.update(engine, lastTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, now - lastTime_)));
     lastTime_ = now;
+    prepared_ = std::move(fr);
+}
+
+void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
+    if (!prepared_ || prepared_->engine != &engine || prepared_->width != width || prepared_->height != height)
+        prepare(engine, width, height);
+    const std::unique_ptr<Frame> taken = std::move(prepared_);
+    Frame& fr = *taken;
+    const render::FrameView& f = fr.view;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
 
     stats_.enter(gl::Pass::Shadow);
     if (preset_.shadowSize > 0) drawShadows(fr);
@@ -189,12 +203,10 @@ void GlRenderer::drawShadows(Frame& fr) {
         useDepthProgram();
         const Mat4 identity{1.0f};
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
-        for (const auto& [key, cell] : batches_.cells()) {
-            if (!cell.castsShadows || liesOnGround(cell.kind) || !sun.seesBox(cell.lo, cell.hi)) continue;
-            glBindVertexArray(cell.vao);
-            glDrawElements(GL_TRIANGLES, cell.indexCount, GL_UNSIGNED_INT, nullptr);
-            stats_.draw(cell.indexCount);
-        }
+        std::map<gl::SurfaceKind, gl::CellDraws> byKind;
+        for (const auto& [key, cell] : batches_.cells())
+            if (cell.castsShadows && !liesOnGround(cell.kind) && sun.seesBox(cell.lo, cell.hi)) byKind[cell.kind].add(cell);
+        for (auto& [kind, draws] : byKind) stats_.draw(draws.draw());
     }
     shadow_.beginMoving(still);
     useDepthProgram();
@@ -265,16 +277,29 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
     });
     stats_.enter(gl::Pass::Cells);
+    // Neighbouring cells of a kind that are lit alike are one draw: the software renderer's cost
+    // is in each call's set-up far more than in the triangles.
     const Mat4 identity{1.0f};
+    gl::CellDraws run;
+    LightSet runLights;
+    gl::SurfaceKind runKind = gl::SurfaceKind::Plain;
+    bool runShadowed = false;
     for (const VisibleCell& v : cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
-        useLitProgram(v.kind, shadows && sun.seesBox(v.cell->lo, v.cell->hi), v.cell->lo, v.cell->hi, fr);
-        glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
-        glBindVertexArray(v.cell->vao);
-        glDrawElements(GL_TRIANGLES, v.cell->indexCount, GL_UNSIGNED_INT, nullptr);
-        stats_.draw(v.cell->indexCount);
+        const bool shadowed = shadows && sun.seesBox(v.cell->lo, v.cell->hi);
+        LightSet lights = lightsReaching(v.cell->lo, v.cell->hi, f);
+        if (run.empty() || v.kind != runKind || shadowed != runShadowed || !(lights == runLights)) {
+            if (!run.empty()) stats_.draw(run.draw());
+            useLitProgram(v.kind, shadowed, lights, fr);
+            glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
+            runKind = v.kind;
+            runShadowed = shadowed;
+            runLights = lights;
+        }
+        run.add(*v.cell);
     }
+    if (!run.empty()) stats_.draw(run.draw());
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
 
@@ -295,36 +320,44 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr) {
+GlRenderer::LightSet GlRenderer::lightsReaching(Vec3 lo, Vec3 hi, const render::FrameView& f) {
     // Each draw is lit only by the point lights that reach its box: the software renderer pays
     // for every light in every pixel.
-    const render::FrameView& f = fr.view;
     using gl::kMaxLights;
-    float pos[3 * kMaxLights] = {}, col[3 * kMaxLights] = {}, range[kMaxLights];
-    std::fill(std::begin(range), std::end(range), 1.0f);
-    int n = 0;
-    for (std::size_t i = 0; i < f.lights.size() && n < kMaxLights; ++i) {
+    LightSet s;
+    std::fill(std::begin(s.range), std::end(s.range), 1.0f);
+    for (std::size_t i = 0; i < f.lights.size() && s.count < kMaxLights; ++i) {
         const auto& l = f.lights[i];
         if (distanceToBox(l.position, lo, hi) >= l.range) continue;
         const Vec3 c = toLinear(l.color) * (l.intensity * 0.4f);
-        pos[3 * n] = l.position.x, pos[3 * n + 1] = l.position.y, pos[3 * n + 2] = l.position.z;
-        col[3 * n] = c.x, col[3 * n + 1] = c.y, col[3 * n + 2] = c.z;
-        range[n] = std::max(l.range, 0.1f);
-        ++n;
+        const int n = s.count++;
+        s.pos[3 * n] = l.position.x, s.pos[3 * n + 1] = l.position.y, s.pos[3 * n + 2] = l.position.z;
+        s.col[3 * n] = c.x, s.col[3 * n + 1] = c.y, s.col[3 * n + 2] = c.z;
+        s.range[n] = std::max(l.range, 0.1f);
     }
+    return s;
+}
+
+bool GlRenderer::LightSet::operator==(const LightSet& o) const {
+    const auto n = static_cast<std::size_t>(count);
+    return count == o.count && std::equal(pos, pos + 3 * n, o.pos) && std::equal(col, col + 3 * n, o.col) &&
+           std::equal(range, range + n, o.range);
+}
+
+void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, const LightSet& lights, const Frame& fr) {
     // The program's slots past the lights found stay dark.
-    const int slots = gl::ScenePrograms::lightSlots(n);
+    const int slots = gl::ScenePrograms::lightSlots(lights.count);
     useSceneProgram(kind, shadowed, slots, fr);
     if (slots > 0) {
-        glUniform3fv(scene_->lightPos, slots, pos);
-        glUniform3fv(scene_->lightColor, slots, col);
-        glUniform1fv(scene_->lightRange, slots, range);
+        glUniform3fv(scene_->lightPos, slots, lights.pos);
+        glUniform3fv(scene_->lightColor, slots, lights.col);
+        glUniform1fv(scene_->lightRange, slots, lights.range);
     }
 }
 
 void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
     const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
-    useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, centre - reach, centre + reach, fr);
+    useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, lightsReaching(centre - reach, centre + reach, fr.view), fr);
     const gl::GpuMesh& m = meshes_.get(item.mesh);
     glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));

@@ -32,6 +32,10 @@ public:
     Quality quality() const { return quality_; }
     const gl::RenderPreset& preset() const { return preset_; }
 
+    // Reads the engine's scene for the next draw at this size, ahead of it, so that this work can go
+    // on while the frame before is still being drawn. A draw of another engine or size, or after
+    // a change of quality, reads the scene again itself.
+    void prepare(const Engine& engine, int width, int height);
     // Draws the engine's scene into the framebuffer bound when called, of the given size.
     void draw(const Engine& engine, int width, int height, bool outline);
 
@@ -44,8 +48,15 @@ private:
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
     struct VisibleCell;
-    // The program for a draw of this kind over the box lo..hi, with the point lights that reach it.
-    void useLitProgram(gl::SurfaceKind kind, bool shadowed, Vec3 lo, Vec3 hi, const Frame& fr);
+    // The point lights that reach a box, brightest first, as the scene program takes them.
+    struct LightSet {
+        int count = 0;
+        float pos[3 * gl::kMaxLights] = {}, col[3 * gl::kMaxLights] = {}, range[gl::kMaxLights] = {};
+        bool operator==(const LightSet& o) const;
+    };
+    static LightSet lightsReaching(Vec3 lo, Vec3 hi, const render::FrameView& f);
+    // The program for a draw of this kind, lit by these lights.
+    void useLitProgram(gl::SurfaceKind kind, bool shadowed, const LightSet& lights, const Frame& fr);
     void useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr);
     void drawItem(const Frame& fr, const render::DrawItem& item);
     void drawSky(const render::FrameView& f);
@@ -75,6 +86,7 @@ private:
     double lastTime_ = -1;
     gl::PassStats stats_;
     std::vector<render::DrawItem> overlay_;
+    std::unique_ptr<Frame> prepared_;
 };
 
 }  // namespace bc

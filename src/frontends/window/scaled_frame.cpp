@@ -19,13 +19,18 @@ void ScaledFrame::release() {
     w_ = h_ = 0;
 }
 
+ScaledFrame::Size ScaledFrame::sizeFor(int w, int h, float scale) {
+    if (scale >= 0.999f) return {w, h};
+    return {std::max(1, static_cast<int>(std::lround(w * scale))), std::max(1, static_cast<int>(std::lround(h * scale)))};
+}
+
 ScaledFrame::Size ScaledFrame::begin(int w, int h, float scale) {
     scaled_ = scale < 0.999f;
     if (!scaled_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return {w, h};
     }
-    const int sw = std::max(1, static_cast<int>(std::lround(w * scale))), sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const auto [sw, sh] = sizeFor(w, h, scale);
     if (sw != w_ || sh != h_) {
         release();
         glGenFramebuffers(1, &fbo_);

@@ -13,6 +13,8 @@ public:
     struct Size {
         int w, h;
     };
+    // The size the scene is drawn at for a window of w x h pixels at `scale`.
+    static Size sizeFor(int w, int h, float scale);
     // Binds where the scene is to be drawn for a window of w x h pixels at `scale` (0.5 .. 1)
     // and returns that size: the window itself at 1.
     Size begin(int w, int h, float scale);

@@ -73,10 +73,9 @@ void UiLayer::begin() {
     ImGui::NewFrame();
 }
 
-void UiLayer::end() {
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-}
+void UiLayer::layOut() { ImGui::Render(); }
+
+void UiLayer::drawLaidOut() { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
 
 void UiLayer::drawLines(const std::vector<std::string>& lines, float x, float y, float size, unsigned color, bool centred) {
     ImFont* font = font_.font();

@@ -41,7 +41,13 @@ public:
     void drawQuitPrompt(const QuitPrompt& prompt, int w, int h);
     // A line in a band near the top, leaving the scene in view.
     void drawCaption(const std::string& text, int w, int h);
-    void end();
+    // Lays the frame's UI out (no drawing yet), then draws it; end() does both at once.
+    void layOut();
+    void drawLaidOut();
+    void end() {
+        layOut();
+        drawLaidOut();
+    }
     // Every text at this many times its size (the player's text size).
     void setTextScale(float scale) { textScale_ = scale; }
 

@@ -143,11 +143,12 @@ int runWindowed(const WindowOptions& o) {
     loop.setHold([&] { return !controls.focused && !scene.inPlay(); });
 
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto msSince = [ticks](Uint64 t) { return (SDL_GetPerformanceCounter() - t) * 1000.0 / ticks; };
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
     long frameNumber = 0;
-    while (controls.running) {
-        record.frameStarts();
+    // A frame's input and simulation; false when the run cannot go on.
+    auto simulate = [&] {
         size = window.size();
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = o.frameDt > 0 ? static_cast<float>(o.frameDt) : static_cast<float>((now - last) / ticks);
@@ -161,26 +162,52 @@ int runWindowed(const WindowOptions& o) {
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "bikechase: %s\n", ex.what());
             exitCode = sceneUp ? 1 : 2;
-            break;
+            return false;
+        }
+        return true;
+    };
+    // What a frame draws over the world, chosen before its scene is read.
+    bool overlayShown = true;
+    auto chooseOverlay = [&] {
+        renderer->overlay().clear();
+        overlayShown = o.overlayEvery <= 0 || (frameNumber++ / o.overlayEvery) % 2 == 0;
+        if (o.observer && overlayShown) o.observer->addOverlay(engine, renderer->overlay());
+    };
+    // Each frame is submitted, the next one simulated and its scene read while the renderer's
+    // threads draw it, and then it is shown: the drawing thread would otherwise wait for them with
+    // nothing to do.
+    bool simulated = simulate();
+    chooseOverlay();
+    while (simulated && controls.running) {
+        record.frameStarts();
+        record.overlayShown(overlayShown);
+        const SdlWindow::Size shown = size;
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
+        view.submit(engine, controls, shown, engine.backgroundWork());
+        // The first run's quality is chosen by the time the frame takes alone, without the overlap.
+        const bool probing = !settings.qualityChosen && probe.measuring();
+        if (probing) glFinish();
+        const double drawMs = msSince(drawStart);
+        record.drawn();
+        const double runTime = engine.time().realtimeSinceStartup;
+        simulated = simulate();
+        if (simulated) {
+            chooseOverlay();
+            view.prepare(engine, size, engine.backgroundWork());
         }
         record.simulated();
-
-        renderer->overlay().clear();
-        const bool overlayShown = o.overlayEvery <= 0 || (frameNumber++ / o.overlayEvery) % 2 == 0;
-        record.overlayShown(overlayShown);
-        if (o.observer && overlayShown) o.observer->addOverlay(engine, renderer->overlay());
-        const Uint64 drawStart = SDL_GetPerformanceCounter();
-        view.draw(engine, controls, size, record, engine.backgroundWork());
-        if (!settings.qualityChosen && probe.measuring()) {
+        const Uint64 presentStart = SDL_GetPerformanceCounter();
+        view.present(shown);
+        if (probing) {
             glFinish();
-            if (auto q = probe.add((SDL_GetPerformanceCounter() - drawStart) * 1000.0 / ticks)) {
+            if (auto q = probe.add(drawMs + msSince(presentStart))) {
                 settings.quality = *q;
                 saveWindowSetting(settings, kQualityKey, engine.settings());
                 applyWindowSettings(settings, targets);
             }
         }
-        const double runTime = engine.time().realtimeSinceStartup;
-        if (!record.screenshotIfDue(runTime, size.w, size.h)) exitCode = 1;
+        record.uiDone();
+        if (!record.screenshotIfDue(runTime, shown.w, shown.h)) exitCode = 1;
         SDL_GL_SwapWindow(window.window);
         const double frameMs = record.frameEnds();
         if (std::unique_ptr<Playback> ride = o.observer ? o.observer->takePlayback() : nullptr) {

@@ -12,27 +12,35 @@
 
 namespace bc {
 
-void WindowView::draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
-                      FrameRecord& record, std::optional<float> work) {
+float WindowView::scale() const {
+    // The player's scale over the quality's, no smaller than the player may choose alone.
+    return std::max(sceneScale * renderer.preset().sceneScale, 0.5f);
+}
+
+void WindowView::prepare(const Engine& engine, const SdlWindow::Size& s, std::optional<float> work) {
+    if (work) return;
+    const ScaledFrame::Size drawn = ScaledFrame::sizeFor(s.w, s.h, scale());
+    renderer.prepare(engine, drawn.w, drawn.h);
+}
+
+void WindowView::submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
+                        std::optional<float> work) {
     if (work) {
         // The scene has not started: its cameras stand where the file put them.
         glViewport(0, 0, s.w, s.h);
         glClearColor(0.05f, 0.06f, 0.09f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        record.drawn();
+        withScene = false;
         ui.begin();
         drawProgressBar(engine.sceneLoadPending() ? "Loading..." : "Preparing the streets...", *work, s.w, s.h);
-        ui.end();
-        record.uiDone();
+        ui.layOut();
         return;
     }
-    // The player's scale over the quality's, no smaller than the player may choose alone.
-    const float scale = std::max(sceneScale * renderer.preset().sceneScale, 0.5f);
-    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, scale);
+    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, scale());
     renderer.draw(engine, drawn.w, drawn.h, controls.outline);
-    frame.end(s.w, s.h);
-    if (record.timing()) glFinish();  // so that the parts of the frame time can be told apart
-    record.drawn();
+    withScene = true;
+    // The drawing starts now, on the renderer's own threads, instead of when the frame is shown.
+    glFlush();
     ui.begin();
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
@@ -50,8 +58,12 @@ void WindowView::draw(const Engine& engine, const WindowControls& controls, cons
     }
     else if (!controls.focused && !scene.inPlay()) ui.drawNotice("Paused", s.w, s.h);
     settings.draw(s.w, s.h, controls.padLastUsed);
-    ui.end();
-    record.uiDone();
+    ui.layOut();
+}
+
+void WindowView::present(const SdlWindow::Size& s) {
+    if (withScene) frame.end(s.w, s.h);
+    ui.drawLaidOut();
 }
 
 }  // namespace bc

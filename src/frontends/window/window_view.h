@@ -1,10 +1,10 @@
 #pragma once
 // What a frame shows: the scene, then the UI over it (the scene's canvases, the dashboard, the
-// on-screen controls, the simulated ads, the help or a notice, the settings screen).
+// on-screen controls, the simulated ads, the help or a notice, the settings screen). In two
+// halves, so that the caller can work while the software renderer's threads draw the scene.
 #include <optional>
 
 #include "engine/ads/simulated_ads.h"
-#include "frontends/window/frame_record.h"
 #include "frontends/window/gl_renderer.h"
 #include "frontends/window/scaled_frame.h"
 #include "frontends/window/scene_bindings.h"
@@ -25,10 +25,19 @@ struct WindowView {
     ScaledFrame& frame;
     SettingsScreen& settings;
     float sceneScale = 1;  // of the window's pixels the scene is drawn at, as the player chose
+    bool withScene = false;  // the submitted frame has a scene (else the loading bar alone)
 
-    // `work`: how far the scene's long work has come while it runs; the frame then shows that alone.
-    void draw(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size, FrameRecord& record,
-              std::optional<float> work = std::nullopt);
+    // Reads the scene of the frame to come, ahead of its submit() (none while `work` goes on).
+    void prepare(const Engine& engine, const SdlWindow::Size& size, std::optional<float> work);
+    // Hands the scene to OpenGL, sent on to be drawn, and lays out the UI over it. `work`: how far
+    // the scene's long work has come while it runs; the frame then shows that alone.
+    void submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size,
+                std::optional<float> work = std::nullopt);
+    // Puts the submitted frame together: the scene brought to the window's size, the UI over it.
+    void present(const SdlWindow::Size& size);
+
+private:
+    float scale() const;
 };
 
 }  // namespace bc

@@ -1,6 +1,7 @@
 #include "frontends/window/gl/static_batches.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/mesh/mesh_library.h"
 #include "frontends/window/gl/gl_api.h"
@@ -13,64 +14,108 @@ namespace {
 
 constexpr int kFloats = 20;  // position, normal, local, local normal, colour, extent, emission
 
-void release(GpuCell& c) {
-    glDeleteVertexArrays(1, &c.vao);
-    glDeleteBuffers(1, &c.vbo);
-    glDeleteBuffers(1, &c.ibo);
-}
-
 }  // namespace
 
+void CellDraws::add(const GpuCell& c) {
+    vao_ = c.vao;
+    counts_.push_back(c.indexCount);
+    baseVertices_.push_back(c.baseVertex);
+    offsets_.push_back(reinterpret_cast<const void*>(c.firstIndex * sizeof(std::uint32_t)));
+    indices_ += static_cast<std::size_t>(c.indexCount);
+}
+
+std::size_t CellDraws::draw() {
+    if (counts_.empty()) return 0;
+    glBindVertexArray(vao_);
+    glMultiDrawElementsBaseVertex(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(),
+                                  static_cast<GLsizei>(counts_.size()), baseVertices_.data());
+    const std::size_t drawn = indices_;
+    counts_.clear();
+    baseVertices_.clear();
+    offsets_.clear();
+    indices_ = 0;
+    return drawn;
+}
+
 StaticBatches::~StaticBatches() {
-    for (auto& [key, c] : cells_) release(c);
+    for (auto& [kind, b] : buffers_) {
+        glDeleteVertexArrays(1, &b.vao);
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+    }
 }
 
 std::vector<render::DrawItem> StaticBatches::update(std::vector<render::DrawItem> items) {
     auto loose = plan_.sort(std::move(items));
-    if (!plan_.dirty().empty()) ++generation_;
-    for (const CellKey& k : plan_.dirty()) rebuild(k);
+    if (plan_.dirty().empty()) return loose;
+    ++generation_;
+    std::set<SurfaceKind> kinds;
+    for (const CellKey& k : plan_.dirty()) {
+        rebuild(k);
+        kinds.insert(k.kind);
+    }
     plan_.clearDirty();
+    for (SurfaceKind kind : kinds) upload(kind);
     return loose;
 }
 
 void StaticBatches::rebuild(const CellKey& key) {
     const auto members = plan_.members(key);
-    auto it = cells_.find(key);
     if (members.empty()) {
-        if (it != cells_.end()) {
-            release(it->second);
-            cells_.erase(it);
-        }
+        built_.erase(key);
         return;
     }
-    std::vector<float> v;
-    std::vector<std::uint32_t> idx;
+    Vertices& out = built_[key];
+    out.data.clear();
+    out.indices.clear();
     Vec3 lo{1e30f}, hi{-1e30f};
     for (const render::DrawItem* item : members) {
         const Mesh& m = libraryMesh(item->mesh);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item->model)));
         const Vec3 extent{glm::length(Vec3(item->model[0])), glm::length(Vec3(item->model[1])), glm::length(Vec3(item->model[2]))};
-        const auto base = static_cast<std::uint32_t>(v.size() / kFloats);
+        const auto base = static_cast<std::uint32_t>(out.data.size() / kFloats);
         for (std::size_t i = 0; i < m.positions.size(); ++i) {
             const Vec3 p = m.positions[i], ln = i < m.normals.size() ? m.normals[i] : Vec3{0, 1, 0};
             const Vec3 w = Vec3(item->model * glm::vec4(p, 1)), n = normalMatrix * ln;
             lo = glm::min(lo, w);
             hi = glm::max(hi, w);
             const Color& c = item->color;
-            v.insert(v.end(), {w.x, w.y, w.z, n.x, n.y, n.z, p.x, p.y, p.z, ln.x, ln.y, ln.z, c.r, c.g, c.b, c.a,
-                               extent.x, extent.y, extent.z, item->emission});
+            out.data.insert(out.data.end(), {w.x, w.y, w.z, n.x, n.y, n.z, p.x, p.y, p.z, ln.x, ln.y, ln.z, c.r, c.g, c.b, c.a,
+                                             extent.x, extent.y, extent.z, item->emission});
         }
-        for (std::uint32_t i : m.indices) idx.push_back(base + i);
+        for (std::uint32_t i : m.indices) out.indices.push_back(base + i);
     }
-    GpuCell& c = cells_[key];
-    if (!c.vao) {
-        glGenVertexArrays(1, &c.vao);
-        glGenBuffers(1, &c.vbo);
-        glGenBuffers(1, &c.ibo);
+    out.lo = lo;
+    out.hi = hi;
+}
+
+void StaticBatches::upload(SurfaceKind kind) {
+    for (auto it = cells_.begin(); it != cells_.end();) it = it->first.kind == kind ? cells_.erase(it) : std::next(it);
+    std::vector<float> data;
+    std::vector<std::uint32_t> indices;
+    Buffers& b = buffers_[kind];
+    if (!b.vao) {
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ibo);
     }
-    glBindVertexArray(c.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
-    glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(float), v.data(), GL_STATIC_DRAW);
+    for (const auto& [key, v] : built_) {
+        if (key.kind != kind) continue;
+        GpuCell& c = cells_[key];
+        c.vao = b.vao;
+        c.indexCount = static_cast<int>(v.indices.size());
+        c.firstIndex = indices.size();
+        c.baseVertex = static_cast<int>(data.size() / kFloats);
+        c.lo = v.lo;
+        c.hi = v.hi;
+        c.castsShadows = key.castsShadows;
+        c.kind = kind;
+        data.insert(data.end(), v.data.begin(), v.data.end());
+        indices.insert(indices.end(), v.indices.begin(), v.indices.end());
+    }
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(kFloats * sizeof(float));
     const struct { unsigned slot; int size, offset; } layout[] = {
         {kPosition, 3, 0}, {kNormal, 3, 3}, {kLocal, 3, 6}, {kLocalNormal, 3, 9}, {kColor, 4, 12}, {kExtent, 3, 16}, {kEmission, 1, 19},
@@ -79,14 +124,9 @@ void StaticBatches::rebuild(const CellKey& key) {
         glEnableVertexAttribArray(a.slot);
         glVertexAttribPointer(a.slot, a.size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a.offset * sizeof(float)));
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(std::uint32_t), idx.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    c.indexCount = static_cast<int>(idx.size());
-    c.lo = lo;
-    c.hi = hi;
-    c.castsShadows = key.castsShadows;
-    c.kind = key.kind;
 }
 
 }  // namespace bc::gl

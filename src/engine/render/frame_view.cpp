@@ -37,17 +37,30 @@ const MaterialTint* tintOf(const GameObject& o, const std::vector<const GameObje
 
 // Walks the objects holding one kind of component beside the list of all objects: both are in
 // the same order, so an object holds one if and only if it is the next on the holders' list.
+// Gives that first component, or null.
+template <class T>
 class HolderWalk {
 public:
-    explicit HolderWalk(const std::vector<GameObject*>& holders) : holders_(holders) {}
-    bool holds(const GameObject* o) {
-        if (next_ == holders_.size() || holders_[next_] != o) return false;
-        ++next_;
-        return true;
+    explicit HolderWalk(const Engine& engine) : holders_(engine.objectsWith<T>()), firsts_(engine.firstOfEach<T>()) {}
+    const T* next(const GameObject* o) {
+        if (next_ == holders_.size() || holders_[next_] != o) return nullptr;
+        // The objects and components lie all over the heap: asking for those a few holders on
+        // while this one is read hides most of the waits for memory.
+        if (const std::size_t ahead = next_ + kAhead; ahead < holders_.size()) {
+            prefetch(holders_[ahead], sizeof(GameObject));
+            prefetch(&firsts_[ahead], sizeof(T));
+        }
+        return &firsts_[next_++];
     }
+    std::size_t size() const { return holders_.size(); }
 
 private:
+    static void prefetch(const void* at, std::size_t size) {
+        for (std::size_t line = 0; line < size; line += 64) __builtin_prefetch(static_cast<const char*>(at) + line);
+    }
+    static constexpr std::size_t kAhead = 8;
     const std::vector<GameObject*>& holders_;
+    Engine::FirstOfEach<T> firsts_;
     std::size_t next_ = 0;
 };
 
@@ -181,23 +194,25 @@ FrameView collectScene(const Engine& engine, float aspect) {
     f.fogStart = std::min(f.fogStart, f.fogEnd * 0.5f);
     // This runs over the whole city every frame: the engine's kept lists of holders tell which
     // objects to look at, so that the many with nothing to draw are not read at all.
-    const auto& meshes = engine.objectsWith<MeshRenderer>();
-    const auto& lights = engine.objectsWith<Light>();
-    const auto& gates = engine.objectsWith<GateOutline>();
-    const auto& beacons = engine.objectsWith<Beacon>();
     const auto& tinted = engine.objectsWith<MaterialTint>();
     std::vector<const GameObject*> tints(tinted.begin(), tinted.end());
     std::sort(tints.begin(), tints.end(), std::less<>{});
-    HolderWalk meshWalk(meshes), lightWalk(lights), gateWalk(gates), beaconWalk(beacons);
+    HolderWalk<MeshRenderer> meshes(engine);
+    HolderWalk<Light> lights(engine);
+    HolderWalk<GateOutline> gates(engine);
+    HolderWalk<Beacon> beacons(engine);
     f.items.reserve(meshes.size() + 4 * gates.size() + beacons.size());
     f.lights.reserve(lights.size());
     std::vector<DrawItem> translucent;
     translucent.reserve(gates.size() + beacons.size());
     bool sunFound = false;
     for (GameObject* o : engine.objects()) {
-        const bool hasMesh = meshWalk.holds(o), hasLight = lightWalk.holds(o);
-        const bool hasGate = gateWalk.holds(o), hasBeacon = beaconWalk.holds(o);
-        if (!(hasMesh || hasLight || hasGate || hasBeacon)) continue;
+        // The first of each kind counts.
+        const MeshRenderer* mr = meshes.next(o);
+        const bool hasLight = lights.next(o);
+        const GateOutline* gate = gates.next(o);
+        const Beacon* beacon = beacons.next(o);
+        if (!(mr || hasLight || gate || beacon)) continue;
         if (!o->alive() || !o->activeInHierarchy()) continue;
         float glow = 0;  // the brightest point light on the object makes its mesh glow
         if (hasLight) {
@@ -215,10 +230,6 @@ FrameView collectScene(const Engine& engine, float aspect) {
                 if (l.intensity > 0) f.lights.push_back({o->transform().position(), l.color, l.intensity, l.range});
             });
         }
-        // The first of each kind counts.
-        const GateOutline* gate = hasGate ? o->getComponent<GateOutline>() : nullptr;
-        const Beacon* beacon = hasBeacon ? o->getComponent<Beacon>() : nullptr;
-        const MeshRenderer* mr = hasMesh ? o->getComponent<MeshRenderer>() : nullptr;
         if (gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
         if (beacon && beacon->enabled())
             translucent.push_back(beaconItem(*o, *beacon, f.camera.position, kBeaconClearShare * f.fogEnd));

@@ -22,8 +22,12 @@ CellKey cellOf(const render::DrawItem& item) {
 
 }  // namespace
 
+BatchPlan::Index::const_iterator BatchPlan::place(const Key& k) const {
+    return std::lower_bound(index_.begin(), index_.end(), k, [](const auto& e, const Key& key) { return e.first < key; });
+}
+
 std::uint32_t BatchPlan::find(const Key& k) const {
-    auto it = std::lower_bound(index_.begin(), index_.end(), k, [](const auto& e, const Key& key) { return e.first < key; });
+    const auto it = place(k);
     return it != index_.end() && it->first == k ? it->second : kNone;
 }
 
@@ -38,8 +42,7 @@ std::uint32_t BatchPlan::add(const Key& k) {
     }
     slots_[s].key = k;
     ++live_;
-    auto it = std::lower_bound(index_.begin(), index_.end(), k, [](const auto& e, const Key& key) { return e.first < key; });
-    index_.insert(it, {k, s});
+    index_.insert(place(k), {k, s});
     return s;
 }
 

@@ -55,7 +55,8 @@ private:
         int count = 0;            // on that first: how many of the object's meshes came in frame `seen`
         std::uint32_t at = 0;     // where it came in that frame's order
     };
-    // The slot of this frame's item, with its object's meshes counted; a new slot for a new mesh.
+    // The slot of this frame's item, by its object and its place among the object's meshes; a
+    // new slot for a new mesh. `cursor` is where in last frame's order it is looked for first.
     std::uint32_t slotFor(const render::DrawItem& item, std::size_t& cursor);
     std::uint32_t find(const Key& k) const;  // kNone when there is none
     std::uint32_t add(const Key& k);
@@ -65,7 +66,10 @@ private:
     std::vector<Entry> slots_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
-    std::vector<std::pair<Key, std::uint32_t>> index_;  // by key, for a mesh that did not come where it came last frame
+    // The slots by key, for a mesh that did not come where it came last frame.
+    using Index = std::vector<std::pair<Key, std::uint32_t>>;
+    Index index_;
+    Index::const_iterator place(const Key& k) const;  // where k is or would go
     // The slots in the order their meshes came last frame: the frames of a still city come
     // in the same order, so that most items are found at the next place without a search.
     std::vector<std::uint32_t> order_, nextOrder_;

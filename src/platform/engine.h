@@ -74,15 +74,24 @@ public:
     // change rebuilds the list: a walk of it adds no objects or components.
     template <class T>
     const std::vector<GameObject*>& objectsWith() const {
-        Holders& h = holders_[std::type_index(typeid(T))];
-        if (!h.found || h.version != structureVersion()) {
-            h.objects.clear();
-            for (GameObject* o : objects())
-                if (o->getComponent<T>()) h.objects.push_back(o);
-            h.version = structureVersion();
-            h.found = true;
-        }
-        return h.objects;
+        return holdersOf<T>().objects;
+    }
+    // The first T of each object objectsWith<T>() lists, at the same places: code that reads
+    // that component of many objects every frame does not look through their components.
+    template <class T>
+    class FirstOfEach {
+    public:
+        std::size_t size() const { return firsts_->size(); }
+        T& operator[](std::size_t i) const { return static_cast<T&>(*(*firsts_)[i]); }
+
+    private:
+        friend class Engine;
+        explicit FirstOfEach(const std::vector<Component*>& firsts) : firsts_(&firsts) {}
+        const std::vector<Component*>* firsts_;
+    };
+    template <class T>
+    FirstOfEach<T> firstOfEach() const {
+        return FirstOfEach<T>(holdersOf<T>().firsts);
     }
     // Where an object came from, for messages: "FILE: object 'NAME'" for one loaded from a scene
     // or template file, "scene 'SCENE': object 'NAME'" for one made by code.
@@ -118,8 +127,25 @@ private:
         bool found = false;
         std::uint64_t version = 0;
         std::vector<GameObject*> objects;
+        std::vector<Component*> firsts;  // each object's first T
     };
     mutable std::map<std::type_index, Holders> holders_;
+    template <class T>
+    Holders& holdersOf() const {
+        Holders& h = holders_[std::type_index(typeid(T))];
+        if (!h.found || h.version != structureVersion()) {
+            h.objects.clear();
+            h.firsts.clear();
+            for (GameObject* o : objects())
+                if (T* t = o->getComponent<T>()) {
+                    h.objects.push_back(o);
+                    h.firsts.push_back(t);
+                }
+            h.version = structureVersion();
+            h.found = true;
+        }
+        return h;
+    }
 
     // What objects and components tell the loop about themselves.
     friend class Component;

@@ -281,14 +281,23 @@ TEST(Lifecycle, FrameCallsFollowObjectOrderAsObjectsGainAndLoseThem) {
 }
 
 // The kept list of the objects holding a kind of component follows objects and components as
-// they come and go, in the world's order, inactive ones included.
+// they come and go, in the world's order, inactive ones included; beside it, each one's first
+// component of the kind.
 TEST(Lifecycle, ObjectsWithAKindOfComponentFollowTheWorld) {
-    struct Marked : Component {};
+    struct Marked : Component {
+        std::string label;
+    };
     struct Other : Component {};
     test::HeadlessEngine h;
     auto names = [&] {
         std::vector<std::string> out;
-        for (const GameObject* o : h->objectsWith<Marked>()) out.push_back(o->name());
+        const auto firsts = h->firstOfEach<Marked>();
+        const auto& holders = h->objectsWith<Marked>();
+        EXPECT_EQ(firsts.size(), holders.size());
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            EXPECT_EQ(&firsts[i], holders[i]->getComponent<Marked>()) << holders[i]->name();
+            out.push_back(holders[i]->name() + firsts[i].label);
+        }
         return out;
     };
     GameObject& a = h->createObject("a");
@@ -298,14 +307,15 @@ TEST(Lifecycle, ObjectsWithAKindOfComponentFollowTheWorld) {
     b.addComponent<Other>();
     c.addComponent<Marked>();
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c"}));
-    b.addComponent<Marked>();
+    b.addComponent<Marked>().label = "1";
+    b.addComponent<Marked>().label = "2";
     b.setActive(false);
-    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b1", "c"}));
     h->createObject("d").addComponent<Marked>();
     h->destroy(&a);
-    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c", "d"}));  // a goes at the frame's end
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b1", "c", "d"}));  // a goes at the frame's end
     h.run(1);
-    EXPECT_EQ(names(), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"b1", "c", "d"}));
     EXPECT_EQ(h->objectsWith<Other>().size(), 1u);
 }
 

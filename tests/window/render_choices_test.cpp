@@ -62,6 +62,67 @@ TEST(BatchPlan, UnmovingMeshesAreBatchedAndLeaveWhenTheyMoveChangeOrGo) {
     EXPECT_TRUE(fresh.members(wallCell).empty());
 }
 
+// Runs the plan until a list of opaque items is batched, and clears the cells it made.
+void settle(gl::BatchPlan& plan, const std::vector<render::DrawItem>& items) {
+    for (int i = 0; i <= gl::kSettleFrames; ++i) loose(plan, items);
+    plan.clearDirty();
+}
+
+TEST(BatchPlan, AChangeToAnyDrawnFieldTakesTheMeshOutOfItsBatch) {
+    const gl::CellKey cell{0, 0, true, gl::SurfaceKind::Plain};
+    struct Case {
+        const char* what;
+        void (*change)(render::DrawItem&);
+    };
+    const Case cases[] = {
+        {"colour", [](render::DrawItem& d) { d.color.g = 0.6f; }},
+        {"glow", [](render::DrawItem& d) { d.emission = 0.3f; }},
+        {"surface", [](render::DrawItem& d) { d.surface = "grass"; }},
+        {"mesh", [](render::DrawItem& d) { d.mesh = "cylinder"; }},
+        {"shadow", [](render::DrawItem& d) { d.castShadows = false; }},
+        {"size", [](render::DrawItem& d) { d.model = glm::scale(d.model, Vec3{1, 2, 1}); }},
+    };
+    for (const Case& c : cases) {
+        gl::BatchPlan plan;
+        const auto wall = item(1, {10, 0, 10});
+        settle(plan, {wall});
+        ASSERT_EQ(plan.members(cell).size(), 1u) << c.what;
+        auto changed = wall;
+        c.change(changed);
+        EXPECT_EQ(loose(plan, {changed}), (std::vector<ObjectId>{1})) << c.what;
+        EXPECT_TRUE(plan.dirty().count(cell)) << c.what;
+        EXPECT_TRUE(plan.members(cell).empty()) << c.what;
+    }
+}
+
+TEST(BatchPlan, AnObjectsMeshesAreToldApartByTheirPlaceAndTheRestKeepTheirBatchesWhenOneGoes) {
+    const gl::CellKey cell{0, 0, true, gl::SurfaceKind::Plain};
+    gl::BatchPlan plan;
+    // A gate's two posts and its glowing volume, which comes after the opaque meshes.
+    const auto postA = item(5, {10, 0, 10}), postB = item(5, {14, 0, 10}), volume = item(5, {12, 2, 10}, {0, 1, 0, 0.3f});
+    const auto wall = item(1, {20, 0, 20}), kerb = item(2, {30, 0, 30}), lamp = item(3, {40, 0, 40});
+    settle(plan, {wall, postA, kerb, postB, lamp, volume});
+    EXPECT_EQ(plan.batchedCount(), 5u);
+    // Drawn in the cell by object, then by place among the object's meshes.
+    std::vector<Vec3> at;
+    for (const render::DrawItem* d : plan.members(cell)) at.push_back(Vec3(d->model[3]));
+    EXPECT_EQ(at, (std::vector<Vec3>{{20, 0, 20}, {30, 0, 30}, {40, 0, 40}, {10, 0, 10}, {14, 0, 10}}));
+
+    // The kerb goes: only it leaves, and the meshes after it are still found in their batches.
+    EXPECT_EQ(loose(plan, {wall, postA, postB, lamp, volume}), (std::vector<ObjectId>{5}));
+    EXPECT_EQ(plan.dirty(), (std::set<gl::CellKey>{cell}));
+    EXPECT_EQ(plan.batchedCount(), 4u);
+    plan.clearDirty();
+    // A new mesh comes first: it waits to settle, and nothing else changes.
+    const auto sign = item(7, {50, 0, 50});
+    EXPECT_EQ(loose(plan, {sign, wall, postA, postB, lamp, volume}), (std::vector<ObjectId>{7, 5}));
+    EXPECT_TRUE(plan.dirty().empty());
+    // The gate's first post goes: the second now comes first among its meshes, at the place the
+    // first one had, so the first post's batch gives way to it.
+    EXPECT_EQ(loose(plan, {sign, wall, postB, lamp, volume}), (std::vector<ObjectId>{7, 5, 5}));
+    EXPECT_EQ(plan.batchedCount(), 2u) << "the wall and the lamp";
+}
+
 TEST(QualityChoice, TheFirstRunMeasuresTheMedianOfTheFramesAfterTheFirst) {
     struct Case {
         double ms;

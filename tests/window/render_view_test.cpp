@@ -188,6 +188,38 @@ TEST(FrameView, MeshesTakeTheirMainColourLightsGlowAndATintOverridesBoth) {
     EXPECT_EQ(f.items[0].color, (Color{0.9f, 0.1f, 0.1f, 1})) << "a disabled tint leaves the materials alone";
 }
 
+TEST(FrameView, TheSceneComesInTheObjectsOrderWithTheTranslucentMeshesAfter) {
+    test::HeadlessEngine h;
+    auto& wall = h->createObject("Wall");
+    auto& lamp = h->createObject("Lamp");
+    auto& gate = h->createObject("Gate");
+    auto& glass = h->createObject("Glass");
+    auto& late = h->createObject("Late");
+    auto& kerb = h->createObject("Kerb");
+    auto& bare = h->createObject("Bare");
+    wall.addComponent<MeshRenderer>();
+    lamp.addComponent<Light>();
+    gate.addComponent<GateOutline>();
+    glass.addComponent<MeshRenderer>().materials[0].color = {1, 1, 1, 0.3f};
+    kerb.addComponent<MeshRenderer>();
+    late.addComponent<BoxCollider>();
+    late.addComponent<MeshRenderer>();  // added after the kerb's, drawn in the object's place
+    using Drawn = std::pair<ObjectId, bool>;
+    auto drawn = [&] {
+        std::vector<Drawn> out;
+        for (const auto& i : render::collectScene(*h, 1).items) out.emplace_back(i.object, i.translucent);
+        return out;
+    };
+    const ObjectId g = gate.id();
+    EXPECT_EQ(drawn(), (std::vector<Drawn>{{wall.id(), false}, {g, false}, {g, false}, {g, false}, {late.id(), false},
+                                           {kerb.id(), false}, {g, true}, {glass.id(), true}}));
+    // A mesh given to an object later comes in its place too; a switched-off one not at all.
+    bare.addComponent<MeshRenderer>();
+    late.getComponent<MeshRenderer>()->setEnabled(false);
+    EXPECT_EQ(drawn(), (std::vector<Drawn>{{wall.id(), false}, {g, false}, {g, false}, {g, false}, {kerb.id(), false},
+                                           {bare.id(), false}, {g, true}, {glass.id(), true}}));
+}
+
 TEST(FrameView, LeavesOutWhatTheCameraCannotSeeAndDrawsNearToFar) {
     test::HeadlessEngine h;
     auto& cam = h->createObject("Cam").addComponent<Camera>();

@@ -1,6 +1,7 @@
 #include "engine/render/frame_view.h"
 
 #include <algorithm>
+#include <functional>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <type_traits>
@@ -21,13 +22,47 @@ Mat4 boxIn(const Mat4& frame, Vec3 center, Vec3 size) {
     return glm::scale(glm::translate(frame, center), size);
 }
 
-// The enabled tint on the object or the nearest of its parents that has one.
-const MaterialTint* tintOf(const GameObject& o) {
-    for (const GameObject* g = &o; g; g = g->transform().parent())
-        for (const MaterialTint* t : g->getComponents<MaterialTint>())
-            if (t->enabled()) return t;
+// The enabled tint on the object or the nearest of its parents that has one; `holders` are the
+// objects holding a tint, sorted by address, so that an object's line of parents is looked up
+// in them instead of searched component by component.
+const MaterialTint* tintOf(const GameObject& o, const std::vector<const GameObject*>& holders) {
+    if (holders.empty()) return nullptr;
+    for (const GameObject* g = &o; g; g = g->transform().parent()) {
+        if (!std::binary_search(holders.begin(), holders.end(), g, std::less<>{})) continue;
+        for (const auto& c : g->components())
+            if (typeid(*c) == typeid(MaterialTint) && c->enabled()) return static_cast<const MaterialTint*>(c.get());
+    }
     return nullptr;
 }
+
+// Walks the objects holding one kind of component beside the list of all objects: both are in
+// the same order, so an object holds one if and only if it is the next on the holders' list.
+// Gives that first component, or null.
+template <class T>
+class HolderWalk {
+public:
+    explicit HolderWalk(const Engine& engine) : holders_(engine.objectsWith<T>()), firsts_(engine.firstOfEach<T>()) {}
+    const T* next(const GameObject* o) {
+        if (next_ == holders_.size() || holders_[next_] != o) return nullptr;
+        // The objects and components lie all over the heap: asking for those a few holders on
+        // while this one is read hides most of the waits for memory.
+        if (const std::size_t ahead = next_ + kAhead; ahead < holders_.size()) {
+            prefetch(holders_[ahead], sizeof(GameObject));
+            prefetch(&firsts_[ahead], sizeof(T));
+        }
+        return &firsts_[next_++];
+    }
+    std::size_t size() const { return holders_.size(); }
+
+private:
+    static void prefetch(const void* at, std::size_t size) {
+        for (std::size_t line = 0; line < size; line += 64) __builtin_prefetch(static_cast<const char*>(at) + line);
+    }
+    static constexpr std::size_t kAhead = 8;
+    const std::vector<GameObject*>& holders_;
+    Engine::FirstOfEach<T> firsts_;
+    std::size_t next_ = 0;
+};
 
 bool hasMeshBelow(const GameObject& o) {
     for (const GameObject* ch : o.transform().children())
@@ -50,8 +85,8 @@ void addGate(const GameObject& o, const GateOutline& g, std::vector<DrawItem>& o
     translucent.push_back({"box", boxIn(frame, c, s), g.color, g.emission, true, o.id(), "", false});
 }
 
-// collectScene tells these apart by their own types.
-static_assert(std::is_final_v<Light> && std::is_final_v<MeshRenderer> && std::is_final_v<GateOutline> && std::is_final_v<Beacon>);
+// tintOf tells tints apart by their own type.
+static_assert(std::is_final_v<MaterialTint>);
 
 // How far into the haze a beacon stands clear: beyond, it is drawn nearer (beacon.h).
 constexpr float kBeaconClearShare = 0.45f;
@@ -101,6 +136,7 @@ void cullAndSort(FrameView& f) {
     };
     std::vector<std::pair<float, DrawItem>> opaque;
     std::vector<DrawItem> translucent;
+    opaque.reserve(f.items.size());
     for (auto& item : f.items) {
         if (!visible(item)) continue;
         if (item.translucent) translucent.push_back(std::move(item));
@@ -156,39 +192,43 @@ FrameView collectScene(const Engine& engine, float aspect) {
     f.camera = activeCamera(engine, aspect);
     f.fogEnd = std::min(f.fogEnd, f.camera.farClip);
     f.fogStart = std::min(f.fogStart, f.fogEnd * 0.5f);
-    bool sunFound = false;
+    // This runs over the whole city every frame: the engine's kept lists of holders tell which
+    // objects to look at, so that the many with nothing to draw are not read at all.
+    const auto& tinted = engine.objectsWith<MaterialTint>();
+    std::vector<const GameObject*> tints(tinted.begin(), tinted.end());
+    std::sort(tints.begin(), tints.end(), std::less<>{});
+    HolderWalk<MeshRenderer> meshes(engine);
+    HolderWalk<Light> lights(engine);
+    HolderWalk<GateOutline> gates(engine);
+    HolderWalk<Beacon> beacons(engine);
+    f.items.reserve(meshes.size() + 4 * gates.size() + beacons.size());
+    f.lights.reserve(lights.size());
     std::vector<DrawItem> translucent;
+    translucent.reserve(gates.size() + beacons.size());
+    bool sunFound = false;
     for (GameObject* o : engine.objects()) {
+        // The first of each kind counts.
+        const MeshRenderer* mr = meshes.next(o);
+        const bool hasLight = lights.next(o);
+        const GateOutline* gate = gates.next(o);
+        const Beacon* beacon = beacons.next(o);
+        if (!(mr || hasLight || gate || beacon)) continue;
         if (!o->alive() || !o->activeInHierarchy()) continue;
-        // One look at each component, for every kind drawn, instead of a search of them all for
-        // each kind: this runs over the whole city every frame. The first of each kind counts.
-        const MeshRenderer* mr = nullptr;
-        const GateOutline* gate = nullptr;
-        const Beacon* beacon = nullptr;
         float glow = 0;  // the brightest point light on the object makes its mesh glow
-        for (const auto& c : o->components()) {
-            // Each kind is final: its own type is compared, instead of a walk of the class tree.
-            const std::type_info& type = typeid(*c);
-            if (type == typeid(Light)) {
-                const auto* l = static_cast<const Light*>(c.get());
-                if (!l->enabled()) continue;
-                if (l->directional) {
-                    if (sunFound) continue;
+        if (hasLight) {
+            o->eachComponent<Light>([&](const Light& l) {
+                if (!l.enabled()) return;
+                if (l.directional) {
+                    if (sunFound) return;
                     sunFound = true;
                     f.sun.direction = o->transform().forward();
-                    f.sun.color = l->color;
-                    f.sun.intensity = l->intensity;
-                    continue;
+                    f.sun.color = l.color;
+                    f.sun.intensity = l.intensity;
+                    return;
                 }
-                glow = std::max(glow, std::clamp(l->intensity / 8.0f, 0.0f, 1.0f));
-                if (l->intensity > 0) f.lights.push_back({o->transform().position(), l->color, l->intensity, l->range});
-            } else if (type == typeid(MeshRenderer)) {
-                if (!mr) mr = static_cast<const MeshRenderer*>(c.get());
-            } else if (type == typeid(GateOutline)) {
-                if (!gate) gate = static_cast<const GateOutline*>(c.get());
-            } else if (type == typeid(Beacon)) {
-                if (!beacon) beacon = static_cast<const Beacon*>(c.get());
-            }
+                glow = std::max(glow, std::clamp(l.intensity / 8.0f, 0.0f, 1.0f));
+                if (l.intensity > 0) f.lights.push_back({o->transform().position(), l.color, l.intensity, l.range});
+            });
         }
         if (gate && gate->enabled()) addGate(*o, *gate, f.items, translucent);
         if (beacon && beacon->enabled())
@@ -205,7 +245,7 @@ FrameView collectScene(const Engine& engine, float aspect) {
             item.surface = mr->materials[0].surface;
         }
         item.emission = std::max(item.emission, glow);
-        if (const MaterialTint* tint = tintOf(*o)) {
+        if (const MaterialTint* tint = tintOf(*o, tints)) {
             item.color = tint->color;
             item.emission = tint->emission;
         }
@@ -214,7 +254,7 @@ FrameView collectScene(const Engine& engine, float aspect) {
     }
     std::stable_sort(f.lights.begin(), f.lights.end(),
                      [](const PointLight& a, const PointLight& b) { return a.intensity > b.intensity; });
-    for (auto& t : translucent) f.items.push_back(std::move(t));
+    f.items.insert(f.items.end(), std::make_move_iterator(translucent.begin()), std::make_move_iterator(translucent.end()));
     return f;
 }
 

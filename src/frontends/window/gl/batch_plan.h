@@ -42,25 +42,38 @@ private:
         int ordinal = 0;  // an object can bring more than one mesh (a gate's posts)
         auto operator<=>(const Key&) const = default;
     };
+    // Kept in a slot that stays its own while the mesh comes every frame.
     struct Entry {
+        Key key;
         render::DrawItem item;
         int stable = 0;
         int settle = kSettleFrames;
         bool batched = false;
         CellKey cell;
-        std::uint64_t seen = 0;
+        std::uint64_t seen = 0;   // the last frame it came in; 0 for a free slot
+        std::uint32_t first = 0;  // the slot of its object's first mesh
+        int count = 0;            // on that first: how many of the object's meshes came in frame `seen`
+        std::uint32_t at = 0;     // where it came in that frame's order
     };
-    void leave(Entry& e, const Key& k);
+    // The slot of this frame's item, by its object and its place among the object's meshes; a
+    // new slot for a new mesh. `cursor` is where in last frame's order it is looked for first.
+    std::uint32_t slotFor(const render::DrawItem& item, std::size_t& cursor);
+    std::uint32_t find(const Key& k) const;  // kNone when there is none
+    std::uint32_t add(const Key& k);
+    void leave(Entry& e);
 
-    // How many meshes of each object came so far this frame: kept from frame to frame, so that
-    // counting them makes no list of the city's objects every frame.
-    struct Ordinal {
-        std::uint64_t frame = 0;
-        int next = 0;
-    };
-    std::map<ObjectId, Ordinal> ordinals_;
-    std::map<Key, Entry> entries_;
-    std::map<CellKey, std::set<Key>> cells_;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    std::vector<Entry> slots_;
+    std::vector<std::uint32_t> free_;
+    std::size_t live_ = 0;
+    // The slots by key, for a mesh that did not come where it came last frame.
+    using Index = std::vector<std::pair<Key, std::uint32_t>>;
+    Index index_;
+    Index::const_iterator place(const Key& k) const;  // where k is or would go
+    // The slots in the order their meshes came last frame: the frames of a still city come
+    // in the same order, so that most items are found at the next place without a search.
+    std::vector<std::uint32_t> order_, nextOrder_;
+    std::map<CellKey, std::map<Key, std::uint32_t>> cells_;
     std::set<CellKey> dirty_;
     std::uint64_t frame_ = 0;
 };

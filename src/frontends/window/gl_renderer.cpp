@@ -91,6 +91,7 @@ struct GlRenderer::Frame {
     const Engine* engine = nullptr;  // read from, at this size
     int width = 0, height = 0;
     render::FrameView view;
+    bool shadowsCast = false;
     std::vector<render::DrawItem> casters;  // the loose meshes that cast shadows, culled or not
     Mat4 sunViewProj{1.0f};
     float shadowTexel = 0;
@@ -149,18 +150,24 @@ void GlRenderer::prepare(const Engine& engine, int width, int height) {
     prepared_ = std::move(fr);
 }
 
-void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
+void GlRenderer::castShadows(const Engine& engine, int width, int height) {
     if (!prepared_ || prepared_->engine != &engine || prepared_->width != width || prepared_->height != height)
         prepare(engine, width, height);
-    const std::unique_ptr<Frame> taken = std::move(prepared_);
-    Frame& fr = *taken;
-    const render::FrameView& f = fr.view;
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-
+    Frame& fr = *prepared_;
+    if (fr.shadowsCast) return;
+    fr.shadowsCast = true;
     stats_.enter(gl::Pass::Shadow);
     if (preset_.shadowSize > 0) drawShadows(fr);
     else shadow_.resize(0);
+}
+
+void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    castShadows(engine, width, height);
+    const std::unique_ptr<Frame> taken = std::move(prepared_);
+    Frame& fr = *taken;
+    const render::FrameView& f = fr.view;
 
     const bool smooth = preset_.fxaa && width > 0 && height > 0;
     offscreen_.resize(smooth ? width : 0, smooth ? height : 0);

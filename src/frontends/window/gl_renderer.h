@@ -36,6 +36,9 @@ public:
     // on while the frame before is still being drawn. A draw of another engine or size, or after
     // a change of quality, reads the scene again itself.
     void prepare(const Engine& engine, int width, int height);
+    // Draws the sun's shadow map for the next draw, ahead of it as well: OpenGL keeps the order, so
+    // the frame before, still to be shown, reads the map as it was.
+    void castShadows(const Engine& engine, int width, int height);
     // Draws the engine's scene into the framebuffer bound when called, of the given size.
     void draw(const Engine& engine, int width, int height, bool outline);
 

@@ -193,7 +193,8 @@ int runWindowed(const WindowOptions& o) {
         simulated = simulate();
         if (simulated) {
             chooseOverlay();
-            view.prepare(engine, size, engine.backgroundWork());
+            // Its shadows too, unless the frame is timed alone.
+            view.prepare(engine, size, engine.backgroundWork(), !probing);
         }
         record.simulated();
         const Uint64 presentStart = SDL_GetPerformanceCounter();

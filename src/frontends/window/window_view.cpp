@@ -17,10 +17,11 @@ float WindowView::scale() const {
     return std::max(sceneScale * renderer.preset().sceneScale, 0.5f);
 }
 
-void WindowView::prepare(const Engine& engine, const SdlWindow::Size& s, std::optional<float> work) {
+void WindowView::prepare(const Engine& engine, const SdlWindow::Size& s, std::optional<float> work, bool shadows) {
     if (work) return;
     const ScaledFrame::Size drawn = ScaledFrame::sizeFor(s.w, s.h, scale());
     renderer.prepare(engine, drawn.w, drawn.h);
+    if (shadows) renderer.castShadows(engine, drawn.w, drawn.h);
 }
 
 void WindowView::submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,

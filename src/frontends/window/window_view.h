@@ -27,8 +27,9 @@ struct WindowView {
     float sceneScale = 1;  // of the window's pixels the scene is drawn at, as the player chose
     bool withScene = false;  // the submitted frame has a scene (else the loading bar alone)
 
-    // Reads the scene of the frame to come, ahead of its submit() (none while `work` goes on).
-    void prepare(const Engine& engine, const SdlWindow::Size& size, std::optional<float> work);
+    // Reads the scene of the frame to come and draws its shadows, ahead of its submit() (nothing
+    // while `work` goes on); without `shadows`, submit() draws them.
+    void prepare(const Engine& engine, const SdlWindow::Size& size, std::optional<float> work, bool shadows);
     // Hands the scene to OpenGL, sent on to be drawn, and lays out the UI over it. `work`: how far
     // the scene's long work has come while it runs; the frame then shows that alone.
     void submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size,

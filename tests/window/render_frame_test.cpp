@@ -158,6 +158,34 @@ TEST_F(RenderedFrame, AMovingCastersShadowGoesWithItWhileTheStillCitysStays) {
     }
 }
 
+TEST_F(RenderedFrame, AFrameSentBeforeTheNextOnesShadowsAreDrawnShowsItsOwn) {
+    // The window sends a frame, then reads the next frame's scene and draws its shadow map while
+    // the first is still being drawn, and only then puts the first together. The bike leaves the
+    // still city's batches and moves in between: the first frame must still show it, and its
+    // shadow, where they were when it was sent.
+    auto shadowOf = [](Vec3 top) { return top + kSunTravel * (top.y / -kSunTravel.y); };
+    GameObject& bike = *h->findByName("Bike");
+    for (Quality q : kQualities) {
+        renderer->setQuality(q);
+        bike.transform().setPosition({0, 1, 0});
+        draw(4);
+        target->bind();
+        renderer->send(*h, kW, kH, false);
+        bike.transform().setPosition({4, 1, 0});
+        renderer->prepare(*h, kW, kH);
+        renderer->castShadows(*h, kW, kH);
+        target->bind();
+        renderer->finish();
+        pixels = readFrame(kW, kH);
+        const Rgb lit = at(pixelOf({-3, 0, -1.2f}));
+        EXPECT_LT(at(pixelOf(shadowOf({0, 2, 0}))).luma(), 0.75f * lit.luma()) << qualityName(q) << ": the sent frame's shadow";
+        EXPECT_GT(at(pixelOf(shadowOf({4, 2, 0}))).luma(), 0.9f * lit.luma()) << qualityName(q) << ": the next frame's shadow";
+        EXPECT_GT(maxDiff(at(pixelOf({0, 1, 0})), lit), 0.1f) << qualityName(q) << ": the bike where it was sent";
+        draw(1);
+        EXPECT_LT(at(pixelOf(shadowOf({4, 2, 0}))).luma(), 0.75f * lit.luma()) << qualityName(q) << ": the next frame, drawn";
+    }
+}
+
 TEST_F(RenderedFrame, FarGroundFadesIntoTheHazeOfTheHorizon) {
     for (Quality q : kQualities) {
         renderer->setQuality(q);

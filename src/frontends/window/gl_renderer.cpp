@@ -162,6 +162,11 @@ void GlRenderer::castShadows(const Engine& engine, int width, int height) {
 }
 
 void GlRenderer::draw(const Engine& engine, int width, int height, bool outline) {
+    send(engine, width, height, outline);
+    finish();
+}
+
+void GlRenderer::send(const Engine& engine, int width, int height, bool outline) {
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     castShadows(engine, width, height);
@@ -175,10 +180,20 @@ void GlRenderer::draw(const Engine& engine, int width, int height, bool outline)
     glViewport(0, 0, width, height);
     drawScene(engine, fr);
     if (outline) drawOutline(engine, f);
-    stats_.enter(gl::Pass::Smoothing);
-    if (smooth) smoothEdges(static_cast<unsigned>(target), width, height);
+    smoothing_.reset();
+    if (smooth) smoothing_ = Smoothing{static_cast<unsigned>(target), width, height};
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+void GlRenderer::finish() {
+    stats_.enter(gl::Pass::Smoothing);
+    if (smoothing_) {
+        smoothEdges(smoothing_->target, smoothing_->width, smoothing_->height);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        smoothing_.reset();
+    }
     stats_.frameEnds();
 }
 

@@ -4,6 +4,7 @@
 // their surfaces' detail, hazed with distance and tone mapped; then glowing lights, gates,
 // particles, trails, the debug outline when switched on, and the edge smoothing.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     void castShadows(const Engine& engine, int width, int height);
     // Draws the engine's scene into the framebuffer bound when called, of the given size.
     void draw(const Engine& engine, int width, int height, bool outline);
+    // The same in two halves, so that the caller can work while the scene is drawn: send() hands
+    // it to OpenGL, finish() smooths its edges into that framebuffer (which waits for the drawing).
+    void send(const Engine& engine, int width, int height, bool outline);
+    void finish();
 
     // See-through items drawn with the scene's in the frames to come, no part of the world (the
     // ghost); cleared and filled by the caller.
@@ -90,6 +95,11 @@ private:
     gl::PassStats stats_;
     std::vector<render::DrawItem> overlay_;
     std::unique_ptr<Frame> prepared_;
+    struct Smoothing {
+        unsigned target;  // the framebuffer the scene was sent for
+        int width, height;
+    };
+    std::optional<Smoothing> smoothing_;  // the sent scene's, until finish()
 };
 
 }  // namespace bc

@@ -38,7 +38,7 @@ void WindowView::submit(const Engine& engine, const WindowControls& controls, co
         return;
     }
     const ScaledFrame::Size drawn = frame.begin(s.w, s.h, scale());
-    renderer.draw(engine, drawn.w, drawn.h, controls.outline);
+    renderer.send(engine, drawn.w, drawn.h, controls.outline);
     withScene = true;
     // The drawing starts now, on the renderer's own threads, instead of when the frame is shown.
     glFlush();
@@ -63,7 +63,10 @@ void WindowView::submit(const Engine& engine, const WindowControls& controls, co
 }
 
 void WindowView::present(const SdlWindow::Size& s) {
-    if (withScene) frame.end(s.w, s.h);
+    if (withScene) {
+        renderer.finish();
+        frame.end(s.w, s.h);
+    } else glBindFramebuffer(GL_FRAMEBUFFER, 0);  // the next frame's shadows may have been drawn since
     ui.drawLaidOut();
 }
 

@@ -34,7 +34,8 @@ struct WindowView {
     // the scene's long work has come while it runs; the frame then shows that alone.
     void submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size,
                 std::optional<float> work = std::nullopt);
-    // Puts the submitted frame together: the scene brought to the window's size, the UI over it.
+    // Puts the submitted frame together: the scene's edges smoothed and brought to the window's
+    // size, the UI over it.
     void present(const SdlWindow::Size& size);
 
 private:

@@ -29,7 +29,6 @@ class CellDraws {
 public:
     void add(const GpuCell& c);
     bool empty() const { return counts_.empty(); }
-    unsigned vao() const { return vao_; }
     // Draws them all and forgets them; returns the indices drawn.
     std::size_t draw();
 

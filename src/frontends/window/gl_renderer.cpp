@@ -215,23 +215,24 @@ void GlRenderer::drawShadows(Frame& fr) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     const GLint model = uniform(depthProgram_, "uModel");
-    auto useDepthProgram = [&] {
-        glUseProgram(depthProgram_);
-        glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
-    };
-    // The still city only when the map has moved on a step or the city's batches changed.
-    const bool still = shadow_.beginStill(sunView, batches_.generation());
-    if (still) {
-        useDepthProgram();
-        const Mat4 identity{1.0f};
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
-        std::map<gl::SurfaceKind, gl::CellDraws> byKind;
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
+    const Mat4 identity{1.0f};
+    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
+    const std::vector<gl::ShadowMap::Rect> again = shadow_.begin(sunView, batches_.generation());
+    std::vector<std::pair<gl::ShadowMap::Rect, const gl::GpuCell*>> casting;
+    if (!again.empty())
         for (const auto& [key, cell] : batches_.cells())
-            if (cell.castsShadows && !liesOnGround(cell.kind) && sun.seesBox(cell.lo, cell.hi)) byKind[cell.kind].add(cell);
+            if (cell.castsShadows && !liesOnGround(cell.kind) && sun.seesBox(cell.lo, cell.hi))
+                casting.emplace_back(shadow_.rectOf(cell.lo, cell.hi), &cell);
+    for (const gl::ShadowMap::Rect& r : again) {
+        shadow_.clip(r);
+        std::map<gl::SurfaceKind, gl::CellDraws> byKind;
+        for (const auto& [covered, cell] : casting)
+            if (covered.meets(r)) byKind[cell->kind].add(*cell);
         for (auto& [kind, draws] : byKind) stats_.draw(draws.draw());
     }
-    shadow_.beginMoving(still);
-    useDepthProgram();
+    shadow_.unclip();
     for (const auto& item : fr.casters) {
         const Vec3 centre = Vec3(item.model[3]);
         const float radius = render::boundingRadius(item.model);

@@ -360,13 +360,6 @@ void main() {}
 )";
 }
 
-std::string depthCopyFragment() {
-    return R"(#version 330 core
-uniform sampler2D uStill;
-void main() { gl_FragDepth = texelFetch(uStill, ivec2(gl_FragCoord.xy), 0).r; }
-)";
-}
-
 std::string skyVertex() {
     return R"(#version 330 core
 out vec2 vNdc;

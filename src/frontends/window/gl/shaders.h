@@ -24,8 +24,6 @@ std::string sceneFragment(int kind, int shadowTaps, int lights);
 // Depth only: the sun's shadow map.
 std::string depthVertex();
 std::string depthFragment();
-// Copies the depth of the texture `uStill` texel for texel, on skyVertex's full-screen triangle.
-std::string depthCopyFragment();
 std::string skyVertex();
 std::string skyFragment();
 std::string fxaaFragment();    // runs on skyVertex's full-screen triangle

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "frontends/window/gl/gl_api.h"
-#include "frontends/window/gl/program.h"
-#include "frontends/window/gl/shaders.h"
 
 namespace bc::gl {
 
@@ -16,7 +14,7 @@ namespace {
 constexpr float kDepth = 300;       // metres from the sun's eye to the far side of its box
 constexpr float kStepShare = 0.125f;  // of the reach: how far the focus goes before the city is laid again
 constexpr int kFilterTexels = 2;    // room at the edge for the filtered lookups' taps
-constexpr std::size_t kMostRects = 16;  // moving casters' squares kept apart; past it the whole map is restored
+constexpr std::size_t kMostRects = 16;  // moving casters' squares kept apart; past it the whole map is laid
 }  // namespace
 
 SunView fitSunView(Vec3 cameraPos, Vec3 cameraForward, Vec3 sunDir, float reach, int size) {
@@ -45,29 +43,26 @@ SunView fitSunView(Vec3 cameraPos, Vec3 cameraForward, Vec3 sunDir, float reach,
     return v;
 }
 
-ShadowMap::~ShadowMap() {
-    resize(0);
-    if (copyProgram_) glDeleteProgram(copyProgram_);
-    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-}
+ShadowMap::~ShadowMap() { resize(0); }
 
-namespace {
-
-void depthTexture(unsigned& texture, unsigned& fbo, int size, bool compare) {
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+void ShadowMap::resize(int size) {
+    if (size == size_) return;
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (texture_) glDeleteTextures(1, &texture_);
+    fbo_ = texture_ = 0;
+    size_ = size;
+    laid_ = false;
+    drawn_.clear();
+    if (size <= 0) return;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     setLinearClamp();
-    if (compare) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -75,71 +70,48 @@ void depthTexture(unsigned& texture, unsigned& fbo, int size, bool compare) {
     if (!ok) throw std::runtime_error("the shadow map's framebuffer is incomplete at " + std::to_string(size) + " texels");
 }
 
-}  // namespace
-
-void ShadowMap::resize(int size) {
-    if (size == size_) return;
-    for (unsigned* fbo : {&fbo_, &stillFbo_})
-        if (*fbo) glDeleteFramebuffers(1, fbo);
-    for (unsigned* tex : {&texture_, &stillTexture_})
-        if (*tex) glDeleteTextures(1, tex);
-    fbo_ = texture_ = stillFbo_ = stillTexture_ = 0;
-    size_ = size;
-    stillValid_ = false;
-    drawn_.clear();
-    if (size <= 0) return;
-    depthTexture(texture_, fbo_, size, true);
-    depthTexture(stillTexture_, stillFbo_, size, false);
-    if (!copyProgram_) {
-        copyProgram_ = makeProgram("shadow copy", skyVertex(), depthCopyFragment());
-        glGenVertexArrays(1, &emptyVao_);
-    }
-}
-
-bool ShadowMap::beginStill(const SunView& view, unsigned long generation) {
+std::vector<ShadowMap::Rect> ShadowMap::begin(const SunView& view, unsigned long generation) {
+    const bool whole = !laid_ || view.viewProj != view_.viewProj || generation != generation_;
+    laid_ = true;
     view_ = view;
-    if (stillValid_ && stillView_ == view.viewProj && stillGeneration_ == generation) return false;
-    stillValid_ = true;
-    stillView_ = view.viewProj;
-    stillGeneration_ = generation;
-    glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
-    glViewport(0, 0, size_, size_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    return true;
-}
-
-void ShadowMap::beginMoving(bool stillLaid) {
+    generation_ = generation;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size_, size_);
-    if (stillLaid) drawn_.assign(1, Rect{0, 0, size_, size_});
-    copyStill(drawn_);
+    std::vector<Rect> again = whole ? std::vector<Rect>{Rect{0, 0, size_, size_}} : std::move(drawn_);
     drawn_.clear();
+    return again;
 }
 
-void ShadowMap::copyStill(const std::vector<Rect>& rects) {
-    if (rects.empty()) return;
-    glUseProgram(copyProgram_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, stillTexture_);
-    glBindVertexArray(emptyVao_);
-    glDepthFunc(GL_ALWAYS);
+void ShadowMap::clip(const Rect& r) {
     glEnable(GL_SCISSOR_TEST);
-    for (const Rect& r : rects) {
-        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void ShadowMap::unclip() { glDisable(GL_SCISSOR_TEST); }
+
+ShadowMap::Rect ShadowMap::clamped(float x0, float y0, float x1, float y1) const {
+    return {std::max(0, static_cast<int>(std::floor(x0))), std::max(0, static_cast<int>(std::floor(y0))),
+            std::min(size_, static_cast<int>(std::ceil(x1))), std::min(size_, static_cast<int>(std::ceil(y1)))};
+}
+
+ShadowMap::Rect ShadowMap::rectOf(Vec3 lo, Vec3 hi) const {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 c = view_.viewProj * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+        const float x = (c.x * 0.5f + 0.5f) * size_, y = (c.y * 0.5f + 0.5f) * size_;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
-    glDisable(GL_SCISSOR_TEST);
-    glDepthFunc(GL_LESS);
+    // A texel's margin: the slope offset and the filtering reach that far.
+    return clamped(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
 }
 
 void ShadowMap::covers(Vec3 centre, float radius) {
     const glm::vec4 c = view_.viewProj * glm::vec4(centre, 1);
-    const float perMetre = 1.0f / view_.texel, x = (c.x * 0.5f + 0.5f) * size_, y = (c.y * 0.5f + 0.5f) * size_;
-    const float r = radius * perMetre + 2;
-    Rect n{std::max(0, static_cast<int>(std::floor(x - r))), std::max(0, static_cast<int>(std::floor(y - r))),
-           std::min(size_, static_cast<int>(std::ceil(x + r))), std::min(size_, static_cast<int>(std::ceil(y + r)))};
-    if (n.x0 >= n.x1 || n.y0 >= n.y1) return;
-    // Overlapping squares become one (the bike's parts, a car's): fewer, larger copies.
+    const float x = (c.x * 0.5f + 0.5f) * size_, y = (c.y * 0.5f + 0.5f) * size_, r = radius / view_.texel + 2;
+    Rect n = clamped(x - r, y - r, x + r, y + r);
+    if (n.empty()) return;
+    // Overlapping squares become one (the bike's parts, a car's): fewer, larger squares to lay.
     for (bool merged = true; merged;) {
         merged = false;
         for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {

@@ -1,8 +1,10 @@
 #pragma once
 // The sun's shadow map: a depth texture seen from the sun over a square round the camera's
-// focus, so that the shadows near the rider stay sharp wherever the ride goes. The still city's
-// depth is kept in a second texture, laid again only when the map's square moves on by a step;
-// each frame starts from it and adds the moving casters, whose shadows stay current.
+// focus, so that the shadows near the rider stay sharp wherever the ride goes. The still city
+// is laid whole only when the map's square moves on by a step; each frame lays it again only
+// under last frame's moving casters, then draws them where they are now. All of it is one
+// drawing into one target: the software renderer holds two drawings in hand, and a third while
+// the frame before is still drawn would hold the drawing thread until that is done.
 #include <vector>
 
 #include "platform/geometry.h"
@@ -31,41 +33,45 @@ SunView fitSunView(Vec3 cameraPos, Vec3 cameraForward, Vec3 sunDir, float reach,
 
 class ShadowMap {
 public:
+    // A square of the map, in texels: [x0, x1) x [y0, y1).
+    struct Rect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        bool meets(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+
     ShadowMap() = default;
     ~ShadowMap();
     ShadowMap(const ShadowMap&) = delete;
     ShadowMap& operator=(const ShadowMap&) = delete;
 
-    // Makes the map `size` texels square (0 frees it), and forgets the still city's depth.
+    // Makes the map `size` texels square (0 frees it), and forgets what it holds.
     void resize(int size);
     int size() const { return size_; }
 
-    // Whether the still city must be laid again for this frame's view and this generation of
-    // the city's batches; if so, binds the still city's depth, cleared, to draw it into.
-    bool beginStill(const SunView& view, unsigned long generation);
-    // Binds the map for the moving casters, starting from the still city's depth: all of it
-    // after beginStill laid it, else only where the moving casters were drawn last frame.
-    void beginMoving(bool stillLaid);
-    // A moving caster about to be drawn: a sphere in the world, whose square in the map is
-    // restored from the still city's depth next frame.
+    // Binds the map for a frame's view, and tells where the still city must be laid again
+    // before the moving casters are drawn: all of it when the map has moved on a step or the
+    // city's batches changed, else only where the moving casters were drawn last frame.
+    std::vector<Rect> begin(const SunView& view, unsigned long generation);
+    // Confines the drawing to one of those squares, its depth cleared; unclip ends that.
+    void clip(const Rect& r);
+    void unclip();
+    // The square a world box covers in the map (empty when outside it).
+    Rect rectOf(Vec3 lo, Vec3 hi) const;
+    // A moving caster about to be drawn: a sphere in the world, whose square in the map is laid
+    // again next frame.
     void covers(Vec3 centre, float radius);
     unsigned texture() const { return texture_; }
 
 private:
-    struct Rect {
-        int x0, y0, x1, y1;
-    };
-    void copyStill(const std::vector<Rect>& rects);
+    Rect clamped(float x0, float y0, float x1, float y1) const;
 
-    unsigned fbo_ = 0, texture_ = 0;            // the map the scene reads
-    unsigned stillFbo_ = 0, stillTexture_ = 0;  // the still city's depth alone
-    unsigned copyProgram_ = 0, emptyVao_ = 0;
+    unsigned fbo_ = 0, texture_ = 0;
     int size_ = 0;
-    bool stillValid_ = false;
-    SunView view_;  // this frame's
-    Mat4 stillView_{1.0f};
-    unsigned long stillGeneration_ = 0;
-    std::vector<Rect> drawn_;  // the moving casters' squares, restored at the next frame's start
+    bool laid_ = false;  // the still city is in the map for view_'s step and generation_
+    SunView view_;
+    unsigned long generation_ = 0;
+    std::vector<Rect> drawn_;  // the moving casters' squares this frame
 };
 
 }  // namespace bc::gl

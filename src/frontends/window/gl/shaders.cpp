@@ -395,13 +395,16 @@ uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    // Blurs along an edge found from the luma of the four diagonal neighbours.
+    // Blurs along an edge found from the luma of the four diagonal neighbours. The image is the
+    // window's size, so those are whole texels: read unfiltered, which costs a software
+    // rasteriser far less.
     vec2 uv = vNdc * 0.5 + 0.5;
-    vec3 m = texture(uImage, uv).rgb;
-    float nw = luma(texture(uImage, uv + vec2(-1.0, -1.0) * uTexel).rgb);
-    float ne = luma(texture(uImage, uv + vec2(1.0, -1.0) * uTexel).rgb);
-    float sw = luma(texture(uImage, uv + vec2(-1.0, 1.0) * uTexel).rgb);
-    float se = luma(texture(uImage, uv + vec2(1.0, 1.0) * uTexel).rgb);
+    ivec2 at = ivec2(gl_FragCoord.xy), last = textureSize(uImage, 0) - 1;
+    vec3 m = texelFetch(uImage, at, 0).rgb;
+    float nw = luma(texelFetch(uImage, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float ne = luma(texelFetch(uImage, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float sw = luma(texelFetch(uImage, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float se = luma(texelFetch(uImage, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float lm = luma(m);
     float lo = min(lm, min(min(nw, ne), min(sw, se)));
     float hi = max(lm, max(max(nw, ne), max(sw, se)));

@@ -69,6 +69,9 @@ float distanceToBox(Vec3 p, Vec3 lo, Vec3 hi) { return glm::length(glm::max(glm:
 // The kinds that lie flat on the ground. They are drawn last, when the buildings drawn before
 // them hide much of the ground and the depth test spares its pixels, and cast no shadow
 // worth its fill.
+constexpr int kOcclusionWidth = 160;   // pixels across the CPU's picture of the nearest buildings
+constexpr float kOccluderReach = 150;  // metres: the cells whose buildings are drawn into it
+
 bool liesOnGround(gl::SurfaceKind k) {
     using gl::SurfaceKind;
     switch (k) {
@@ -93,6 +96,7 @@ struct GlRenderer::Frame {
     render::FrameView view;
     bool shadowsCast = false;
     std::vector<render::DrawItem> casters;  // the loose meshes that cast shadows, culled or not
+    std::vector<VisibleCell> cells;         // the city's cells to draw, in order
     Mat4 sunViewProj{1.0f};
     float shadowTexel = 0;
     Vec3 shadowFade{0.5f, 0.5f, 2};  // see gl::SunView
@@ -143,11 +147,35 @@ void GlRenderer::prepare(const Engine& engine, int width, int height) {
     // Drawn over the world only (the ghost): never batched, casting no shadow.
     f.items.insert(f.items.end(), overlay_.begin(), overlay_.end());
     render::cullAndSort(f);
+    leaveOutHidden(*fr);
 
     const double now = engine.time().time;
     particles_.update(engine, lastTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, now - lastTime_)));
     lastTime_ = now;
     prepared_ = std::move(fr);
+}
+
+void GlRenderer::leaveOutHidden(Frame& fr) {
+    render::FrameView& f = fr.view;
+    const render::Frustum view(f.camera.projection * f.camera.view);
+    for (const auto& [key, cell] : batches_.cells()) {
+        const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
+        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) fr.cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
+    }
+    // From a street, the buildings nearest the camera hide most of the city in view.
+    const int across = std::max(1, kOcclusionWidth * fr.height / std::max(fr.width, 1));
+    occlusion_.begin(f.camera.projection * f.camera.view, f.camera.position, kOcclusionWidth, across);
+    for (const VisibleCell& v : fr.cells)
+        if (v.distance < kOccluderReach)
+            for (const Mat4& box : v.cell->occluders) occlusion_.addBox(box);
+    std::erase_if(fr.cells, [&](const VisibleCell& v) { return occlusion_.hides(v.cell->lo, v.cell->hi); });
+    std::erase_if(f.items, [&](const render::DrawItem& item) {
+        const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
+        return !item.translucent && occlusion_.hides(centre - reach, centre + reach);
+    });
+    std::stable_sort(fr.cells.begin(), fr.cells.end(), [](const VisibleCell& a, const VisibleCell& b) {
+        return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
+    });
 }
 
 void GlRenderer::castShadows(const Engine& engine, int width, int height) {
@@ -284,21 +312,12 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.texture() : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    const render::Frustum view(f.camera.projection * f.camera.view), sun(fr.sunViewProj);
-    std::vector<VisibleCell> cells;
-    for (const auto& [key, cell] : batches_.cells()) {
-        const float d = distanceToBox(f.camera.position, cell.lo, cell.hi);
-        if (d < f.fogEnd && view.seesBox(cell.lo, cell.hi)) cells.push_back({liesOnGround(cell.kind), cell.kind, d, &cell});
-    }
-
+    const render::Frustum sun(fr.sunViewProj);
     // The moving meshes first: they are the nearest (the rider, the cars about).
     stats_.enter(gl::Pass::Moving);
     for (const auto& item : f.items)
         if (!item.translucent) drawItem(fr, item);
 
-    std::stable_sort(cells.begin(), cells.end(), [](const VisibleCell& a, const VisibleCell& b) {
-        return std::tie(a.ground, a.kind, a.distance) < std::tie(b.ground, b.kind, b.distance);
-    });
     stats_.enter(gl::Pass::Cells);
     // Neighbouring cells of a kind that are lit alike are one draw: the software renderer's cost
     // is in each call's set-up far more than in the triangles.
@@ -307,7 +326,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     LightSet runLights;
     gl::SurfaceKind runKind = gl::SurfaceKind::Plain;
     bool runShadowed = false;
-    for (const VisibleCell& v : cells) {
+    for (const VisibleCell& v : fr.cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
         const bool shadowed = shadows && sun.seesBox(v.cell->lo, v.cell->hi);
         LightSet lights = lightsReaching(v.cell->lo, v.cell->hi, f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/frame_view.h"
+#include "engine/render/occlusion.h"
 #include "engine/render/particles.h"
 #include "frontends/window/gl/mesh_cache.h"
 #include "frontends/window/gl/offscreen_target.h"
@@ -53,6 +54,8 @@ public:
 
 private:
     struct Frame;
+    // The city's cells in view, and the loose meshes, less what the nearest buildings hide.
+    void leaveOutHidden(Frame& fr);
     void drawShadows(Frame& fr);
     void drawScene(const Engine& engine, const Frame& fr);
     struct VisibleCell;
@@ -91,6 +94,7 @@ private:
     unsigned spriteVao_ = 0, spriteVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     render::ParticleField particles_;
+    render::OcclusionBuffer occlusion_;
     double lastTime_ = -1;
     gl::PassStats stats_;
     std::vector<render::DrawItem> overlay_;

@@ -13,6 +13,7 @@ namespace bc::gl {
 namespace {
 
 constexpr int kFloats = 20;  // position, normal, local, local normal, colour, extent, emission
+constexpr float kOccluderSize = 2.5f;  // metres a box must span on every axis to hide what is behind it
 
 }  // namespace
 
@@ -68,6 +69,7 @@ void StaticBatches::rebuild(const CellKey& key) {
     Vertices& out = built_[key];
     out.data.clear();
     out.indices.clear();
+    out.occluders.clear();
     Vec3 lo{1e30f}, hi{-1e30f};
     for (const render::DrawItem* item : members) {
         const Mesh& m = libraryMesh(item->mesh);
@@ -84,6 +86,8 @@ void StaticBatches::rebuild(const CellKey& key) {
                                              extent.x, extent.y, extent.z, item->emission});
         }
         for (std::uint32_t i : m.indices) out.indices.push_back(base + i);
+        if (item->mesh == "box" && !item->translucent && std::min({extent.x, extent.y, extent.z}) >= kOccluderSize)
+            out.occluders.push_back(item->model);
     }
     out.lo = lo;
     out.hi = hi;
@@ -110,6 +114,7 @@ void StaticBatches::upload(SurfaceKind kind) {
         c.hi = v.hi;
         c.castsShadows = key.castsShadows;
         c.kind = kind;
+        c.occluders = v.occluders;
         data.insert(data.end(), v.data.begin(), v.data.end());
         indices.insert(indices.end(), v.indices.begin(), v.indices.end());
     }

@@ -22,6 +22,7 @@ struct GpuCell {
     Vec3 lo{0}, hi{0};  // the world box round its vertices
     bool castsShadows = true;
     SurfaceKind kind = SurfaceKind::Plain;
+    std::vector<Mat4> occluders;  // its large solid boxes, as unit boxes placed in the world
 };
 
 // Cells drawn by one call: they share a kind's buffers and whatever else the caller set.
@@ -57,6 +58,7 @@ private:
         std::vector<float> data;
         std::vector<std::uint32_t> indices;  // from the cell's first vertex
         Vec3 lo{0}, hi{0};
+        std::vector<Mat4> occluders;
     };
     struct Buffers {
         unsigned vao = 0, vbo = 0, ibo = 0;

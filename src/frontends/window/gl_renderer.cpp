@@ -66,12 +66,12 @@ void setSkyUniforms(unsigned prog, const render::FrameView& f) {
 
 float distanceToBox(Vec3 p, Vec3 lo, Vec3 hi) { return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3{0})); }
 
-// The kinds that lie flat on the ground. They are drawn last, when the buildings drawn before
-// them hide much of the ground and the depth test spares its pixels, and cast no shadow
-// worth its fill.
 constexpr int kOcclusionWidth = 160;   // pixels across the CPU's picture of the nearest buildings
 constexpr float kOccluderReach = 150;  // metres: the cells whose buildings are drawn into it
 
+// The kinds that lie flat on the ground. They are drawn last, when the buildings drawn before
+// them hide much of the ground and the depth test spares its pixels, and cast no shadow
+// worth its fill.
 bool liesOnGround(gl::SurfaceKind k) {
     using gl::SurfaceKind;
     switch (k) {

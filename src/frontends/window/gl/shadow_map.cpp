@@ -95,21 +95,25 @@ ShadowMap::Rect ShadowMap::clamped(float x0, float y0, float x1, float y1) const
             std::min(size_, static_cast<int>(std::ceil(x1))), std::min(size_, static_cast<int>(std::ceil(y1)))};
 }
 
+glm::vec2 ShadowMap::texelAt(Vec3 p) const {
+    const glm::vec4 c = view_.viewProj * glm::vec4(p, 1);
+    return (glm::vec2(c) * 0.5f + 0.5f) * static_cast<float>(size_);
+}
+
 ShadowMap::Rect ShadowMap::rectOf(Vec3 lo, Vec3 hi) const {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 8; ++i) {
-        const glm::vec4 c = view_.viewProj * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
-        const float x = (c.x * 0.5f + 0.5f) * size_, y = (c.y * 0.5f + 0.5f) * size_;
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        const glm::vec2 t = texelAt({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+        x0 = std::min(x0, t.x), y0 = std::min(y0, t.y), x1 = std::max(x1, t.x), y1 = std::max(y1, t.y);
     }
     // A texel's margin: the slope offset and the filtering reach that far.
     return clamped(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
 }
 
 void ShadowMap::covers(Vec3 centre, float radius) {
-    const glm::vec4 c = view_.viewProj * glm::vec4(centre, 1);
-    const float x = (c.x * 0.5f + 0.5f) * size_, y = (c.y * 0.5f + 0.5f) * size_, r = radius / view_.texel + 2;
-    Rect n = clamped(x - r, y - r, x + r, y + r);
+    const glm::vec2 t = texelAt(centre);
+    const float r = radius / view_.texel + 2;
+    Rect n = clamped(t.x - r, t.y - r, t.x + r, t.y + r);
     if (n.empty()) return;
     // Overlapping squares become one (the bike's parts, a car's): fewer, larger squares to lay.
     for (bool merged = true; merged;) {

@@ -64,6 +64,7 @@ public:
     unsigned texture() const { return texture_; }
 
 private:
+    glm::vec2 texelAt(Vec3 p) const;  // a world point's place in the map, in texels
     Rect clamped(float x0, float y0, float x1, float y1) const;
 
     unsigned fbo_ = 0, texture_ = 0;

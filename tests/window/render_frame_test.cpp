@@ -14,7 +14,7 @@
 #include "frontends/window/gl_renderer.h"
 #include "frontends/window/screenshot.h"
 #include "support/headless_engine.h"
-#include "window/xvfb_display.h"
+#include "window/gl_test_display.h"
 
 namespace bc {
 namespace {
@@ -33,14 +33,7 @@ class RenderedFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed; run scripts/install-deps";
-        std::string why;
-        ASSERT_TRUE(display.start(why)) << why;
-        ::setenv("DISPLAY", display.display().c_str(), 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        ASSERT_TRUE(test::startGlDisplay(display));
         window = SDL_CreateWindow("render test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         context = SDL_GL_CreateContext(window);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "frontends/window/gl/gl_api.h"
+
 #include "frontends/window/screenshot.h"
 #include "frontends/window/window_runner.h"
 
@@ -12,9 +14,10 @@ FrameRecord::FrameRecord(const WindowOptions& o)
     if (!o.frameTimesFile.empty()) times_.open(o.frameTimesFile);
 }
 
-bool FrameRecord::screenshotIfDue(double runTime, int w, int h) {
+bool FrameRecord::screenshotIfDue(double runTime, unsigned framebuffer, int w, int h) {
     if (screenshotDone_ || runTime < screenshotAt_) return true;
     screenshotDone_ = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     if (writeScreenshot(screenshotFile_, w, h)) return true;
     std::fprintf(stderr, "bikechase: cannot write the screenshot %s\n", screenshotFile_.c_str());
     return false;
@@ -23,8 +26,9 @@ bool FrameRecord::screenshotIfDue(double runTime, int w, int h) {
 double FrameRecord::frameEnds() {
     const double frameMs = ms(start_, SDL_GetPerformanceCounter());
     // total, then its parts: the next frame's input and simulation, the scene submitted with the UI
-    // laid out, the frame put together (the wait for the scene's drawing), the rest (swap); then,
-    // when the overlay alternates, 1 or 0 for whether it was drawn
+    // laid out, the frame put together (the wait for the scene's drawing), the rest (handing it to
+    // be shown, and waiting for the frame before on the screen); then, when the overlay
+    // alternates, 1 or 0 for whether it was drawn
     if (times_) {
         times_ << frameMs << ' ' << ms(drawn_, simulated_) << ' ' << ms(start_, drawn_) << ' '
                << ms(simulated_, uiDone_) << ' ' << ms(uiDone_, SDL_GetPerformanceCounter());

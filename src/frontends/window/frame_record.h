@@ -21,8 +21,9 @@ public:
     void uiDone() { uiDone_ = SDL_GetPerformanceCounter(); }
     // Whether this frame draws the overlay; written with the frame's line when the overlay alternates.
     void overlayShown(bool shown) { overlayShown_ = shown; }
-    // Writes the screenshot once `runTime` reaches its second; false when it cannot be written.
-    bool screenshotIfDue(double runTime, int w, int h);
+    // Writes the screenshot of `framebuffer` once `runTime` reaches its second; false when it
+    // cannot be written.
+    bool screenshotIfDue(double runTime, unsigned framebuffer, int w, int h);
     // The frame ends: its line is written; returns its milliseconds.
     double frameEnds();
 

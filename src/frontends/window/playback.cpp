@@ -83,6 +83,7 @@ bool playBack(const WindowOptions& o, SdlWindow& window, GlRenderer& renderer, U
 
             const SdlWindow::Size size = window.size();
             renderer.overlay().clear();
+            window.frames->begin(size.w, size.h);
             renderer.draw(engine, size.w, size.h, false);
             ui.begin();
             ui.drawScene(engine, size.w, size.h, 0, 0, 0);
@@ -91,7 +92,7 @@ bool playBack(const WindowOptions& o, SdlWindow& window, GlRenderer& renderer, U
             const std::string state = loop.frames() >= end ? "REPLAY OVER" : paused ? "REPLAY PAUSED" : "REPLAY " + speedText(kPlaybackSpeeds[speed]);
             ui.drawCaption(state + "  -  Space pause, Up/Down speed, C camera, Esc back", size.w, size.h);
             ui.end();
-            SDL_GL_SwapWindow(window.window);
+            window.frames->show();
             SDL_Delay(o.maxFps > 0 ? static_cast<Uint32>(1000 / o.maxFps) : 0);
         }
     } catch (const std::exception& e) {

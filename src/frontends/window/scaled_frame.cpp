@@ -24,10 +24,10 @@ ScaledFrame::Size ScaledFrame::sizeFor(int w, int h, float scale) {
     return {std::max(1, static_cast<int>(std::lround(w * scale))), std::max(1, static_cast<int>(std::lround(h * scale)))};
 }
 
-ScaledFrame::Size ScaledFrame::begin(int w, int h, float scale) {
+ScaledFrame::Size ScaledFrame::begin(unsigned window, int w, int h, float scale) {
     scaled_ = scale < 0.999f;
     if (!scaled_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, window);
         return {w, h};
     }
     const auto [sw, sh] = sizeFor(w, h, scale);
@@ -49,7 +49,7 @@ ScaledFrame::Size ScaledFrame::begin(int w, int h, float scale) {
             // Drawn at full size instead.
             release();
             scaled_ = false;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, window);
             return {w, h};
         }
     }
@@ -57,14 +57,14 @@ ScaledFrame::Size ScaledFrame::begin(int w, int h, float scale) {
     return {w_, h_};
 }
 
-void ScaledFrame::end(int w, int h) {
+void ScaledFrame::end(unsigned window, int w, int h) {
     if (scaled_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window);
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     // Drawing may have gone on elsewhere since the scene (the next frame's shadows).
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
     glViewport(0, 0, w, h);
 }
 

@@ -16,10 +16,10 @@ public:
     // The size the scene is drawn at for a window of w x h pixels at `scale`.
     static Size sizeFor(int w, int h, float scale);
     // Binds where the scene is to be drawn for a window of w x h pixels at `scale` (0.5 .. 1)
-    // and returns that size: the window itself at 1.
-    Size begin(int w, int h, float scale);
-    // Scales what was drawn up into the window; the window's framebuffer is bound after.
-    void end(int w, int h);
+    // and returns that size: the window's framebuffer `window` itself at 1.
+    Size begin(unsigned window, int w, int h, float scale);
+    // Scales what was drawn up into the window's framebuffer, which is bound after.
+    void end(unsigned window, int w, int h);
 
 private:
     void release();

@@ -10,6 +10,7 @@
 namespace bc {
 
 SdlWindow::~SdlWindow() {
+    frames.reset();
     if (gl) SDL_GL_DeleteContext(gl);
     if (window) SDL_DestroyWindow(window);
     if (sdlUp_) SDL_Quit();
@@ -51,7 +52,8 @@ bool SdlWindow::open(const WindowOptions& o) {
         return false;
     }
     SDL_GL_MakeCurrent(window, gl);
-    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    frames = std::make_unique<WindowPresenter>(window, gl);
+    frames->setSwapInterval(o.vsync ? 1 : 0);
     SDL_DisableScreenSaver();
     return true;
 }

@@ -2,6 +2,10 @@
 // The window and its OpenGL 3.3 core context; SDL is shut down with it.
 #include <SDL.h>
 
+#include <memory>
+
+#include "frontends/window/window_presenter.h"
+
 namespace bc {
 
 struct WindowOptions;
@@ -29,6 +33,7 @@ public:
 
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
+    std::unique_ptr<WindowPresenter> frames;  // where each frame is drawn and how it is shown
 
 private:
     bool sdlUp_ = false;

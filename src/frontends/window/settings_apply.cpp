@@ -29,7 +29,7 @@ WindowSettings runSettings(const WindowOptions& o, const SettingsStore& store, c
 void applyWindowSettings(const WindowSettings& s, const SettingsTargets& t) {
     if (t.sound) t.sound->setMix(mixOf(s, t.sound->mix()));
     t.window.setFullscreen(s.fullscreen);
-    SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    t.window.frames->setSwapInterval(s.vsync ? 1 : 0);
     t.controls.touch = s.touchControls;
     t.ui.setTextScale(s.textSize / 100.0f);
     t.view.sceneScale = s.resolutionScale / 100.0f;

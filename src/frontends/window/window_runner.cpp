@@ -124,7 +124,7 @@ int runWindowed(const WindowOptions& o) {
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, settingsScreen, settings.touchControls);
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
-    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen};
+    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen, *window.frames};
     const SettingsTargets targets{window, sound, controls, *ui, view, *renderer};
     settingsScreen.setHooks({[&](std::string_view) { applyWindowSettings(settings, targets); }, [&] { in->rebind(bound); }});
     applyWindowSettings(settings, targets);
@@ -174,8 +174,7 @@ int runWindowed(const WindowOptions& o) {
         if (o.observer && overlayShown) o.observer->addOverlay(engine, renderer->overlay());
     };
     // Each frame is submitted, the next one simulated and its scene read while the renderer's
-    // threads draw it, and then it is shown: the drawing thread would otherwise wait for them with
-    // nothing to do.
+    // threads draw it, and then it is put together and handed to the window's presenter.
     bool simulated = simulate();
     chooseOverlay();
     while (simulated && controls.running) {
@@ -208,8 +207,8 @@ int runWindowed(const WindowOptions& o) {
             }
         }
         record.uiDone();
-        if (!record.screenshotIfDue(runTime, shown.w, shown.h)) exitCode = 1;
-        SDL_GL_SwapWindow(window.window);
+        if (!record.screenshotIfDue(runTime, window.frames->target(), shown.w, shown.h)) exitCode = 1;
+        window.frames->show();
         const double frameMs = record.frameEnds();
         if (std::unique_ptr<Playback> ride = o.observer ? o.observer->takePlayback() : nullptr) {
             // The ride watched again runs in an engine of its own; this one waits where it was.

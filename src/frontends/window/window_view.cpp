@@ -26,9 +26,9 @@ void WindowView::prepare(const Engine& engine, const SdlWindow::Size& s, std::op
 
 void WindowView::submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
                         std::optional<float> work) {
+    const unsigned window = presenter.begin(s.w, s.h);
     if (work) {
         // The scene has not started: its cameras stand where the file put them.
-        glViewport(0, 0, s.w, s.h);
         glClearColor(0.05f, 0.06f, 0.09f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         withScene = false;
@@ -37,7 +37,7 @@ void WindowView::submit(const Engine& engine, const WindowControls& controls, co
         ui.layOut();
         return;
     }
-    const ScaledFrame::Size drawn = frame.begin(s.w, s.h, scale());
+    const ScaledFrame::Size drawn = frame.begin(window, s.w, s.h, scale());
     renderer.send(engine, drawn.w, drawn.h, controls.outline);
     withScene = true;
     // The drawing starts now, on the renderer's own threads, instead of when the frame is shown.
@@ -65,8 +65,8 @@ void WindowView::submit(const Engine& engine, const WindowControls& controls, co
 void WindowView::present(const SdlWindow::Size& s) {
     if (withScene) {
         renderer.finish();
-        frame.end(s.w, s.h);
-    } else glBindFramebuffer(GL_FRAMEBUFFER, 0);  // the next frame's shadows may have been drawn since
+        frame.end(presenter.target(), s.w, s.h);
+    } else glBindFramebuffer(GL_FRAMEBUFFER, presenter.target());  // the next frame's shadows may have been drawn since
     ui.drawLaidOut();
 }
 

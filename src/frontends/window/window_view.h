@@ -1,7 +1,7 @@
 #pragma once
 // What a frame shows: the scene, then the UI over it (the scene's canvases, the dashboard, the
-// on-screen controls, the simulated ads, the help or a notice, the settings screen). In two
-// halves, so that the caller can work while the software renderer's threads draw the scene.
+// on-screen controls, the simulated ads, the help or a notice, the settings screen), drawn into
+// the presenter's frame. In two halves, so that the caller can time them apart.
 #include <optional>
 
 #include "engine/ads/simulated_ads.h"
@@ -24,18 +24,19 @@ struct WindowView {
     const AdSimulation& ads;
     ScaledFrame& frame;
     SettingsScreen& settings;
+    WindowPresenter& presenter;
     float sceneScale = 1;  // of the window's pixels the scene is drawn at, as the player chose
     bool withScene = false;  // the submitted frame has a scene (else the loading bar alone)
 
     // Reads the scene of the frame to come and draws its shadows, ahead of its submit() (nothing
     // while `work` goes on); without `shadows`, submit() draws them.
     void prepare(const Engine& engine, const SdlWindow::Size& size, std::optional<float> work, bool shadows);
-    // Hands the scene to OpenGL, sent on to be drawn, and lays out the UI over it. `work`: how far
+    // Starts the frame, hands the scene to OpenGL, sent on to be drawn, and lays out the UI over it. `work`: how far
     // the scene's long work has come while it runs; the frame then shows that alone.
     void submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size,
                 std::optional<float> work = std::nullopt);
     // Puts the submitted frame together: the scene's edges smoothed and brought to the window's
-    // size, the UI over it.
+    // size, the UI over it; presenter.show() puts it on the screen.
     void present(const SdlWindow::Size& size);
 
 private:

@@ -1,6 +1,5 @@
-// The frames the game draws into the presenter's targets are the ones the window shows, whole
-// and in their order, read back from the X server's picture of the window on a private Xvfb
-// display.
+// The frames the game draws into the presenter's targets are the ones the window shows, whole,
+// read back from the X server's picture of the window on a private Xvfb display.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -79,19 +78,15 @@ protected:
     std::unique_ptr<WindowPresenter> presenter;
 };
 
-TEST_F(PresentedFrames, EachFrameReachesTheWindowWholeAndInItsTurn) {
+TEST_F(PresentedFrames, EachFrameReachesTheWindowWhole) {
     ASSERT_TRUE(presenter->threaded()) << "no second OpenGL context on the software renderer";
     const std::vector<std::pair<Rgb, Rgb>> frames{
         {{200, 30, 30}, {30, 200, 30}}, {{30, 30, 200}, {220, 220, 20}}, {{20, 200, 200}, {200, 20, 200}}, {{90, 90, 90}, {250, 250, 250}}};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         drawFrame(kW, kH, frames[i].first, frames[i].second);
-        // show() returns once the frame before is on the screen; the one just handed over may be too.
-        if (i == 0) continue;
-        const Rgb left = shownAt(5, kH / 2), right = shownAt(kW - 5, kH / 2);
-        const bool before = left == frames[i - 1].first && right == frames[i - 1].second;
-        const bool now = left == frames[i].first && right == frames[i].second;
-        EXPECT_TRUE(before || now) << "frame " << i << ": the window shows " << left[0] << "," << left[1] << "," << left[2]
-                                   << " | " << right[0] << "," << right[1] << "," << right[2];
+        presenter->finish();
+        EXPECT_EQ(shownAt(5, kH / 2), frames[i].first) << "frame " << i;
+        EXPECT_EQ(shownAt(kW - 5, kH / 2), frames[i].second) << "frame " << i;
     }
 }
 
@@ -100,7 +95,7 @@ TEST_F(PresentedFrames, AFrameOfANewSizeIsShownAtThatSize) {
     drawFrame(kW, kH, {200, 30, 30}, {30, 200, 30});
     SDL_SetWindowSize(window, 2 * kW, kH);
     drawFrame(2 * kW, kH, {30, 30, 200}, {220, 220, 20});
-    drawFrame(2 * kW, kH, {30, 30, 200}, {220, 220, 20});
+    presenter->finish();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     ASSERT_EQ(w, 2 * kW);

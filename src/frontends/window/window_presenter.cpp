@@ -14,6 +14,7 @@ WindowPresenter::WindowPresenter(SDL_Window* window, SDL_GLContext context) : wi
 
 WindowPresenter::~WindowPresenter() {
     if (thread_.joinable()) {
+        finish();  // the last frame too
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -21,7 +22,6 @@ WindowPresenter::~WindowPresenter() {
         changed_.notify_all();
         thread_.join();
     }
-    for (const Shown& s : queue_) glDeleteSync(static_cast<GLsync>(s.fence));
     if (own_) SDL_GL_DeleteContext(own_);
     for (Slot& s : slots_) resize(s, 0, 0);
 }
@@ -81,6 +81,11 @@ void WindowPresenter::show() {
     changed_.notify_all();
     const Slot& before = slots_[current_ ^ 1];
     changed_.wait(lock, [&] { return !before.queued; });
+}
+
+void WindowPresenter::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.empty() && !slots_[0].queued && !slots_[1].queued; });
 }
 
 void WindowPresenter::setSwapInterval(int interval) {

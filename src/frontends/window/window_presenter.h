@@ -31,6 +31,8 @@ public:
     // Hands the frame drawn since begin() on to be shown. Returns once the frame before it is on
     // the screen, so that no more than one finished frame waits.
     void show();
+    // Returns once every frame handed over is on the screen.
+    void finish();
     void setSwapInterval(int interval);
     bool threaded() const { return thread_.joinable(); }
 

@@ -1,5 +1,7 @@
 #include "frontends/window/window_presenter.h"
 
+#include <algorithm>
+
 #include "frontends/window/gl/gl_api.h"
 
 namespace bc {
@@ -85,7 +87,7 @@ void WindowPresenter::show() {
 
 void WindowPresenter::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && !slots_[0].queued && !slots_[1].queued; });
+    changed_.wait(lock, [&] { return std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.queued; }); });
 }
 
 void WindowPresenter::setSwapInterval(int interval) {

@@ -25,30 +25,6 @@ WindowPresenter::~WindowPresenter() {
         thread_.join();
     }
     if (own_) SDL_GL_DeleteContext(own_);
-    for (Slot& s : slots_) resize(s, 0, 0);
-}
-
-void WindowPresenter::resize(Slot& s, int w, int h) {
-    if (s.fbo) glDeleteFramebuffers(1, &s.fbo);
-    if (s.colour) glDeleteTextures(1, &s.colour);
-    if (s.depth) glDeleteRenderbuffers(1, &s.depth);
-    s = Slot{};
-    if (w <= 0 || h <= 0) return;
-    glGenTextures(1, &s.colour);
-    glBindTexture(GL_TEXTURE_2D, s.colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &s.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glGenFramebuffers(1, &s.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.depth);
-    s.w = w;
-    s.h = h;
 }
 
 unsigned WindowPresenter::begin(int w, int h) {
@@ -57,12 +33,14 @@ unsigned WindowPresenter::begin(int w, int h) {
         current_ ^= 1;
         Slot& s = slots_[current_];
         {
-            // show() has waited for this slot already, unless the size changed in between.
+            // Free already when the frame before was shown, since show() waited for it.
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return !s.queued; });
         }
-        if (s.w != w || s.h != h) resize(s, w, h);
-        target_ = s.fbo;
+        s.frame.resize(w, h);
+        s.w = w;
+        s.h = h;
+        target_ = s.frame.framebuffer();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, w, h);
@@ -109,7 +87,9 @@ void WindowPresenter::run() {
         if (stop_) break;
         const Shown next = queue_.front();
         queue_.pop_front();
-        const Slot slot = slots_[next.slot];
+        const Slot& slot = slots_[next.slot];
+        const unsigned texture = slot.frame.texture();
+        const int w = slot.w, h = slot.h;
         const int interval = swapInterval_;
         lock.unlock();
 
@@ -122,9 +102,9 @@ void WindowPresenter::run() {
         }
         // Attached again each time: the slot's texture may have been made anew at another size.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot.colour, 0);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, slot.w, slot.h, 0, 0, slot.w, slot.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         SDL_GL_SwapWindow(window_);
 
         lock.lock();

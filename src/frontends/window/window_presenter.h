@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "frontends/window/gl/offscreen_target.h"
+
 namespace bc {
 
 class WindowPresenter {
@@ -38,7 +40,7 @@ public:
 
 private:
     struct Slot {
-        unsigned fbo = 0, colour = 0, depth = 0;
+        gl::OffscreenTarget frame;
         int w = 0, h = 0;
         bool queued = false;  // handed to the thread and not yet on the screen
     };
@@ -46,7 +48,6 @@ private:
         int slot;
         void* fence;  // a GLsync
     };
-    void resize(Slot& s, int w, int h);
     void run();
 
     SDL_Window* window_;

@@ -31,8 +31,9 @@ struct WindowView {
     // Reads the scene of the frame to come and draws its shadows, ahead of its submit() (nothing
     // while `work` goes on); without `shadows`, submit() draws them.
     void prepare(const Engine& engine, const SdlWindow::Size& size, std::optional<float> work, bool shadows);
-    // Starts the frame, hands the scene to OpenGL, sent on to be drawn, and lays out the UI over it. `work`: how far
-    // the scene's long work has come while it runs; the frame then shows that alone.
+    // Starts the frame, hands the scene to OpenGL, sent on to be drawn, and lays out the UI over
+    // it. `work`: how far the scene's long work has come while it runs; the frame then shows that
+    // alone.
     void submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& size,
                 std::optional<float> work = std::nullopt);
     // Puts the submitted frame together: the scene's edges smoothed and brought to the window's

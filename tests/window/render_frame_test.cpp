@@ -179,6 +179,24 @@ TEST_F(RenderedFrame, AFrameSentBeforeTheNextOnesShadowsAreDrawnShowsItsOwn) {
     }
 }
 
+TEST_F(RenderedFrame, AMirroredBoxShowsTheFacesItsTwinShows) {
+    // Faces turned away from the camera are not drawn. A box scaled by -1 turns its winding
+    // over: it must still show its sunlit top, where a wrong winding would show the inside of
+    // its far side, turned from the sun.
+    const Color grey{0.6f, 0.6f, 0.6f, 1};
+    box("Twin", {-1.8f, 0.75f, -6.5f}, {1.2f, 1.5f, 1}, grey);
+    box("Mirrored", {1.8f, 0.75f, -6.5f}, {-1.2f, 1.5f, 1}, grey);
+    const glm::vec2 twin = pixelOf({-1.8f, 1.5f, -6.5f}), mirrored = pixelOf({1.8f, 1.5f, -6.5f});
+    for (Quality q : kQualities) {
+        renderer->setQuality(q);
+        for (int frames : {1, 4}) {  // one by one, then in the still city's batches
+            draw(frames);
+            EXPECT_GT(at(twin).luma(), 0.3f) << qualityName(q) << ": the twin's top is in sun";
+            EXPECT_LT(maxDiff(at(twin), at(mirrored)), 0.03f) << qualityName(q) << " after " << frames << " frames";
+        }
+    }
+}
+
 TEST_F(RenderedFrame, FarGroundFadesIntoTheHazeOfTheHorizon) {
     for (Quality q : kQualities) {
         renderer->setQuality(q);

@@ -64,6 +64,12 @@ void setSkyUniforms(unsigned prog, const render::FrameView& f) {
     glUniform3f(uniform(prog, "uCamPos"), f.camera.position.x, f.camera.position.y, f.camera.position.z);
 }
 
+// Meshes are wound counter-clockwise seen from outside. On the screen that stays so under the
+// projections used, unless the transforms mirror (the camera's z flip, a scale of -1).
+void faceFrontsOf(const Mat4& viewProjModel) {
+    glFrontFace(glm::determinant(glm::mat3(viewProjModel)) < 0 ? GL_CCW : GL_CW);
+}
+
 float distanceToBox(Vec3 p, Vec3 lo, Vec3 hi) { return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3{0})); }
 
 constexpr int kOcclusionWidth = 160;   // pixels across the CPU's picture of the nearest buildings
@@ -237,7 +243,9 @@ void GlRenderer::drawShadows(Frame& fr) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
+    // Only the faces towards the sun: they lie in front of the others of each closed mesh.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     // Slope-scaled offset keeps lit faces from shadowing themselves.
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -253,6 +261,7 @@ void GlRenderer::drawShadows(Frame& fr) {
         for (const auto& [key, cell] : batches_.cells())
             if (cell.castsShadows && !liesOnGround(cell.kind) && sun.seesBox(cell.lo, cell.hi))
                 casting.emplace_back(shadow_.rectOf(cell.lo, cell.hi), &cell);
+    faceFrontsOf(fr.sunViewProj);
     for (const gl::ShadowMap::Rect& r : again) {
         shadow_.clip(r);
         std::map<gl::SurfaceKind, gl::CellDraws> byKind;
@@ -268,11 +277,13 @@ void GlRenderer::drawShadows(Frame& fr) {
         shadow_.covers(centre, radius);
         const gl::GpuMesh& m = meshes_.get(item.mesh);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.model));
+        faceFrontsOf(fr.sunViewProj * item.model);
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
         stats_.draw(m.indexCount);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr) {
@@ -299,8 +310,10 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // The z flip of the view mirrors the winding, and scenes may scale by -1: draw both faces.
-    glDisable(GL_CULL_FACE);
+    // The opaque meshes are closed: their faces turned away lie behind the others, and would
+    // only cost fill.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
@@ -326,6 +339,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     LightSet runLights;
     gl::SurfaceKind runKind = gl::SurfaceKind::Plain;
     bool runShadowed = false;
+    faceFrontsOf(f.camera.projection * f.camera.view);
     for (const VisibleCell& v : fr.cells) {
         // A cell wholly outside the shadow map's box would read it as lit everywhere.
         const bool shadowed = shadows && sun.seesBox(v.cell->lo, v.cell->hi);
@@ -342,6 +356,8 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         run.add(*v.cell);
     }
     if (!run.empty()) stats_.draw(run.draw());
+    // Blended meshes show their far side through the near one.
+    glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
 
@@ -402,6 +418,7 @@ void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
     useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, lightsReaching(centre - reach, centre + reach, fr.view), fr);
     const gl::GpuMesh& m = meshes_.get(item.mesh);
     glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(item.model));
+    faceFrontsOf(fr.view.camera.projection * fr.view.camera.view * item.model);
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     glVertexAttrib4f(gl::kColor, item.color.r, item.color.g, item.color.b, item.color.a);

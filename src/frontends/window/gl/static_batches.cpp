@@ -85,7 +85,12 @@ void StaticBatches::rebuild(const CellKey& key) {
             out.data.insert(out.data.end(), {w.x, w.y, w.z, n.x, n.y, n.z, p.x, p.y, p.z, ln.x, ln.y, ln.z, c.r, c.g, c.b, c.a,
                                              extent.x, extent.y, extent.z, item->emission});
         }
-        for (std::uint32_t i : m.indices) out.indices.push_back(base + i);
+        // A mirroring transform turns the winding over: turn it back, so that the fronts face out.
+        const bool mirrored = glm::determinant(glm::mat3(item->model)) < 0;
+        for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const std::uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+            out.indices.insert(out.indices.end(), {base + a, base + (mirrored ? c : b), base + (mirrored ? b : c)});
+        }
         if (item->mesh == "box" && !item->translucent && std::min({extent.x, extent.y, extent.z}) >= kOccluderSize)
             out.occluders.push_back(item->model);
     }

@@ -325,7 +325,6 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.texture() : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    const render::Frustum sun(fr.sunViewProj);
     // The moving meshes first: they are the nearest (the rider, the cars about).
     stats_.enter(gl::Pass::Moving);
     for (const auto& item : f.items)
@@ -338,19 +337,17 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     gl::CellDraws run;
     LightSet runLights;
     gl::SurfaceKind runKind = gl::SurfaceKind::Plain;
-    bool runShadowed = false;
     faceFrontsOf(f.camera.projection * f.camera.view);
     for (const VisibleCell& v : fr.cells) {
-        // A cell wholly outside the shadow map's box would read it as lit everywhere.
-        const bool shadowed = shadows && sun.seesBox(v.cell->lo, v.cell->hi);
+        // The cells beyond the shadow map's box read it too, and find themselves lit: one program
+        // a kind instead of two halves the shader variants, each a stall when first drawn.
         LightSet lights = lightsReaching(v.cell->lo, v.cell->hi, f);
-        if (run.empty() || v.kind != runKind || shadowed != runShadowed || !(lights == runLights)) {
+        if (run.empty() || v.kind != runKind || !(lights == runLights)) {
             if (!run.empty()) stats_.draw(run.draw());
-            useLitProgram(v.kind, shadowed, lights, fr);
+            useLitProgram(v.kind, shadows, lights, fr);
             glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
             glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
             runKind = v.kind;
-            runShadowed = shadowed;
             runLights = lights;
         }
         run.add(*v.cell);

@@ -286,9 +286,9 @@ void GlRenderer::drawShadows(Frame& fr) {
     glDisable(GL_CULL_FACE);
 }
 
-void GlRenderer::useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr) {
+void GlRenderer::useSceneProgram(gl::SurfaceKind kind, int lightSlots, const Frame& fr) {
     bool fresh = false;
-    scene_ = &programs_.get(kind, shadowed, lightSlots, fresh);
+    scene_ = &programs_.get(kind, lightSlots, fresh);
     const unsigned p = scene_->id;
     if (p != currentProgram_) glUseProgram(p);
     currentProgram_ = p;
@@ -344,7 +344,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         LightSet lights = lightsReaching(v.cell->lo, v.cell->hi, f);
         if (run.empty() || v.kind != runKind || !(lights == runLights)) {
             if (!run.empty()) stats_.draw(run.draw());
-            useLitProgram(v.kind, shadows, lights, fr);
+            useLitProgram(v.kind, lights, fr);
             glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(identity));
             glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
             runKind = v.kind;
@@ -399,10 +399,10 @@ bool GlRenderer::LightSet::operator==(const LightSet& o) const {
            std::equal(range, range + n, o.range);
 }
 
-void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, const LightSet& lights, const Frame& fr) {
+void GlRenderer::useLitProgram(gl::SurfaceKind kind, const LightSet& lights, const Frame& fr) {
     // The program's slots past the lights found stay dark.
     const int slots = gl::ScenePrograms::lightSlots(lights.count);
-    useSceneProgram(kind, shadowed, slots, fr);
+    useSceneProgram(kind, slots, fr);
     if (slots > 0) {
         glUniform3fv(scene_->lightPos, slots, lights.pos);
         glUniform3fv(scene_->lightColor, slots, lights.col);
@@ -412,7 +412,7 @@ void GlRenderer::useLitProgram(gl::SurfaceKind kind, bool shadowed, const LightS
 
 void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
     const Vec3 centre = Vec3(item.model[3]), reach{render::boundingRadius(item.model)};
-    useLitProgram(gl::surfaceKind(item.surface), preset_.shadowSize > 0, lightsReaching(centre - reach, centre + reach, fr.view), fr);
+    useLitProgram(gl::surfaceKind(item.surface), lightsReaching(centre - reach, centre + reach, fr.view), fr);
     const gl::GpuMesh& m = meshes_.get(item.mesh);
     glUniformMatrix4fv(scene_->model, 1, GL_FALSE, glm::value_ptr(item.model));
     faceFrontsOf(fr.view.camera.projection * fr.view.camera.view * item.model);

@@ -67,8 +67,8 @@ private:
     };
     static LightSet lightsReaching(Vec3 lo, Vec3 hi, const render::FrameView& f);
     // The program for a draw of this kind, lit by these lights.
-    void useLitProgram(gl::SurfaceKind kind, bool shadowed, const LightSet& lights, const Frame& fr);
-    void useSceneProgram(gl::SurfaceKind kind, bool shadowed, int lightSlots, const Frame& fr);
+    void useLitProgram(gl::SurfaceKind kind, const LightSet& lights, const Frame& fr);
+    void useSceneProgram(gl::SurfaceKind kind, int lightSlots, const Frame& fr);
     void drawItem(const Frame& fr, const render::DrawItem& item);
     void drawSky(const render::FrameView& f);
     void drawParticles(const render::FrameView& f);

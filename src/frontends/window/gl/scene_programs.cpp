@@ -29,14 +29,13 @@ int ScenePrograms::lightSlots(int n) {
     return n <= 4 ? 4 : kMaxLights;
 }
 
-const SceneProgram& ScenePrograms::get(SurfaceKind kind, bool shadowed, int slots, bool& fresh) {
+const SceneProgram& ScenePrograms::get(SurfaceKind kind, int slots, bool& fresh) {
     if (!detail_) kind = SurfaceKind::Plain;
-    const int taps = shadowed ? shadowTaps_ : 0;
-    Built& b = programs_[{kind, taps, slots}];
+    Built& b = programs_[{kind, slots}];
     if (!b.program.id) {
-        const unsigned p = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(taps) +
+        const unsigned p = makeProgram("scene (surface " + std::to_string(static_cast<int>(kind)) + ", " + std::to_string(shadowTaps_) +
                                     " shadow taps, " + std::to_string(slots) + " lights)",
-                                sceneVertex(), sceneFragment(static_cast<int>(kind), taps, slots));
+                                sceneVertex(), sceneFragment(static_cast<int>(kind), shadowTaps_, slots));
         glUseProgram(p);
         glUniform1i(uniform(p, "uShadowMap"), kShadowUnit);
         b.program = {p, uniform(p, "uModel"), uniform(p, "uNormalMatrix"), uniform(p, "uLightPos[0]"),

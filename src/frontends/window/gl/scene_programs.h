@@ -1,7 +1,6 @@
 #pragma once
-// The scene's programs, one per surface kind, with or without the sun's shadow and for a number
-// of point lights, built on first use for the quality's shadow filtering; without surface detail
-// every kind draws with the plain one.
+// The scene's programs, one per surface kind and number of point lights, built on first use for
+// the quality's shadow filtering; without surface detail every kind draws with the plain one.
 #include <map>
 #include <tuple>
 
@@ -30,10 +29,9 @@ public:
     // The point lights a program lights with for `n` lights that reach a draw: 0, 1, 2, 4 or
     // kMaxLights, so that few programs serve every count (the extra ones are given no colour).
     static int lightSlots(int n);
-    // The program for a kind, shadowed or not (what lies wholly outside the shadow map skips its
-    // lookups), with `slots` point lights (one of lightSlots' counts), and whether it is new this
-    // frame (its frame uniforms unset).
-    const SceneProgram& get(SurfaceKind kind, bool shadowed, int slots, bool& fresh);
+    // The program for a kind with `slots` point lights (one of lightSlots' counts), and whether
+    // it is new this frame (its frame uniforms unset).
+    const SceneProgram& get(SurfaceKind kind, int slots, bool& fresh);
     // A new frame: every program's frame uniforms are to be set again.
     void nextFrame() { ++frame_; }
 
@@ -46,7 +44,7 @@ private:
 
     int shadowTaps_ = -1;
     bool detail_ = false;
-    std::map<std::tuple<SurfaceKind, int, int>, Built> programs_;  // by kind, shadow taps and lights
+    std::map<std::tuple<SurfaceKind, int>, Built> programs_;  // by kind and lights
     unsigned long frame_ = 1;
 };
 

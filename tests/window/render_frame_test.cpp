@@ -189,7 +189,9 @@ TEST_F(RenderedFrame, AMirroredBoxShowsTheFacesItsTwinShows) {
     const glm::vec2 twin = pixelOf({-1.8f, 1.5f, -6.5f}), mirrored = pixelOf({1.8f, 1.5f, -6.5f});
     for (Quality q : kQualities) {
         renderer->setQuality(q);
-        for (int frames : {1, 4}) {  // one by one, then in the still city's batches
+        // The first quality's first frame draws the boxes one by one; later ones, in the still
+        // city's batches (they stay there across the change of quality).
+        for (int frames : {1, 4}) {
             draw(frames);
             EXPECT_GT(at(twin).luma(), 0.3f) << qualityName(q) << ": the twin's top is in sun";
             EXPECT_LT(maxDiff(at(twin), at(mirrored)), 0.03f) << qualityName(q) << " after " << frames << " frames";

@@ -10,8 +10,10 @@
 
 #include "frontends/window/gl/gl_api.h"
 #include "frontends/window/gl/program.h"
+#include "frontends/window/gl/scene_state.h"
 #include "frontends/window/gl/shaders.h"
 #include "frontends/window/gl/surface_kind.h"
+#include "frontends/window/gl/vertex_layouts.h"
 
 namespace bc {
 
@@ -19,18 +21,11 @@ using gl::uniform;
 
 namespace {
 
-struct SpriteVertex {
-    float x, y, z, u, v, r, g, b, a;
-};
-struct LineVertex {
-    float x, y, z, r, g, b, a;
-};
-
 // As the shaders decode colours: gamma 2.
 Vec3 toLinear(const Color& c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
 
 // A camera-facing square of `size` metres round `p`.
-void pushSprite(std::vector<SpriteVertex>& out, Vec3 p, float size, const Color& c, Vec3 right, Vec3 up) {
+void pushSprite(std::vector<gl::SpriteVertex>& out, Vec3 p, float size, const Color& c, Vec3 right, Vec3 up) {
     const Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
     const Vec3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -38,16 +33,12 @@ void pushSprite(std::vector<SpriteVertex>& out, Vec3 p, float size, const Color&
         out.push_back({corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], c.r, c.g, c.b, c.a});
 }
 
-void vertexArray(unsigned& vao, unsigned& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride) {
+void vertexArray(unsigned& vao, unsigned& vbo, void (*setAttributes)()) {
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    unsigned slot = 0;
-    for (auto [size, offset] : attribs) {
-        glEnableVertexAttribArray(slot);
-        glVertexAttribPointer(slot++, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
-    }
+    setAttributes();
     glBindVertexArray(0);
 }
 
@@ -115,8 +106,8 @@ GlRenderer::GlRenderer(Quality quality) : quality_(quality), preset_(gl::presetF
     spriteProgram_ = gl::makeProgram("sprite", gl::spriteVertex(), gl::spriteFragment());
     lineProgram_ = gl::makeProgram("line", gl::lineVertex(), gl::lineFragment());
     glGenVertexArrays(1, &emptyVao_);
-    vertexArray(spriteVao_, spriteVbo_, {{3, 0}, {2, 3}, {4, 5}}, sizeof(SpriteVertex));
-    vertexArray(lineVao_, lineVbo_, {{3, 0}, {4, 3}}, sizeof(LineVertex));
+    vertexArray(spriteVao_, spriteVbo_, gl::setSpriteAttributes);
+    vertexArray(lineVao_, lineVbo_, gl::setLineAttributes);
     glUseProgram(fxaaProgram_);
     glUniform1i(uniform(fxaaProgram_, "uImage"), 0);
     glUseProgram(0);
@@ -240,16 +231,8 @@ void GlRenderer::drawShadows(Frame& fr) {
     fr.shadowFade = {sunView.fadeCentre, sunView.fadeScale};
     const render::Frustum sun(fr.sunViewProj);
     shadow_.resize(sunView.texels);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
     // Only the faces towards the sun: they lie in front of the others of each closed mesh.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    // Slope-scaled offset keeps lit faces from shadowing themselves.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    gl::setShadowCastState();
     const GLint model = uniform(depthProgram_, "uModel");
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
@@ -282,8 +265,7 @@ void GlRenderer::drawShadows(Frame& fr) {
         glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
         stats_.draw(m.indexCount);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_CULL_FACE);
+    gl::endShadowCastState();
 }
 
 void GlRenderer::useSceneProgram(gl::SurfaceKind kind, int lightSlots, const Frame& fr) {
@@ -308,14 +290,7 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
     const render::FrameView& f = fr.view;
     glClearColor(f.fogColor.r, f.fogColor.g, f.fogColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // The opaque meshes are closed: their faces turned away lie behind the others, and would
-    // only cost fill.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    gl::setOpaqueState();
 
     programs_.use(preset_);
     programs_.nextFrame();
@@ -353,18 +328,13 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         run.add(*v.cell);
     }
     if (!run.empty()) stats_.draw(run.draw());
-    // Blended meshes show their far side through the near one.
     glDisable(GL_CULL_FACE);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
 
     stats_.enter(gl::Pass::Sky);
     drawSky(f);
 
     stats_.enter(gl::Pass::Effects);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    gl::setBlendedState();
     drawTrails(engine, f);
     currentProgram_ = 0;
     for (const auto& item : f.items)
@@ -418,9 +388,8 @@ void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
     faceFrontsOf(fr.view.camera.projection * fr.view.camera.view * item.model);
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix3fv(scene_->normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    glVertexAttrib4f(gl::kColor, item.color.r, item.color.g, item.color.b, item.color.a);
-    glVertexAttrib3f(gl::kExtent, glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])), glm::length(Vec3(item.model[2])));
-    glVertexAttrib1f(gl::kEmission, item.emission);
+    gl::setMeshConstants(item.color, {glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])), glm::length(Vec3(item.model[2]))},
+                         item.emission);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.draw(m.indexCount);
@@ -461,7 +430,7 @@ void GlRenderer::drawSprites(const render::FrameView& f, const void* vertices, s
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    glBufferData(GL_ARRAY_BUFFER, count * sizeof(SpriteVertex), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, count * sizeof(gl::SpriteVertex), vertices, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     stats_.draw(count);
@@ -472,7 +441,7 @@ void GlRenderer::drawLines(const render::FrameView& f, const void* vertices, std
     glUniformMatrix4fv(uniform(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, count * sizeof(LineVertex), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, count * sizeof(gl::LineVertex), vertices, GL_STREAM_DRAW);
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     stats_.draw(mode == GL_TRIANGLES ? count : 0);
 }
@@ -481,7 +450,7 @@ void GlRenderer::drawParticles(const render::FrameView& f) {
     const Mat4 inv = glm::inverse(f.camera.view);
     // Camera right and up in the game's frame; the view's z flip leaves these two alone.
     const Vec3 right = Vec3(inv[0]), up = Vec3(inv[1]);
-    std::vector<SpriteVertex> smoke, glow;
+    std::vector<gl::SpriteVertex> smoke, glow;
     for (const render::Particle* p : particles_.all()) {
         Color c = p->color;
         c.a = p->alpha();
@@ -494,7 +463,7 @@ void GlRenderer::drawParticles(const render::FrameView& f) {
 void GlRenderer::drawGlows(const render::FrameView& f) {
     const Mat4 inv = glm::inverse(f.camera.view);
     const Vec3 right = Vec3(inv[0]), up = Vec3(inv[1]);
-    std::vector<SpriteVertex> v;
+    std::vector<gl::SpriteVertex> v;
     for (const auto& l : f.lights) {
         // A light's halo grows with its intensity: the brake lights flare when braking.
         const float k = std::clamp(l.intensity / 8.0f, 0.0f, 1.0f);
@@ -507,7 +476,7 @@ void GlRenderer::drawGlows(const render::FrameView& f) {
 }
 
 void GlRenderer::drawTrails(const Engine& engine, const render::FrameView& f) {
-    std::vector<LineVertex> v;
+    std::vector<gl::LineVertex> v;
     for (const render::TrailDraw& q : render::trailQuads(engine))
         for (int k : {0, 1, 2, 0, 2, 3})
             v.push_back({q.corners[k].x, q.corners[k].y, q.corners[k].z, q.color.r, q.color.g, q.color.b, q.color.a});
@@ -519,7 +488,7 @@ void GlRenderer::drawTrails(const Engine& engine, const render::FrameView& f) {
 }
 
 void GlRenderer::drawOutline(const Engine& engine, const render::FrameView& f) {
-    std::vector<LineVertex> v;
+    std::vector<gl::LineVertex> v;
     auto line = [&](const Mat4& m, Vec3 a, Vec3 b, const Color& c) {
         const Vec3 wa = Vec3(m * glm::vec4(a, 1)), wb = Vec3(m * glm::vec4(b, 1));
         v.push_back({wa.x, wa.y, wa.z, c.r, c.g, c.b, c.a});

@@ -20,12 +20,12 @@ void ScaledFrame::release() {
 }
 
 ScaledFrame::Size ScaledFrame::sizeFor(int w, int h, float scale) {
-    if (scale >= 0.999f) return {w, h};
+    if (!scales(scale)) return {w, h};
     return {std::max(1, static_cast<int>(std::lround(w * scale))), std::max(1, static_cast<int>(std::lround(h * scale)))};
 }
 
 ScaledFrame::Size ScaledFrame::begin(unsigned window, int w, int h, float scale) {
-    scaled_ = scale < 0.999f;
+    scaled_ = scales(scale);
     if (!scaled_) {
         glBindFramebuffer(GL_FRAMEBUFFER, window);
         return {w, h};

@@ -13,6 +13,8 @@ public:
     struct Size {
         int w, h;
     };
+    // Whether the scene is drawn into a frame of its own at `scale`, else into the window's.
+    static bool scales(float scale) { return scale < 0.999f; }
     // The size the scene is drawn at for a window of w x h pixels at `scale`.
     static Size sizeFor(int w, int h, float scale);
     // Binds where the scene is to be drawn for a window of w x h pixels at `scale` (0.5 .. 1)

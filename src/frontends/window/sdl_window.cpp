@@ -10,6 +10,7 @@
 namespace bc {
 
 SdlWindow::~SdlWindow() {
+    shaders.reset();
     frames.reset();
     if (gl) SDL_GL_DeleteContext(gl);
     if (window) SDL_DestroyWindow(window);
@@ -54,6 +55,7 @@ bool SdlWindow::open(const WindowOptions& o) {
     SDL_GL_MakeCurrent(window, gl);
     frames = std::make_unique<WindowPresenter>(window, gl);
     frames->setSwapInterval(o.vsync ? 1 : 0);
+    shaders = std::make_unique<ShaderWarmup>(window, gl);
     SDL_DisableScreenSaver();
     return true;
 }

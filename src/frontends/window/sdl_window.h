@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "frontends/window/shader_warmup.h"
 #include "frontends/window/window_presenter.h"
 
 namespace bc {
@@ -34,6 +35,7 @@ public:
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     std::unique_ptr<WindowPresenter> frames;  // where each frame is drawn and how it is shown
+    std::unique_ptr<ShaderWarmup> shaders;    // builds the scene's programs ahead of the ride
 
 private:
     bool sdlUp_ = false;

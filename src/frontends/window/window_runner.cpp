@@ -124,7 +124,7 @@ int runWindowed(const WindowOptions& o) {
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, settingsScreen, settings.touchControls);
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
-    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen, *window.frames};
+    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen, *window.frames, window.shaders.get()};
     const SettingsTargets targets{window, sound, controls, *ui, view, *renderer};
     settingsScreen.setHooks({[&](std::string_view) { applyWindowSettings(settings, targets); }, [&] { in->rebind(bound); }});
     applyWindowSettings(settings, targets);

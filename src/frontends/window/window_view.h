@@ -9,6 +9,7 @@
 #include "frontends/window/scaled_frame.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/settings_screen.h"
+#include "frontends/window/shader_warmup.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
 #include "frontends/window/ui_layer.h"
@@ -25,6 +26,7 @@ struct WindowView {
     ScaledFrame& frame;
     SettingsScreen& settings;
     WindowPresenter& presenter;
+    ShaderWarmup* shaders = nullptr;  // told the quality and scale the scene is drawn at
     float sceneScale = 1;  // of the window's pixels the scene is drawn at, as the player chose
     bool withScene = false;  // the submitted frame has a scene (else the loading bar alone)
 

@@ -6,7 +6,7 @@
 
 #include "engine/mesh/mesh_library.h"
 #include "frontends/window/gl/gl_api.h"
-#include "frontends/window/gl/shaders.h"
+#include "frontends/window/gl/vertex_layouts.h"
 
 namespace bc::gl {
 
@@ -30,7 +30,7 @@ const GpuMesh& MeshCache::get(const std::string& name) {
     if (it != meshes_.end()) return it->second;
     const Mesh& g = libraryMesh(name);
     std::vector<float> interleaved;
-    interleaved.reserve(g.positions.size() * 6);
+    interleaved.reserve(g.positions.size() * kMeshFloats);
     for (std::size_t i = 0; i < g.positions.size(); ++i) {
         const Vec3 p = g.positions[i], n = i < g.normals.size() ? g.normals[i] : Vec3{0, 1, 0};
         interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
@@ -42,17 +42,7 @@ const GpuMesh& MeshCache::get(const std::string& name) {
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, interleaved.size() * sizeof(float), interleaved.data(), GL_STATIC_DRAW);
-    // A moving item's mesh position and normal are also its pattern's; colour, scale,
-    // emission and kind come as constant attributes per draw.
-    const auto stride = static_cast<GLsizei>(6 * sizeof(float));
-    for (unsigned a : {kPosition, kLocal}) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    }
-    for (unsigned a : {kNormal, kLocalNormal}) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    }
+    setMeshAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, g.indices.size() * sizeof(std::uint32_t), g.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);

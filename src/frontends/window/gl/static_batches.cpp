@@ -6,13 +6,12 @@
 #include "engine/mesh/mesh_library.h"
 #include "frontends/window/gl/gl_api.h"
 #include "frontends/window/gl/mesh_cache.h"
-#include "frontends/window/gl/shaders.h"
+#include "frontends/window/gl/vertex_layouts.h"
 
 namespace bc::gl {
 
 namespace {
 
-constexpr int kFloats = 20;  // position, normal, local, local normal, colour, extent, emission
 constexpr float kOccluderSize = 2.5f;  // metres a box must span on every axis to hide what is behind it
 
 }  // namespace
@@ -75,7 +74,7 @@ void StaticBatches::rebuild(const CellKey& key) {
         const Mesh& m = libraryMesh(item->mesh);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item->model)));
         const Vec3 extent{glm::length(Vec3(item->model[0])), glm::length(Vec3(item->model[1])), glm::length(Vec3(item->model[2]))};
-        const auto base = static_cast<std::uint32_t>(out.data.size() / kFloats);
+        const auto base = static_cast<std::uint32_t>(out.data.size() / kCellFloats);
         for (std::size_t i = 0; i < m.positions.size(); ++i) {
             const Vec3 p = m.positions[i], ln = i < m.normals.size() ? m.normals[i] : Vec3{0, 1, 0};
             const Vec3 w = Vec3(item->model * glm::vec4(p, 1)), n = normalMatrix * ln;
@@ -114,7 +113,7 @@ void StaticBatches::upload(SurfaceKind kind) {
         c.vao = b.vao;
         c.indexCount = static_cast<int>(v.indices.size());
         c.firstIndex = indices.size();
-        c.baseVertex = static_cast<int>(data.size() / kFloats);
+        c.baseVertex = static_cast<int>(data.size() / kCellFloats);
         c.lo = v.lo;
         c.hi = v.hi;
         c.castsShadows = key.castsShadows;
@@ -126,14 +125,7 @@ void StaticBatches::upload(SurfaceKind kind) {
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(kFloats * sizeof(float));
-    const struct { unsigned slot; int size, offset; } layout[] = {
-        {kPosition, 3, 0}, {kNormal, 3, 3}, {kLocal, 3, 6}, {kLocalNormal, 3, 9}, {kColor, 4, 12}, {kExtent, 3, 16}, {kEmission, 1, 19},
-    };
-    for (const auto& a : layout) {
-        glEnableVertexAttribArray(a.slot);
-        glVertexAttribPointer(a.slot, a.size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a.offset * sizeof(float)));
-    }
+    setCellAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);

@@ -1,0 +1,62 @@
+#pragma once
+// Draws once with each of the scene's programs, in each state and vertex layout the renderer
+// draws it with, into a small frame of the formats the scene is drawn into. A software driver
+// builds a program's machine code at its first draw in that state, which costs a tenth of a
+// second or more, and keeps it in its shader cache on disk: drawn here first, in a context of
+// its own on a thread of its own, the ride's first draws find it built.
+#include <memory>
+#include <vector>
+
+#include "frontends/window/gl/offscreen_target.h"
+#include "frontends/window/gl/render_preset.h"
+#include "frontends/window/gl/scene_programs.h"
+#include "frontends/window/gl/shadow_map.h"
+#include "frontends/window/scaled_frame.h"
+
+namespace bc {
+
+class ProgramWarmup {
+public:
+    // Needs an OpenGL context current; `scaled`: the scene is drawn at a share of the window's
+    // size, into a frame of its own.
+    ProgramWarmup(const gl::RenderPreset& preset, bool scaled);
+    ~ProgramWarmup();
+    ProgramWarmup(const ProgramWarmup&) = delete;
+    ProgramWarmup& operator=(const ProgramWarmup&) = delete;
+
+    // One draw, in the order the ride is likeliest to need them; false once all are drawn.
+    bool step();
+    std::size_t steps() const { return steps_.size(); }
+
+private:
+    enum class Layout { Cell, Mesh };
+    // The renderer's passes: the sun's shadow map, the scene's opaque and blended meshes, the
+    // sky, smoke, glows, skid marks and the edge smoothing.
+    enum class Pass { Shadow, Opaque, Blended, Sky, Smoke, Glow, Strips, Smoothing };
+    struct Step {
+        Pass pass = Pass::Opaque;
+        gl::SurfaceKind kind = gl::SurfaceKind::Plain;
+        int lights = 0;
+        Layout layout = Layout::Cell;
+    };
+    void drawShadow(Layout layout);
+    void drawScene(const Step& s);
+    void drawEffect(Pass pass);
+    void bindSceneFrame();
+    void bindShownFrame();
+    void drawTriangle(Layout layout);
+
+    gl::RenderPreset preset_;
+    bool scaled_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    ScaledFrame scaledFrame_;
+    gl::OffscreenTarget frame_;  // like the presenter's
+    gl::ShadowMap shadow_;
+    gl::ScenePrograms programs_;
+    gl::OffscreenTarget smoothed_;  // the scene's frame with edge smoothing, which reads it
+    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
+    unsigned vbo_ = 0, ibo_ = 0, cellVao_ = 0, meshVao_ = 0, emptyVao_ = 0, spriteVao_ = 0, lineVao_ = 0;
+};
+
+}  // namespace bc

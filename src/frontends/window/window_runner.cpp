@@ -124,7 +124,7 @@ int runWindowed(const WindowOptions& o) {
     WindowControls controls(engine, *in, window, *ui, *started.ads, scene, settingsScreen, settings.touchControls);
     if (sound) controls.uiSound = [sound](UiSound s) { sound->play(s); };
     if (o.observer) controls.onPress = [&](const UIButton& b) { o.observer->pressed(b); };
-    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen, *window.frames, window.shaders.get()};
+    WindowView view{*renderer, *ui, scene, *in, *started.ads, frame, settingsScreen, *window.frames};
     const SettingsTargets targets{window, sound, controls, *ui, view, *renderer};
     settingsScreen.setHooks({[&](std::string_view) { applyWindowSettings(settings, targets); }, [&] { in->rebind(bound); }});
     applyWindowSettings(settings, targets);
@@ -186,6 +186,8 @@ int runWindowed(const WindowOptions& o) {
         // The first run's quality is chosen by the time the frame takes alone, without the overlap.
         const bool probing = !settings.qualityChosen && probe.measuring();
         if (probing) glFinish();
+        // Not while the quality is being chosen: the builds would slow the frames it is chosen by.
+        else window.shaders->want(renderer->quality(), view.scaled());
         const double drawMs = msSince(drawStart);
         record.drawn();
         const double runTime = engine.time().realtimeSinceStartup;

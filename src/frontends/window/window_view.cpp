@@ -27,7 +27,6 @@ void WindowView::prepare(const Engine& engine, const SdlWindow::Size& s, std::op
 void WindowView::submit(const Engine& engine, const WindowControls& controls, const SdlWindow::Size& s,
                         std::optional<float> work) {
     const unsigned window = presenter.begin(s.w, s.h);
-    if (shaders) shaders->want(renderer.quality(), ScaledFrame::scales(scale()));
     if (work) {
         // The scene has not started: its cameras stand where the file put them.
         glClearColor(0.05f, 0.06f, 0.09f, 1);

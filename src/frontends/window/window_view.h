@@ -9,7 +9,6 @@
 #include "frontends/window/scaled_frame.h"
 #include "frontends/window/scene_bindings.h"
 #include "frontends/window/settings_screen.h"
-#include "frontends/window/shader_warmup.h"
 #include "frontends/window/sdl_input.h"
 #include "frontends/window/sdl_window.h"
 #include "frontends/window/ui_layer.h"
@@ -26,7 +25,6 @@ struct WindowView {
     ScaledFrame& frame;
     SettingsScreen& settings;
     WindowPresenter& presenter;
-    ShaderWarmup* shaders = nullptr;  // told the quality and scale the scene is drawn at
     float sceneScale = 1;  // of the window's pixels the scene is drawn at, as the player chose
     bool withScene = false;  // the submitted frame has a scene (else the loading bar alone)
 
@@ -41,6 +39,9 @@ struct WindowView {
     // Puts the submitted frame together: the scene's edges smoothed and brought to the window's
     // size, the UI over it; presenter.show() puts it on the screen.
     void present(const SdlWindow::Size& size);
+
+    // Whether the scene is drawn into a frame of its own, at a share of the window's pixels.
+    bool scaled() const { return ScaledFrame::scales(scale()); }
 
 private:
     float scale() const;

@@ -46,21 +46,17 @@ TEST_F(WarmupTest, EveryDrawIsValidAtEachQualityAndScale) {
             while (glGetError() != GL_NO_ERROR) {}
             ProgramWarmup warmup(gl::presetFor(q), scaled);
             ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "setting up";
-            std::size_t drawn = 0;
-            bool more = true;
-            while (more) {
-                more = warmup.step();
-                ++drawn;
-                ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "draw " << drawn << " of " << warmup.steps();
+            ASSERT_GT(warmup.steps(), 0u);
+            for (std::size_t i = 0; i < warmup.steps(); ++i) {
+                warmup.draw(i);
+                ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "draw " << i << " of " << warmup.steps();
             }
-            EXPECT_EQ(drawn, warmup.steps());
-            EXPECT_FALSE(warmup.step()) << "past the last draw";
         }
 }
 
 TEST_F(WarmupTest, BuildsWhatIsAskedAndStopsWithTheWindow) {
     {
-        ShaderWarmup shaders(window, context);
+        ShaderWarmup shaders(window, context, 2);
         shaders.finish();  // nothing asked yet
         shaders.want(Quality::Low, true);
         shaders.finish();
@@ -72,7 +68,7 @@ TEST_F(WarmupTest, BuildsWhatIsAskedAndStopsWithTheWindow) {
     }
     {
         // Closed in the middle of a build: it stops after the draw under way.
-        ShaderWarmup shaders(window, context);
+        ShaderWarmup shaders(window, context, 2);
         shaders.want(Quality::High, true);
         shaders.want(Quality::Medium, false);
     }

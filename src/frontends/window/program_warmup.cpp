@@ -94,16 +94,14 @@ ProgramWarmup::~ProgramWarmup() {
     for (unsigned p : {depthProgram_, skyProgram_, fxaaProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
 }
 
-bool ProgramWarmup::step() {
-    if (next_ >= steps_.size()) return false;
-    const Step& s = steps_[next_++];
+void ProgramWarmup::draw(std::size_t step) {
+    const Step& s = steps_.at(step);
     switch (s.pass) {
         case Pass::Shadow: drawShadow(s.layout); break;
         case Pass::Opaque:
         case Pass::Blended: drawScene(s); break;
         default: drawEffect(s.pass); break;
     }
-    return next_ < steps_.size();
 }
 
 void ProgramWarmup::bindSceneFrame() {

@@ -24,9 +24,10 @@ public:
     ProgramWarmup(const ProgramWarmup&) = delete;
     ProgramWarmup& operator=(const ProgramWarmup&) = delete;
 
-    // One draw, in the order the ride is likeliest to need them; false once all are drawn.
-    bool step();
+    // The draws, in the order the ride is likeliest to need them; the same for every warm-up of
+    // a preset and scale, so that several contexts can share them out.
     std::size_t steps() const { return steps_.size(); }
+    void draw(std::size_t step);
 
 private:
     enum class Layout { Cell, Mesh };
@@ -49,7 +50,6 @@ private:
     gl::RenderPreset preset_;
     bool scaled_;
     std::vector<Step> steps_;
-    std::size_t next_ = 0;
     ScaledFrame scaledFrame_;
     gl::OffscreenTarget frame_;  // like the presenter's
     gl::ShadowMap shadow_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "frontends/window/window_runner.h"
 
@@ -55,7 +56,7 @@ bool SdlWindow::open(const WindowOptions& o) {
     SDL_GL_MakeCurrent(window, gl);
     frames = std::make_unique<WindowPresenter>(window, gl);
     frames->setSwapInterval(o.vsync ? 1 : 0);
-    shaders = std::make_unique<ShaderWarmup>(window, gl);
+    shaders = std::make_unique<ShaderWarmup>(window, gl, ShaderWarmup::workersFor(std::thread::hardware_concurrency()));
     SDL_DisableScreenSaver();
     return true;
 }

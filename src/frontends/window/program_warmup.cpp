@@ -39,9 +39,9 @@ ProgramWarmup::ProgramWarmup(const gl::RenderPreset& preset, bool scaled) : pres
         shadow_.resize(gl::fitSunView(Vec3{0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}, preset_.shadowReach, preset_.shadowSize).texels);
         for (Layout l : {Layout::Cell, Layout::Mesh}) steps_.push_back({Pass::Shadow, gl::SurfaceKind::Plain, 0, l});
     }
-    // Unlit first, as the ride's first frame draws most kinds so, and the effects; then lit by
-    // more and more of the point lights. Translucent meshes (gates, windows, lamps) come in any
-    // kind.
+    // Unlit first, as the ride's first frame draws most kinds unlit, with the effects; then lit
+    // by more and more of the point lights. Translucent meshes (gates, windows, lamps) come in
+    // any kind.
     const int lastKind = preset_.surfaceDetail ? static_cast<int>(gl::SurfaceKind::Lamp) : 0;
     for (int lights : {0, 1, 2, 4, gl::kMaxLights}) {
         for (int k = 0; k <= lastKind; ++k)

@@ -37,20 +37,16 @@ ProgramWarmup::ProgramWarmup(const gl::RenderPreset& preset, bool scaled) : pres
     programs_.use(preset_);
     if (preset_.shadowSize > 0) {
         shadow_.resize(gl::fitSunView(Vec3{0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}, preset_.shadowReach, preset_.shadowSize).texels);
-        for (Layout l : {Layout::Cell, Layout::Mesh}) steps_.push_back({Pass::Shadow, gl::SurfaceKind::Plain, 0, l});
+        steps_.push_back({Pass::Shadow});
     }
     // Unlit first, as the ride's first frame draws most kinds unlit, with the effects; then lit
-    // by more and more of the point lights. Translucent meshes (gates, windows, lamps) come in
-    // any kind.
+    // by more and more of the point lights.
     const int lastKind = preset_.surfaceDetail ? static_cast<int>(gl::SurfaceKind::Lamp) : 0;
     for (int lights : {0, 1, 2, 4, gl::kMaxLights}) {
-        for (int k = 0; k <= lastKind; ++k)
-            for (Layout l : {Layout::Cell, Layout::Mesh}) steps_.push_back({Pass::Opaque, static_cast<gl::SurfaceKind>(k), lights, l});
-        if (lights == 0) {
-            for (Pass p : {Pass::Sky, Pass::Smoke, Pass::Glow, Pass::Strips}) steps_.push_back({p});
-            if (preset_.fxaa) steps_.push_back({Pass::Smoothing});
-        }
-        for (int k = 0; k <= lastKind; ++k) steps_.push_back({Pass::Blended, static_cast<gl::SurfaceKind>(k), lights, Layout::Mesh});
+        for (int k = 0; k <= lastKind; ++k) steps_.push_back({Pass::Scene, static_cast<gl::SurfaceKind>(k), lights});
+        if (lights > 0) continue;
+        for (Pass p : {Pass::Sky, Pass::Smoke, Pass::Glow, Pass::Strips}) steps_.push_back({p});
+        if (preset_.fxaa) steps_.push_back({Pass::Smoothing});
     }
 
     depthProgram_ = gl::makeProgram("shadow", gl::depthVertex(), gl::depthFragment());
@@ -97,9 +93,8 @@ ProgramWarmup::~ProgramWarmup() {
 void ProgramWarmup::draw(std::size_t step) {
     const Step& s = steps_.at(step);
     switch (s.pass) {
-        case Pass::Shadow: drawShadow(s.layout); break;
-        case Pass::Opaque:
-        case Pass::Blended: drawScene(s); break;
+        case Pass::Shadow: drawShadow(); break;
+        case Pass::Scene: drawScene(s.kind, s.lights); break;
         default: drawEffect(s.pass); break;
     }
 }
@@ -117,34 +112,41 @@ void ProgramWarmup::bindShownFrame() {
     glViewport(0, 0, kSize, kSize);
 }
 
-void ProgramWarmup::drawShadow(Layout layout) {
+void ProgramWarmup::drawShadow() {
     shadow_.begin(gl::fitSunView(Vec3{0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}, preset_.shadowReach, preset_.shadowSize), 0);
     gl::setShadowCastState();
     glUseProgram(depthProgram_);
     const Mat4 identity{1.0f};
     glUniformMatrix4fv(gl::uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
     glUniformMatrix4fv(gl::uniform(depthProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-    drawTriangle(layout);
+    for (Layout l : {Layout::Cell, Layout::Mesh}) drawTriangle(l);
     gl::endShadowCastState();
 }
 
-void ProgramWarmup::drawScene(const Step& s) {
+void ProgramWarmup::drawScene(gl::SurfaceKind kind, int lights) {
     bindSceneFrame();
-    if (s.pass == Pass::Blended) gl::setBlendedState();
-    else gl::setOpaqueState();
     glActiveTexture(GL_TEXTURE0 + gl::kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadow_.texture());
     glActiveTexture(GL_TEXTURE0);
     bool fresh = false;
-    const gl::SceneProgram& p = programs_.get(s.kind, s.lights, fresh);
+    const gl::SceneProgram& p = programs_.get(kind, lights, fresh);
     glUseProgram(p.id);
     const Mat4 identity{1.0f};
     glUniformMatrix4fv(gl::uniform(p.id, "uViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.0f)));
-    drawTriangle(s.layout);
+    // The still city's cells and the loose meshes, opaque; translucent meshes (gates, windows,
+    // lamps) come in any kind.
+    gl::setOpaqueState();
+    drawTriangle(Layout::Cell);
+    drawTriangle(Layout::Mesh);
+    gl::setBlendedState();
+    drawTriangle(Layout::Mesh);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    // Its code is in the driver's cache now; kept, each program would hold its memory till the end.
+    glUseProgram(0);
+    programs_.drop(kind, lights);
 }
 
 void ProgramWarmup::drawEffect(Pass pass) {

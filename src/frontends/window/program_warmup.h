@@ -31,17 +31,16 @@ public:
 
 private:
     enum class Layout { Cell, Mesh };
-    // The renderer's passes: the sun's shadow map, the scene's opaque and blended meshes, the
-    // sky, smoke, glows, skid marks and the edge smoothing.
-    enum class Pass { Shadow, Opaque, Blended, Sky, Smoke, Glow, Strips, Smoothing };
+    // The renderer's passes: the sun's shadow map, the scene (a program drawn opaque and
+    // blended), the sky, smoke, glows, skid marks and the edge smoothing.
+    enum class Pass { Shadow, Scene, Sky, Smoke, Glow, Strips, Smoothing };
     struct Step {
-        Pass pass = Pass::Opaque;
+        Pass pass = Pass::Scene;
         gl::SurfaceKind kind = gl::SurfaceKind::Plain;
         int lights = 0;
-        Layout layout = Layout::Cell;
     };
-    void drawShadow(Layout layout);
-    void drawScene(const Step& s);
+    void drawShadow();
+    void drawScene(gl::SurfaceKind kind, int lights);
     void drawEffect(Pass pass);
     void bindSceneFrame();
     void bindShownFrame();

@@ -3,6 +3,7 @@
 // their own on threads of their own, for the graphics quality and scene scale last asked for. On
 // a machine whose shader cache is empty the first ride would otherwise stop for seconds at its
 // start and for a tenth of a second at each new program; the menu leaves time to build them.
+// The threads and their contexts end with each build, which gives their memory back.
 #include <SDL.h>
 
 #include <condition_variable>
@@ -19,8 +20,7 @@ namespace bc {
 
 class ShaderWarmup {
 public:
-    // Needs `context`, the window's, current on the calling thread; it stays current there.
-    // `workers` threads share the draws out; with no second context it does nothing.
+    // `context` is the window's. `workers` threads share each build's draws out.
     ShaderWarmup(SDL_Window* window, SDL_GLContext context, int workers);
     ~ShaderWarmup();
     ShaderWarmup(const ShaderWarmup&) = delete;
@@ -30,32 +30,34 @@ public:
     // others meanwhile), so that an empty cache is filled while the player is in the menu.
     static int workersFor(unsigned cores);
 
-    // The quality and scene scale the frames are drawn at: their programs are built next, unless
-    // they were already. What was being built for another is left unfinished.
+    // The quality and scene scale the frames are drawn at, told every frame from the thread the
+    // window's context is current on: their programs are built next, unless they were already.
+    // A build for another is stopped after the draws under way, and this one starts once its
+    // threads are gone.
     void want(Quality quality, bool scaled);
-    // Returns once nothing is left to build for what was asked.
+    // Returns once the programs last asked for are built (on the same thread as want()).
     void finish();
 
 private:
     using Job = std::pair<Quality, bool>;
-    struct Worker {
-        SDL_GLContext context = nullptr;
-        std::thread thread;
-    };
-    void run(SDL_GLContext context);
-    bool builtAll() const;
+    // Joins the threads of a build that ended and starts the one asked for, if it is not built.
+    void startWanted(std::unique_lock<std::mutex>& lock);
+    void run(SDL_GLContext context, unsigned long build, Job job);
 
     SDL_Window* window_;
-    std::vector<Worker> workers_;
+    SDL_GLContext context_;
+    int workers_;
+    std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable changed_;
     Job wanted_{};
     bool asked_ = false, stopping_ = false;
-    unsigned long job_ = 0;     // counts the requests, so that each worker takes each one once
-    std::size_t next_ = 0, steps_ = 0;  // the request's next draw to hand out, and its draws
-    int busy_ = 0;              // workers drawing for the request
-    bool givenUp_ = false;      // a draw for it failed: the game builds the rest itself
-    std::set<Job> built_;
+    unsigned long build_ = 0;   // counts the builds started; a worker stops once it is not its own
+    Job building_{};            // what build_ builds
+    int live_ = 0;              // its threads that have not ended
+    std::size_t next_ = 0, steps_ = 0;  // its next draw to hand out, and its draws
+    bool givenUp_ = false;      // a draw of it failed: the game builds the rest itself
+    std::set<Job> built_;       // or given up
 };
 
 }  // namespace bc

@@ -29,6 +29,14 @@ int ScenePrograms::lightSlots(int n) {
     return n <= 4 ? 4 : kMaxLights;
 }
 
+void ScenePrograms::drop(SurfaceKind kind, int slots) {
+    if (!detail_) kind = SurfaceKind::Plain;
+    const auto it = programs_.find({kind, slots});
+    if (it == programs_.end()) return;
+    glDeleteProgram(it->second.program.id);
+    programs_.erase(it);
+}
+
 const SceneProgram& ScenePrograms::get(SurfaceKind kind, int slots, bool& fresh) {
     if (!detail_) kind = SurfaceKind::Plain;
     Built& b = programs_[{kind, slots}];

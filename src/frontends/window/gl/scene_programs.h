@@ -32,6 +32,8 @@ public:
     // The program for a kind with `slots` point lights (one of lightSlots' counts), and whether
     // it is new this frame (its frame uniforms unset).
     const SceneProgram& get(SurfaceKind kind, int slots, bool& fresh);
+    // Deletes the program for a kind and light slots, if it was built; get() builds it again.
+    void drop(SurfaceKind kind, int slots);
     // A new frame: every program's frame uniforms are to be set again.
     void nextFrame() { ++frame_; }
 

@@ -1,6 +1,6 @@
 // Building the scene's programs ahead: every draw of the warm-up is valid OpenGL at each quality
-// and scene scale, and the thread that runs it builds what is asked, starts over when asked for
-// another quality and stops when the window closes.
+// and scene scale, and the threads that run it build what is asked, start over when asked for
+// another quality and stop when the window closes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

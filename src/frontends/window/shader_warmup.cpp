@@ -20,7 +20,7 @@ ShaderWarmup::~ShaderWarmup() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    for (std::thread& t : threads_) t.join();
+    joinThreads();
 }
 
 int ShaderWarmup::workersFor(unsigned cores) { return std::clamp(static_cast<int>(cores / 4), 1, 4); }
@@ -40,6 +40,13 @@ void ShaderWarmup::finish() {
         startWanted(lock);
         if (!built_.count(wanted_)) changed_.wait(lock);
     }
+    lock.unlock();
+    joinThreads();
+}
+
+void ShaderWarmup::joinThreads() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
 }
 
 void ShaderWarmup::startWanted(std::unique_lock<std::mutex>& lock) {
@@ -50,8 +57,7 @@ void ShaderWarmup::startWanted(std::unique_lock<std::mutex>& lock) {
     }
     if (built_.count(wanted_)) return;
     lock.unlock();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    joinThreads();
     // Not shared: each builds objects of its own, and only the driver's cache is common.
     std::vector<SDL_GLContext> contexts;
     for (int i = 0; i < workers_; ++i)

@@ -35,7 +35,8 @@ public:
     // A build for another is stopped after the draws under way, and this one starts once its
     // threads are gone.
     void want(Quality quality, bool scaled);
-    // Returns once the programs last asked for are built (on the same thread as want()).
+    // Returns once the programs last asked for are built and its threads have ended (on the
+    // same thread as want()).
     void finish();
 
 private:
@@ -43,6 +44,7 @@ private:
     // Joins the threads of a build that ended and starts the one asked for, if it is not built.
     void startWanted(std::unique_lock<std::mutex>& lock);
     void run(SDL_GLContext context, unsigned long build, Job job);
+    void joinThreads();  // of builds that ended or were told to stop
 
     SDL_Window* window_;
     SDL_GLContext context_;

@@ -100,17 +100,9 @@ struct GlRenderer::Frame {
 };
 
 GlRenderer::GlRenderer(Quality quality) : quality_(quality), preset_(gl::presetFor(quality)) {
-    depthProgram_ = gl::makeProgram("shadow", gl::depthVertex(), gl::depthFragment());
-    skyProgram_ = gl::makeProgram("sky", gl::skyVertex(), gl::skyFragment());
-    fxaaProgram_ = gl::makeProgram("edge smoothing", gl::skyVertex(), gl::fxaaFragment());
-    spriteProgram_ = gl::makeProgram("sprite", gl::spriteVertex(), gl::spriteFragment());
-    lineProgram_ = gl::makeProgram("line", gl::lineVertex(), gl::lineFragment());
     glGenVertexArrays(1, &emptyVao_);
     vertexArray(spriteVao_, spriteVbo_, gl::setSpriteAttributes);
     vertexArray(lineVao_, lineVbo_, gl::setLineAttributes);
-    glUseProgram(fxaaProgram_);
-    glUniform1i(uniform(fxaaProgram_, "uImage"), 0);
-    glUseProgram(0);
 }
 
 GlRenderer::~GlRenderer() {
@@ -119,7 +111,6 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
-    for (unsigned p : {depthProgram_, skyProgram_, fxaaProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
 }
 
 void GlRenderer::setQuality(Quality q) {
@@ -233,9 +224,9 @@ void GlRenderer::drawShadows(Frame& fr) {
     shadow_.resize(sunView.texels);
     // Only the faces towards the sun: they lie in front of the others of each closed mesh.
     gl::setShadowCastState();
-    const GLint model = uniform(depthProgram_, "uModel");
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
+    const GLint model = uniform(passes_.depth, "uModel");
+    glUseProgram(passes_.depth);
+    glUniformMatrix4fv(uniform(passes_.depth, "uViewProj"), 1, GL_FALSE, glm::value_ptr(fr.sunViewProj));
     const Mat4 identity{1.0f};
     glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(identity));
     const std::vector<gl::ShadowMap::Rect> again = shadow_.begin(sunView, batches_.generation());
@@ -328,7 +319,6 @@ void GlRenderer::drawScene(const Engine& engine, const Frame& fr) {
         run.add(*v.cell);
     }
     if (!run.empty()) stats_.draw(run.draw());
-    glDisable(GL_CULL_FACE);
 
     stats_.enter(gl::Pass::Sky);
     drawSky(f);
@@ -397,25 +387,22 @@ void GlRenderer::drawItem(const Frame& fr, const render::DrawItem& item) {
 
 void GlRenderer::drawSky(const render::FrameView& f) {
     // On the far plane, where nothing was drawn.
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram_);
+    gl::setSkyState();
+    glUseProgram(passes_.sky);
     const Mat4 inv = glm::inverse(f.camera.projection * f.camera.view);
-    glUniformMatrix4fv(uniform(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    setSkyUniforms(skyProgram_, f);
+    glUniformMatrix4fv(uniform(passes_.sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    setSkyUniforms(passes_.sky, f);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats_.draw(3);
-    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::smoothEdges(unsigned target, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(fxaaProgram_);
-    glUniform2f(uniform(fxaaProgram_, "uTexel"), 1.0f / float(width), 1.0f / float(height));
+    gl::setFullFrameState();
+    glUseProgram(passes_.smoothing);
+    glUniform2f(uniform(passes_.smoothing, "uTexel"), 1.0f / float(width), 1.0f / float(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, offscreen_.texture());
     glBindVertexArray(emptyVao_);
@@ -425,8 +412,8 @@ void GlRenderer::smoothEdges(unsigned target, int width, int height) {
 }
 
 void GlRenderer::drawSprites(const render::FrameView& f, const void* vertices, std::size_t count, bool additive) {
-    glUseProgram(spriteProgram_);
-    glUniformMatrix4fv(uniform(spriteProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
+    glUseProgram(passes_.sprite);
+    glUniformMatrix4fv(uniform(passes_.sprite, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -437,8 +424,8 @@ void GlRenderer::drawSprites(const render::FrameView& f, const void* vertices, s
 }
 
 void GlRenderer::drawLines(const render::FrameView& f, const void* vertices, std::size_t count, unsigned mode) {
-    glUseProgram(lineProgram_);
-    glUniformMatrix4fv(uniform(lineProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
+    glUseProgram(passes_.line);
+    glUniformMatrix4fv(uniform(passes_.line, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.camera.projection * f.camera.view));
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     glBufferData(GL_ARRAY_BUFFER, count * sizeof(gl::LineVertex), vertices, GL_STREAM_DRAW);

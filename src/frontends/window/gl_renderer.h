@@ -15,6 +15,7 @@
 #include "frontends/window/gl/offscreen_target.h"
 #include "frontends/window/gl/pass_stats.h"
 #include "frontends/window/gl/render_preset.h"
+#include "frontends/window/gl/pass_programs.h"
 #include "frontends/window/gl/scene_programs.h"
 #include "frontends/window/gl/shadow_map.h"
 #include "frontends/window/gl/static_batches.h"
@@ -84,8 +85,7 @@ private:
     gl::ScenePrograms programs_;
     unsigned currentProgram_ = 0;
     const gl::SceneProgram* scene_ = nullptr;  // the scene program in use, when one is
-    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0;
-    unsigned spriteProgram_ = 0, lineProgram_ = 0;
+    gl::PassPrograms passes_;
     gl::MeshCache meshes_;
     gl::StaticBatches batches_;
     gl::ShadowMap shadow_;

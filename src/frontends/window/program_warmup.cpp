@@ -33,10 +33,12 @@ std::array<float, 3 * gl::kCellFloats> triangle() {
 
 }  // namespace
 
-ProgramWarmup::ProgramWarmup(const gl::RenderPreset& preset, bool scaled) : preset_(preset), scaled_(scaled) {
+ProgramWarmup::ProgramWarmup(const gl::RenderPreset& preset, bool scaled)
+    : preset_(preset), scaled_(scaled),
+      sunView_(gl::fitSunView(Vec3{0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}, preset.shadowReach, preset.shadowSize)) {
     programs_.use(preset_);
     if (preset_.shadowSize > 0) {
-        shadow_.resize(gl::fitSunView(Vec3{0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}, preset_.shadowReach, preset_.shadowSize).texels);
+        shadow_.resize(sunView_.texels);
         steps_.push_back({Pass::Shadow});
     }
     // Unlit first, as the ride's first frame draws most kinds unlit, with the effects; then lit
@@ -48,12 +50,6 @@ ProgramWarmup::ProgramWarmup(const gl::RenderPreset& preset, bool scaled) : pres
         for (Pass p : {Pass::Sky, Pass::Smoke, Pass::Glow, Pass::Strips}) steps_.push_back({p});
         if (preset_.fxaa) steps_.push_back({Pass::Smoothing});
     }
-
-    depthProgram_ = gl::makeProgram("shadow", gl::depthVertex(), gl::depthFragment());
-    skyProgram_ = gl::makeProgram("sky", gl::skyVertex(), gl::skyFragment());
-    fxaaProgram_ = gl::makeProgram("edge smoothing", gl::skyVertex(), gl::fxaaFragment());
-    spriteProgram_ = gl::makeProgram("sprite", gl::spriteVertex(), gl::spriteFragment());
-    lineProgram_ = gl::makeProgram("line", gl::lineVertex(), gl::lineFragment());
 
     const auto vertices = triangle();
     const std::uint32_t indices[] = {0, 1, 2};
@@ -87,7 +83,6 @@ ProgramWarmup::~ProgramWarmup() {
     for (unsigned vao : {cellVao_, meshVao_, spriteVao_, lineVao_, emptyVao_}) glDeleteVertexArrays(1, &vao);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
-    for (unsigned p : {depthProgram_, skyProgram_, fxaaProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
 }
 
 void ProgramWarmup::draw(std::size_t step) {
@@ -113,12 +108,12 @@ void ProgramWarmup::bindShownFrame() {
 }
 
 void ProgramWarmup::drawShadow() {
-    shadow_.begin(gl::fitSunView(Vec3{0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}, preset_.shadowReach, preset_.shadowSize), 0);
+    shadow_.begin(sunView_, 0);
     gl::setShadowCastState();
-    glUseProgram(depthProgram_);
+    glUseProgram(passes_.depth);
     const Mat4 identity{1.0f};
-    glUniformMatrix4fv(gl::uniform(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
-    glUniformMatrix4fv(gl::uniform(depthProgram_, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix4fv(gl::uniform(passes_.depth, "uViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix4fv(gl::uniform(passes_.depth, "uModel"), 1, GL_FALSE, glm::value_ptr(identity));
     for (Layout l : {Layout::Cell, Layout::Mesh}) drawTriangle(l);
     gl::endShadowCastState();
 }
@@ -142,8 +137,6 @@ void ProgramWarmup::drawScene(gl::SurfaceKind kind, int lights) {
     drawTriangle(Layout::Mesh);
     gl::setBlendedState();
     drawTriangle(Layout::Mesh);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
     // Its code is in the driver's cache now; kept, each program would hold its memory till the end.
     glUseProgram(0);
     programs_.drop(kind, lights);
@@ -153,31 +146,23 @@ void ProgramWarmup::drawEffect(Pass pass) {
     const Mat4 identity{1.0f};
     if (pass == Pass::Smoothing) {
         bindShownFrame();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(fxaaProgram_);
-        glUniform1i(gl::uniform(fxaaProgram_, "uImage"), 0);
+        gl::setFullFrameState();
+        glUseProgram(passes_.smoothing);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, smoothed_.texture());
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glEnable(GL_DEPTH_TEST);
         return;
     }
     bindSceneFrame();
     if (pass == Pass::Sky) {
-        // On the far plane, behind the opaque scene.
-        gl::setOpaqueState();
-        glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glUseProgram(skyProgram_);
-        glUniformMatrix4fv(gl::uniform(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
+        gl::setSkyState();
+        glUseProgram(passes_.sky);
+        glUniformMatrix4fv(gl::uniform(passes_.sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
         glBindVertexArray(emptyVao_);
     } else {
         gl::setBlendedState();
-        const unsigned p = pass == Pass::Strips ? lineProgram_ : spriteProgram_;
+        const unsigned p = pass == Pass::Strips ? passes_.line : passes_.sprite;
         glUseProgram(p);
         glUniformMatrix4fv(gl::uniform(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
         // Glows add their light; smoke covers by its alpha.
@@ -187,9 +172,6 @@ void ProgramWarmup::drawEffect(Pass pass) {
     }
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
 }
 
 void ProgramWarmup::drawTriangle(Layout layout) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/window/gl/offscreen_target.h"
+#include "frontends/window/gl/pass_programs.h"
 #include "frontends/window/gl/render_preset.h"
 #include "frontends/window/gl/scene_programs.h"
 #include "frontends/window/gl/shadow_map.h"
@@ -27,7 +28,7 @@ public:
     // The draws, in the order the ride is likeliest to need them; the same for every warm-up of
     // a preset and scale, so that several contexts can share them out.
     std::size_t steps() const { return steps_.size(); }
-    void draw(std::size_t step);
+    void draw(std::size_t step);  // sets all the state it draws in
 
 private:
     enum class Layout { Cell, Mesh };
@@ -48,13 +49,14 @@ private:
 
     gl::RenderPreset preset_;
     bool scaled_;
+    gl::SunView sunView_;  // any: only the shadow map's size matters
     std::vector<Step> steps_;
     ScaledFrame scaledFrame_;
     gl::OffscreenTarget frame_;  // like the presenter's
     gl::ShadowMap shadow_;
     gl::ScenePrograms programs_;
     gl::OffscreenTarget smoothed_;  // the scene's frame with edge smoothing, which reads it
-    unsigned depthProgram_ = 0, skyProgram_ = 0, fxaaProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
+    gl::PassPrograms passes_;
     unsigned vbo_ = 0, ibo_ = 0, cellVao_ = 0, meshVao_ = 0, emptyVao_ = 0, spriteVao_ = 0, lineVao_ = 0;
 };
 
